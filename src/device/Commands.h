@@ -1,0 +1,84 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "device/DeviceInfoBlock.h"
+#include "device/DeviceResult.h"
+#include "device/KeyboardReport.h"
+
+// The keyboard's command set: one function per command, long areas moved in 56-byte chunks.
+namespace orvantix::device {
+
+class Transport;
+
+namespace command {
+inline constexpr std::uint8_t kBeginUpdate = 1;
+inline constexpr std::uint8_t kEndUpdate = 2;
+inline constexpr std::uint8_t kReadInfo = 3;
+inline constexpr std::uint8_t kWriteInfo = 4;
+inline constexpr std::uint8_t kReadParameters = 5;
+inline constexpr std::uint8_t kWriteParameters = 6;
+inline constexpr std::uint8_t kReadKeyTable = 7;
+inline constexpr std::uint8_t kWriteKeyTable = 8;
+inline constexpr std::uint8_t kReadMacros = 9;
+inline constexpr std::uint8_t kWriteMacros = 10;
+inline constexpr std::uint8_t kReadDefaultKeyTable = 15;
+inline constexpr std::uint8_t kWriteKeyColours = 17;
+}  // namespace command
+
+inline constexpr std::size_t kKeyTableSize = 480;
+inline constexpr std::uint32_t kKeyTableBlocks = 3;
+// Key tables and colour pages are addressed in blocks of this many bytes.
+inline constexpr std::uint16_t kBlockStride = 512;
+
+using KeyTableBytes = std::span<std::uint8_t, kKeyTableSize>;
+using ConstKeyTableBytes = std::span<const std::uint8_t, kKeyTableSize>;
+
+struct CommandTimings {
+    // The keyboard commits a group of writes at "end update"; it needs a moment after the last
+    // write before it takes the command.
+    std::chrono::milliseconds endUpdatePause{10};
+};
+
+class Commands {
+public:
+    explicit Commands(Transport& transport, CommandTimings timings = {});
+
+    DeviceResult BeginUpdate();
+    DeviceResult EndUpdate();
+
+    DeviceResult ReadDeviceInfo(DeviceInfoBlock& info);
+    DeviceResult WriteDeviceInfo(const DeviceInfoBlock& info);
+
+    // Asks for `length` bytes at `offset`; always copies the answer's 56 payload bytes.
+    DeviceResult ReadParameters(std::uint8_t length, std::uint16_t offset,
+                                std::span<std::uint8_t, kPayloadSize> out);
+    DeviceResult WriteParameters(std::span<const std::uint8_t> bytes, std::uint16_t offset);
+
+    // Block 3 or more gives kBadBlock with nothing sent.
+    DeviceResult ReadKeyTable(std::uint32_t block, KeyTableBytes out);
+    DeviceResult WriteKeyTable(std::uint32_t block, ConstKeyTableBytes table);
+    DeviceResult ReadDefaultKeyTable(KeyTableBytes out);
+
+    // The whole span is the area's total; an empty span sends nothing and succeeds.
+    DeviceResult ReadMacroArea(std::span<std::uint8_t> out);
+    DeviceResult WriteMacroArea(std::span<const std::uint8_t> image);
+
+    // Colours of consecutive slots (3 bytes each) from `slot` on colour page `page`.
+    DeviceResult WriteKeyColours(std::span<const std::uint8_t> bytes, std::uint8_t page,
+                                 std::uint16_t slot);
+
+private:
+    DeviceResult Exchange(const KeyboardReport& request, KeyboardReport* answer = nullptr);
+    DeviceResult ReadArea(std::uint8_t command, std::uint32_t base, std::span<std::uint8_t> out);
+    DeviceResult WriteArea(std::uint8_t command, std::uint32_t base,
+                           std::span<const std::uint8_t> bytes);
+
+    Transport& transport_;
+    const CommandTimings timings_;
+};
+
+}  // namespace orvantix::device

@@ -1,0 +1,196 @@
+#include "device/DeviceLink.h"
+
+#include <shared_mutex>
+
+#include "device/HidLibrary.h"
+
+namespace orvantix::device {
+
+namespace {
+
+// The library's callback carries no context, so it finds the running link here. Dispatch holds
+// the lock shared; a link that ends takes it exclusively, so no callback outlives it.
+std::shared_mutex gRunningLinkMutex;
+DeviceLink* gRunningLink = nullptr;
+
+}  // namespace
+
+DeviceLink::DeviceLink(const HidLibrary& library, DeviceEvents& events, DeviceTimings timings)
+    : library_(library),
+      events_(events),
+      transport_(library, timings.transport),
+      commands_(transport_, timings.commands) {}
+
+DeviceLink::~DeviceLink() {
+    stopping_ = true;
+    state_.WakeWaiters();
+    // Workers first: a transfer they have under way still gets its answer.
+    presenceWorker_.Stop();
+    notificationWorker_.Stop();
+    if (!started_) {
+        return;
+    }
+    {
+        std::unique_lock lock(gRunningLinkMutex);
+        gRunningLink = nullptr;
+    }
+    std::lock_guard status(statusMutex_);
+    for (std::uint32_t id : requestUnitIds_) {
+        library_.DeleteRequest(id);
+    }
+}
+
+bool DeviceLink::Start() {
+    {
+        std::unique_lock lock(gRunningLinkMutex);
+        if (gRunningLink != nullptr || started_) {
+            return false;
+        }
+        gRunningLink = this;
+        started_ = true;
+    }
+    std::uint32_t& consumerId = requestUnitIds_[kConsumerRead];
+    std::uint32_t& controlId = requestUnitIds_[kControlRead];
+    library_.DeleteRequest(consumerId);
+    if (library_.AsyncRead(RequestTag::Consumer, &OnHidNotification, consumerId) <= 0) {
+        return false;
+    }
+    library_.DeleteRequest(controlId);
+    if (library_.AsyncRead(RequestTag::Control, &OnHidNotification, controlId) <= 0) {
+        return false;
+    }
+    const std::int32_t count = library_.DeviceCount(RequestTag::Control);
+    const auto present = static_cast<std::uint32_t>(count > 0 ? count : 0);
+    presenceWorker_.Post([this, present] { HandlePresence(present); });
+    if (present == 0) {
+        state_.openingNoticeDone = true;
+    }
+    return true;
+}
+
+std::int32_t DeviceLink::ActiveProfile() {
+    if (const std::int32_t cached = state_.activeProfile; cached >= 0) {
+        return cached;
+    }
+    DeviceInfoBlock info;
+    if (commands_.ReadDeviceInfo(info) != result::kOk) {
+        return -1;
+    }
+    TakeDeviceInfo(info);
+    return state_.activeProfile;
+}
+
+std::uint8_t DeviceLink::StatusFlags() const {
+    std::lock_guard lock(statusMutex_);
+    return statusBytes_[1];
+}
+
+std::int32_t DeviceLink::OnHidNotification(const TarnvelNotification* notification) {
+    std::shared_lock lock(gRunningLinkMutex);
+    if (gRunningLink != nullptr && notification != nullptr && notification->info != nullptr) {
+        gRunningLink->Dispatch(*notification);
+    }
+    return 1;
+}
+
+void DeviceLink::Dispatch(const TarnvelNotification& notification) {
+    const TarnvelRequestInfo& info = *notification.info;
+    const auto tag = static_cast<RequestTag>(info.tag);
+    if (notification.kind == TARNVEL_KIND_DEVICES_CHANGED) {
+        if (tag == RequestTag::Control) {
+            const std::uint32_t count = info.length;
+            presenceWorker_.Post([this, count] { HandlePresence(count); });
+        }
+        return;
+    }
+    if (notification.kind != TARNVEL_KIND_REPORT || info.data == nullptr) {
+        return;
+    }
+    const std::span<const std::uint8_t> report(info.data, info.length);
+    if (tag == RequestTag::Control) {
+        transport_.DeliverAnswer(report);
+    } else if (tag == RequestTag::Consumer && report.size() >= 2) {
+        OnConsumerCode(static_cast<std::uint16_t>(report[0] | report[1] << 8));
+    }
+}
+
+void DeviceLink::OnConsumerCode(std::uint16_t code) {
+    switch (code) {
+        case notification::kBankButton:
+            notificationWorker_.Post([this] { SwitchBank(); });
+            break;
+        case notification::kSettingsChanged:
+            events_.StartSettingsTimer();
+            break;
+        case notification::kIndicatorOff:
+        case notification::kIndicatorOn:
+            notificationWorker_.Post(
+                [this, on = code == notification::kIndicatorOn] { ShowIndicator(on); });
+            break;
+        default:
+            break;  // other codes mean nothing to the program
+    }
+}
+
+void DeviceLink::HandlePresence(std::uint32_t count) {
+    if (count == state_.deviceCount) {
+        return;
+    }
+    if (count == 0) {
+        state_.activeProfile = -1;
+        events_.KeyboardGone();
+    } else {
+        ReadArrivingKeyboard();
+        events_.KeyboardArrived();
+    }
+    if (!state_.WaitUntilInitialised(stopping_)) {
+        return;
+    }
+    events_.SetTrayPicture(TrayPictureMode::Presence,
+                           count != 0 ? tray::kKeyboard : tray::kNoKeyboard);
+    state_.deviceCount = count;
+    if (!state_.openingNoticeDone.exchange(true) && count != 0) {
+        events_.OpenRequested();
+    }
+}
+
+void DeviceLink::ReadArrivingKeyboard() {
+    std::array<std::uint8_t, kKeyTableSize> table{};
+    if (commands_.ReadDefaultKeyTable(table) == result::kOk) {
+        state_.SetDefaultKeyTable(table);
+    } else {
+        events_.ShowPrompt("MAIN_DEFAULT_MATRIX_PROMPT");
+    }
+    if (DeviceInfoBlock info; commands_.ReadDeviceInfo(info) == result::kOk) {
+        TakeDeviceInfo(info);
+    }
+}
+
+void DeviceLink::TakeDeviceInfo(const DeviceInfoBlock& info) {
+    state_.macroCapacity = info.MacroCapacityBytes();
+    constexpr std::uint8_t kProfiles = 3;
+    state_.activeProfile = info.ActiveProfile() < kProfiles ? info.ActiveProfile() : -1;
+}
+
+void DeviceLink::SwitchBank() {
+    bool bankB = false;
+    {
+        std::lock_guard lock(statusMutex_);
+        statusBytes_[1] ^= kBankBBit;
+        bankB = (statusBytes_[1] & kBankBBit) != 0;
+        std::uint32_t& id = requestUnitIds_[kStatusWrite];
+        library_.DeleteRequest(id);
+        library_.StatusWrite(RequestTag::Status, &OnHidNotification, statusBytes_, id);
+    }
+    events_.BankChanged(bankB);
+}
+
+void DeviceLink::ShowIndicator(bool on) {
+    if (on) {
+        events_.SetTrayPicture(TrayPictureMode::Indicator, 0);
+    } else {
+        events_.SetTrayPicture(TrayPictureMode::Presence, 0);
+    }
+}
+
+}  // namespace orvantix::device

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "device/Commands.h"
+
+namespace orvantix::device {
+
+// The program's one record of device and run state. Counters are atomic because the window,
+// the library's callback thread and the device link's workers all read them.
+struct DeviceState {
+    // Keyboards present at the last presence change; 0 = none.
+    std::atomic<std::uint32_t> deviceCount{0};
+    // Set once the first arrival has been announced, or at start when no keyboard is present.
+    std::atomic<bool> openingNoticeDone{false};
+    // The keyboard's active onboard profile 0..2 as last read; -1 = unread.
+    std::atomic<std::int32_t> activeProfile{-1};
+    // Bytes of the keyboard's macro area; 0 until a keyboard has arrived.
+    std::atomic<std::uint32_t> macroCapacity{0};
+
+    // The keyboard's factory key table, read on every arrival.
+    std::array<std::uint8_t, kKeyTableSize> DefaultKeyTable() const;
+    void SetDefaultKeyTable(ConstKeyTableBytes table);
+
+    // Set by the window when its start-up work is done; presence work that touches the window
+    // waits for it.
+    void SetInitialised();
+    bool Initialised() const;
+    // False when `cancel` was raised first.
+    bool WaitUntilInitialised(const std::atomic<bool>& cancel);
+    void WakeWaiters();
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable initialisedChanged_;
+    bool initialised_ = false;
+    std::array<std::uint8_t, kKeyTableSize> defaultKeyTable_{};
+};
+
+}  // namespace orvantix::device

@@ -1,0 +1,100 @@
+#include "device/Transport.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "device/HidLibrary.h"
+
+namespace orvantix::device {
+
+Transport::Transport(const HidLibrary& library, TransportTimings timings)
+    : library_(library), timings_(timings) {}
+
+DeviceResult Transport::SendAndWait(std::span<const std::uint8_t> request,
+                                    std::span<std::uint8_t, kReportSize> answer,
+                                    std::size_t& received) {
+    received = 0;
+    std::lock_guard transfer(transferMutex_);
+    if (library_.DeviceCount(RequestTag::Control) <= 0) {
+        return result::kNoKeyboard;
+    }
+    ReportBytes report{};
+    std::copy_n(request.begin(), std::min(request.size(), kReportSize), report.begin());
+
+    // Time-outs, foreign answers and refusals share one counter.
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        switch (TryOnce(report, answer, received)) {
+            case Attempt::Accepted:
+                return result::kOk;
+            case Attempt::SendFailed:
+                return result::kSendRefused;
+            case Attempt::Refused:
+                if (attempt == kAttempts) {
+                    return result::kOk;
+                }
+                break;
+            case Attempt::Retry:
+                break;
+        }
+        if (attempt < kAttempts) {
+            std::this_thread::sleep_for(timings_.retryPause);
+        }
+    }
+    received = 0;
+    return result::kNoAnswer;
+}
+
+Transport::Attempt Transport::TryOnce(const ReportBytes& request,
+                                      std::span<std::uint8_t, kReportSize> answer,
+                                      std::size_t& received) {
+    {
+        std::lock_guard slot(slotMutex_);
+        std::fill(answer.begin(), answer.end(), 0);
+        slot_ = answer;
+        slotReceived_ = 0;
+        hasAnswer_ = false;
+        waiting_ = true;
+    }
+    if (library_.WriteOne(RequestTag::Control, request) <= 0) {
+        EndWaiting();
+        return Attempt::SendFailed;
+    }
+    std::unique_lock slot(slotMutex_);
+    const bool arrived =
+        answered_.wait_for(slot, timings_.answerTimeout, [this] { return hasAnswer_; });
+    waiting_ = false;
+    slot_ = {};
+    if (!arrived) {
+        return Attempt::Retry;
+    }
+    received = slotReceived_;
+    if (received <= report_byte::kStatus ||
+        answer[report_byte::kCommand] != request[report_byte::kCommand]) {
+        return Attempt::Retry;
+    }
+    const std::uint8_t status = answer[report_byte::kStatus];
+    if (status == kStatusUnknownCommand || status == kStatusBadRequest) {
+        return Attempt::Refused;
+    }
+    return Attempt::Accepted;
+}
+
+void Transport::EndWaiting() {
+    std::lock_guard slot(slotMutex_);
+    waiting_ = false;
+    slot_ = {};
+}
+
+void Transport::DeliverAnswer(std::span<const std::uint8_t> report) {
+    std::lock_guard slot(slotMutex_);
+    if (!waiting_ || hasAnswer_) {
+        return;
+    }
+    const std::size_t n = std::min(report.size(), slot_.size());
+    std::copy_n(report.begin(), n, slot_.begin());
+    slotReceived_ = n;
+    hasAnswer_ = true;
+    answered_.notify_one();
+}
+
+}  // namespace orvantix::device

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+
+#include "device/DeviceResult.h"
+#include "device/KeyboardReport.h"
+
+namespace orvantix::device {
+
+class HidLibrary;
+
+struct TransportTimings {
+    // A keyboard answers within a few milliseconds; one that has not answered in a second is
+    // not going to.
+    std::chrono::milliseconds answerTimeout{1000};
+    // Lets a keyboard that answered the wrong command or refused settle before the next try.
+    std::chrono::milliseconds retryPause{10};
+};
+
+// Sends one report on the control collection and waits for the answer that the standing read
+// delivers. One transfer at a time: the single answer slot is held for the whole exchange.
+class Transport {
+public:
+    static constexpr int kAttempts = 3;
+
+    Transport(const HidLibrary& library, TransportTimings timings = {});
+
+    // Sends `request` (zero-filled or cut to 64 bytes) and waits for its answer. Returns kOk with
+    // the answer in `answer` and its length in `received` (also when the keyboard refused every
+    // attempt: the caller judges the status byte); kNoKeyboard when none is present (nothing is
+    // sent); kSendRefused when the library would not send; kNoAnswer after three attempts
+    // without a usable answer.
+    DeviceResult SendAndWait(std::span<const std::uint8_t> request,
+                             std::span<std::uint8_t, kReportSize> answer, std::size_t& received);
+
+    // Called on the library's thread for every report of the control collection. Kept only while
+    // a transfer waits for it.
+    void DeliverAnswer(std::span<const std::uint8_t> report);
+
+private:
+    enum class Attempt { Accepted, Refused, Retry, SendFailed };
+
+    Attempt TryOnce(const ReportBytes& request, std::span<std::uint8_t, kReportSize> answer,
+                    std::size_t& received);
+    void EndWaiting();
+
+    const HidLibrary& library_;
+    const TransportTimings timings_;
+
+    std::mutex transferMutex_;  // held for a whole send-and-wait
+
+    std::mutex slotMutex_;  // guards the answer slot below
+    std::condition_variable answered_;
+    bool waiting_ = false;  // the slot takes an answer only while a transfer waits
+    bool hasAnswer_ = false;
+    std::span<std::uint8_t> slot_;
+    std::size_t slotReceived_ = 0;
+};
+
+}  // namespace orvantix::device
