@@ -21,4 +21,25 @@ struct HidrawConfig {
 
 std::unique_ptr<Backend> MakeHidrawBackend(HidrawConfig config = {});
 
+// Finds keyboards under <sysfsRoot>/class/hidraw, one per physical device however many nodes
+// it has, and reads every open node on its own thread.
+class HidrawBackend final : public Backend {
+public:
+    explicit HidrawBackend(HidrawConfig config);
+    ~HidrawBackend() override;
+    HidrawBackend(const HidrawBackend&) = delete;
+    HidrawBackend& operator=(const HidrawBackend&) = delete;
+
+    bool Start(BackendSink& sink) override;
+    void Stop() override;
+    // Compares sysfs with the keyboards known and reports arrivals and departures. A udev event
+    // runs it on the backend's thread; without udev (tests) the caller runs it. Does nothing
+    // unless started.
+    void Rescan();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 }  // namespace tarnvel
