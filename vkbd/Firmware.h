@@ -1,0 +1,130 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vkbd/FactoryKeyTable.h"
+#include "vkbd/Report.h"
+
+// The keyboard's firmware as the program sees it: its memory areas and its answers to control
+// and status reports. No I/O besides the state file; not thread-safe (VirtualKeyboard locks it).
+namespace orvantix::vkbd {
+
+inline constexpr std::size_t kInfoSize = 44;
+inline constexpr std::size_t kParameterAreaSize = 256;  // a 56-byte read at record 2 still fits
+inline constexpr std::size_t kRecordSize = 42;
+inline constexpr std::size_t kProfiles = 3;
+inline constexpr std::size_t kColourPages = 4;
+inline constexpr std::size_t kColourPageSize = 512;
+inline constexpr std::size_t kBankStride = 512;  // key tables and colour pages: bank x 512 + byte
+inline constexpr std::size_t kMacroUnit = 128;
+inline constexpr std::size_t kEffectListSize = 32;
+
+namespace info_byte {
+inline constexpr std::size_t kVersionLow = 8;
+inline constexpr std::size_t kVersionHigh = 9;
+inline constexpr std::size_t kActiveProfile = 10;
+inline constexpr std::size_t kMacroUnits = 11;
+inline constexpr std::size_t kEffectList = 12;
+}  // namespace info_byte
+
+inline constexpr std::uint16_t kFactoryFirmwareVersion = 0x0101;
+inline constexpr std::uint8_t kFactoryMacroUnits = 128;  // 16 KiB
+
+enum class Command : std::uint8_t {
+    BeginUpdate = 1,
+    EndUpdate = 2,
+    ReadInfo = 3,
+    WriteInfo = 4,
+    ReadParameters = 5,
+    WriteParameters = 6,
+    ReadKeyTable = 7,
+    WriteKeyTable = 8,
+    ReadMacros = 9,
+    WriteMacros = 10,
+    ReadDefaultKeyTable = 15,
+    WriteKeyColours = 17,
+};
+
+using InfoBlock = std::array<std::uint8_t, kInfoSize>;
+using ParameterArea = std::array<std::uint8_t, kParameterAreaSize>;
+using ColourPage = std::array<std::uint8_t, kColourPageSize>;
+
+// Everything the keyboard keeps. The macro area's size follows info byte 11 (x 128 bytes).
+struct FirmwareMemory {
+    InfoBlock info{};
+    ParameterArea parameters{};
+    std::array<KeyTable, kProfiles> keyTables{};
+    KeyTable defaultKeyTable{};  // read only for the program
+    std::vector<std::uint8_t> macros;
+    std::array<ColourPage, kColourPages> colourPages{};
+
+    friend bool operator==(const FirmwareMemory&, const FirmwareMemory&) = default;
+};
+
+FirmwareMemory FactoryMemory();
+
+class Firmware {
+public:
+    // Factory state.
+    Firmware();
+
+    // The answer to one control report (the 64 bytes after the collection byte).
+    Report HandleControl(std::span<const std::uint8_t> report);
+    // Remembers the status bytes the program wrote (0x05, flags).
+    void HandleStatus(std::span<const std::uint8_t> bytes);
+
+    const FirmwareMemory& Memory() const { return memory_; }
+    const InfoBlock& Info() const { return memory_.info; }
+    const ParameterArea& Parameters() const { return memory_.parameters; }
+    // A block or page beyond the last one throws std::out_of_range.
+    const KeyTable& KeyTableOf(std::size_t block) const { return memory_.keyTables.at(block); }
+    const KeyTable& DefaultKeyTable() const { return memory_.defaultKeyTable; }
+    std::span<const std::uint8_t> Macros() const { return memory_.macros; }
+    const ColourPage& ColourPageOf(std::size_t page) const { return memory_.colourPages.at(page); }
+    const std::vector<std::uint8_t>& LastStatus() const { return lastStatus_; }
+
+    std::uint16_t FirmwareVersion() const;
+    std::uint8_t ActiveProfile() const { return memory_.info[info_byte::kActiveProfile]; }
+    std::size_t MacroCapacity() const { return memory_.macros.size(); }
+
+    void SetFirmwareVersion(std::uint16_t version);
+    // False (and nothing changes) for a profile beyond 2.
+    bool SetActiveProfile(std::uint8_t profile);
+    // Resizes the macro area to units x 128 bytes, keeping what fits and zero-filling the rest.
+    void SetMacroCapacity(std::uint8_t units);
+    // Up to 32 effect codes, the rest of the list zero; false (and nothing changes) for more.
+    bool SetEffectList(std::span<const std::uint8_t> codes);
+    // What pressing the brightness key on the keyboard does: cycles the active profile's
+    // brightness through 0..4. Returns the new brightness.
+    std::uint8_t ChangeSettingOnKeyboard();
+
+    // Grows with every change of memory, so a holder can tell whether to save.
+    std::uint64_t Generation() const { return generation_; }
+
+    // The writable memory (not the read-only default table, not the status bytes), replaced
+    // atomically. False when the file could not be written.
+    bool Save(const std::filesystem::path& file) const;
+    // False, keeping the current memory, when the file is missing, short, corrupt or from
+    // another format version.
+    bool Load(const std::filesystem::path& file);
+    // Every area as hex lines of 16 bytes; runs of repeated lines shown as "*".
+    std::string Dump() const;
+
+private:
+    Report Execute(std::span<const std::uint8_t> request);
+    std::uint8_t Write(std::uint8_t command, std::span<std::uint8_t> area,
+                       std::span<const std::uint8_t> data);
+    void Changed() { ++generation_; }
+
+    FirmwareMemory memory_;
+    std::vector<std::uint8_t> lastStatus_;
+    std::uint64_t generation_ = 0;
+};
+
+}  // namespace orvantix::vkbd

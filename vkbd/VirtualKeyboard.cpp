@@ -1,0 +1,433 @@
+#include "vkbd/VirtualKeyboard.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace orvantix::vkbd {
+namespace {
+
+// Room for a few clients knocking at once: the library, a test, a tool.
+constexpr int kListenBacklog = 16;
+
+// A mis-echoed answer names a command no request uses: the request's with the top bit set.
+constexpr std::uint8_t kMisEchoBit = 0x80;
+
+std::string SystemError(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
+
+bool SendPacket(int fd, std::uint8_t collection, std::span<const std::uint8_t> report) {
+    std::array<std::uint8_t, tarnvel::vwire::kMaxPacket> packet{};
+    const std::size_t size = std::min(report.size(), packet.size() - 1);
+    packet[0] = collection;
+    std::copy_n(report.begin(), size, packet.begin() + 1);
+    // Never block the serving thread on a client that does not read.
+    return ::send(fd, packet.data(), size + 1, MSG_NOSIGNAL | MSG_DONTWAIT) ==
+           static_cast<ssize_t>(size + 1);
+}
+
+// Waits up to `delay` for the stop signal; true when it came.
+bool WaitForStop(int stopFd, std::chrono::microseconds delay) {
+    const auto deadline = std::chrono::steady_clock::now() + delay;
+    for (;;) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            return false;
+        }
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec timeout{static_cast<time_t>(ns / 1'000'000'000),
+                               static_cast<long>(ns % 1'000'000'000)};
+        pollfd stop{stopFd, POLLIN, 0};
+        if (::ppoll(&stop, 1, &timeout, nullptr) > 0) {
+            return true;
+        }
+    }
+}
+
+std::optional<ino_t> InodeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return info.st_ino;
+}
+
+}  // namespace
+
+struct VirtualKeyboard::Listener {
+    UniqueFd socket;
+    UniqueFd stop;
+    std::optional<ino_t> inode;  // of the socket file, so that Unplug leaves a successor's alone
+    std::thread thread;
+};
+
+VirtualKeyboard::VirtualKeyboard(std::string name, std::filesystem::path dir,
+                                 std::optional<std::filesystem::path> stateFile)
+    : name_(std::move(name)), dir_(std::move(dir)), stateFile_(std::move(stateFile)) {
+    std::error_code error;
+    if (stateFile_ && std::filesystem::exists(*stateFile_, error) && !firmware_.Load(*stateFile_)) {
+        stateRejected_ = true;
+        lastError_ = "state file " + stateFile_->string() + " rejected, factory memory kept";
+    }
+    savedGeneration_ = firmware_.Generation();
+}
+
+VirtualKeyboard::~VirtualKeyboard() {
+    Unplug();
+    std::lock_guard lock(mutex_);
+    SaveStateLocked();
+}
+
+std::filesystem::path VirtualKeyboard::SocketPath() const {
+    return dir_ / (name_ + std::string(tarnvel::vwire::kSocketSuffix));
+}
+
+bool VirtualKeyboard::Plug() {
+    std::lock_guard plugLock(plugMutex_);
+    if (listener_) {
+        return true;
+    }
+    const auto fail = [&](std::string why) {
+        std::lock_guard lock(mutex_);
+        lastError_ = std::move(why);
+        return false;
+    };
+    std::error_code error;
+    std::filesystem::create_directories(dir_, error);
+    if (error) {
+        return fail("cannot create " + dir_.string() + ": " + error.message());
+    }
+    const std::string path = SocketPath().string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return fail("socket path too long: " + path);
+    }
+    std::copy(path.begin(), path.end(), address.sun_path);
+
+    auto listener = std::make_unique<Listener>();
+    listener->socket.Reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    listener->stop.Reset(::eventfd(0, EFD_CLOEXEC));
+    if (!listener->socket.Valid() || !listener->stop.Valid()) {
+        return fail(SystemError("cannot create socket"));
+    }
+    ::unlink(path.c_str());
+    if (::bind(listener->socket.Get(), reinterpret_cast<const sockaddr*>(&address),
+               sizeof address) != 0 ||
+        ::listen(listener->socket.Get(), kListenBacklog) != 0) {
+        return fail(SystemError("cannot listen on " + path));
+    }
+    listener->inode = InodeOf(path);
+    listener->thread =
+        std::thread(&VirtualKeyboard::Serve, this, listener->socket.Get(), listener->stop.Get());
+    listener_ = std::move(listener);
+    std::lock_guard lock(mutex_);
+    plugged_ = true;
+    return true;
+}
+
+void VirtualKeyboard::Unplug() {
+    std::lock_guard plugLock(plugMutex_);
+    if (!listener_) {
+        return;
+    }
+    // An eventfd write fails only on counter overflow, which one stop signal cannot reach.
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(listener_->stop.Get(), &one, sizeof one);
+    listener_->thread.join();
+    const std::filesystem::path path = SocketPath();
+    if (listener_->inode && InodeOf(path) == listener_->inode) {
+        ::unlink(path.c_str());
+    }
+    {
+        std::lock_guard lock(mutex_);
+        connections_.clear();
+        plugged_ = false;
+    }
+    changed_.notify_all();
+    listener_.reset();
+}
+
+bool VirtualKeyboard::IsPlugged() const {
+    std::lock_guard lock(mutex_);
+    return plugged_;
+}
+
+bool VirtualKeyboard::StateFileRejected() const {
+    std::lock_guard lock(mutex_);
+    return stateRejected_;
+}
+
+std::string VirtualKeyboard::LastError() const {
+    std::lock_guard lock(mutex_);
+    return lastError_;
+}
+
+void VirtualKeyboard::Serve(int listenFd, int stopFd) {
+    std::vector<pollfd> fds;
+    for (;;) {
+        fds = {{stopFd, POLLIN, 0}, {listenFd, POLLIN, 0}};
+        {
+            std::lock_guard lock(mutex_);
+            for (const UniqueFd& connection : connections_) {
+                fds.push_back({connection.Get(), POLLIN, 0});
+            }
+        }
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (fds[0].revents != 0) {
+            return;
+        }
+        if (fds[1].revents & POLLIN) {
+            Accept(listenFd);
+        }
+        for (std::size_t i = 2; i < fds.size(); ++i) {
+            if (fds[i].revents == 0) {
+                continue;
+            }
+            const Outcome outcome = ServeConnection(fds[i].fd, stopFd);
+            if (outcome == Outcome::Stop) {
+                return;
+            }
+            if (outcome == Outcome::Close) {
+                CloseConnection(fds[i].fd);
+            }
+        }
+    }
+}
+
+void VirtualKeyboard::Accept(int listenFd) {
+    UniqueFd connection(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC));
+    if (!connection.Valid()) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        connections_.push_back(std::move(connection));
+    }
+    changed_.notify_all();
+}
+
+void VirtualKeyboard::CloseConnection(int fd) {
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(connections_, [fd](const UniqueFd& c) { return c.Get() == fd; });
+    }
+    changed_.notify_all();
+}
+
+VirtualKeyboard::Outcome VirtualKeyboard::ServeConnection(int fd, int stopFd) {
+    // One byte more than the largest packet, so that an over-long one shows as such.
+    std::array<std::uint8_t, tarnvel::vwire::kMaxPacket + 1> packet{};
+    const ssize_t size = ::recv(fd, packet.data(), packet.size(), MSG_DONTWAIT);
+    if (size < 0) {
+        return errno == EAGAIN || errno == EINTR ? Outcome::Keep : Outcome::Close;
+    }
+    if (size == 0) {
+        return Outcome::Close;
+    }
+    const std::uint8_t collection = packet[0];
+    const auto report = std::span<const std::uint8_t>(packet).subspan(1, size - 1);
+    if (collection == static_cast<std::uint8_t>(Collection::Control)) {
+        return ServeControl(fd, report, stopFd);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (collection == static_cast<std::uint8_t>(Collection::Status)) {
+            firmware_.HandleStatus(report);
+        }
+        RecordLocked(collection, report);
+    }
+    changed_.notify_all();
+    return Outcome::Keep;
+}
+
+VirtualKeyboard::Outcome VirtualKeyboard::ServeControl(int fd, std::span<const std::uint8_t> report,
+                                                       int stopFd) {
+    FaultAction fault;
+    std::chrono::microseconds delay{};
+    {
+        std::lock_guard lock(mutex_);
+        fault = TakeFaultLocked();
+        delay = faults_.answerDelay;
+        if (fault.kind == FaultKind::Drop) {
+            RecordLocked(static_cast<std::uint8_t>(Collection::Control), report);
+        }
+    }
+    if (fault.kind == FaultKind::Drop) {
+        changed_.notify_all();
+        return Outcome::Keep;
+    }
+    if (delay.count() > 0 && WaitForStop(stopFd, delay)) {
+        return Outcome::Stop;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        Report answer = fault.kind == FaultKind::Refuse ? StatusAnswer(report, fault.status)
+                                                        : firmware_.HandleControl(report);
+        if (fault.kind == FaultKind::MisEcho) {
+            answer[report_byte::kCommand] |= kMisEchoBit;
+            SealReport(answer);
+        }
+        SaveStateIfChangedLocked();
+        RecordLocked(static_cast<std::uint8_t>(Collection::Control), report);
+        SendPacket(fd, static_cast<std::uint8_t>(Collection::Control), answer);
+    }
+    changed_.notify_all();
+    return Outcome::Keep;
+}
+
+VirtualKeyboard::FaultAction VirtualKeyboard::TakeFaultLocked() {
+    if (faults_.dropAnswers != 0) {
+        if (faults_.dropAnswers > 0) {
+            --faults_.dropAnswers;
+        }
+        return {FaultKind::Drop, 0};
+    }
+    if (faults_.refuseCommands > 0) {
+        --faults_.refuseCommands;
+        return {FaultKind::Refuse, faults_.refuseStatus};
+    }
+    if (faults_.misEchoAnswers > 0) {
+        --faults_.misEchoAnswers;
+        return {FaultKind::MisEcho, 0};
+    }
+    return {};
+}
+
+void VirtualKeyboard::RecordLocked(std::uint8_t collection, std::span<const std::uint8_t> bytes) {
+    received_.push_back({static_cast<Collection>(collection), {bytes.begin(), bytes.end()}});
+}
+
+std::size_t VirtualKeyboard::BroadcastLocked(Collection collection,
+                                             std::span<const std::uint8_t> report) {
+    std::size_t reached = 0;
+    for (const UniqueFd& connection : connections_) {
+        reached += SendPacket(connection.Get(), static_cast<std::uint8_t>(collection), report);
+    }
+    return reached;
+}
+
+std::size_t VirtualKeyboard::SendNotification(std::uint16_t code) {
+    const std::array<std::uint8_t, 2> report = {static_cast<std::uint8_t>(code & 0xFF),
+                                                static_cast<std::uint8_t>(code >> 8)};
+    std::lock_guard lock(mutex_);
+    return BroadcastLocked(Collection::Consumer, report);
+}
+
+std::size_t VirtualKeyboard::PressBankButton() {
+    return SendNotification(notification::kBankButton);
+}
+
+std::size_t VirtualKeyboard::ChangeSetting() {
+    {
+        std::lock_guard lock(mutex_);
+        firmware_.ChangeSettingOnKeyboard();
+        SaveStateIfChangedLocked();
+    }
+    return SendNotification(notification::kSettingsChanged);
+}
+
+std::size_t VirtualKeyboard::SetIndicator(bool on) {
+    return SendNotification(on ? notification::kIndicatorOn : notification::kIndicatorOff);
+}
+
+void VirtualKeyboard::SetAnswerDelay(std::chrono::microseconds delay) {
+    std::lock_guard lock(mutex_);
+    faults_.answerDelay = std::max(delay, std::chrono::microseconds::zero());
+}
+
+void VirtualKeyboard::DropAnswers(int count) {
+    std::lock_guard lock(mutex_);
+    faults_.dropAnswers = count;
+}
+
+void VirtualKeyboard::MisEchoAnswers(int count) {
+    std::lock_guard lock(mutex_);
+    faults_.misEchoAnswers = std::max(count, 0);
+}
+
+void VirtualKeyboard::RefuseCommands(std::uint8_t status, int count) {
+    std::lock_guard lock(mutex_);
+    faults_.refuseStatus = status;
+    faults_.refuseCommands = std::max(count, 0);
+}
+
+FaultSettings VirtualKeyboard::Faults() const {
+    std::lock_guard lock(mutex_);
+    return faults_;
+}
+
+std::vector<ReceivedReport> VirtualKeyboard::Received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+std::size_t VirtualKeyboard::ReceivedCount() const {
+    std::lock_guard lock(mutex_);
+    return received_.size();
+}
+
+void VirtualKeyboard::ClearReceived() {
+    std::lock_guard lock(mutex_);
+    received_.clear();
+}
+
+bool VirtualKeyboard::WaitForReports(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
+}
+
+bool VirtualKeyboard::WaitForConnections(std::size_t count,
+                                         std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return connections_.size() == count; });
+}
+
+std::size_t VirtualKeyboard::ConnectionCount() const {
+    std::lock_guard lock(mutex_);
+    return connections_.size();
+}
+
+std::string VirtualKeyboard::Dump() const {
+    std::lock_guard lock(mutex_);
+    std::string out = "keyboard " + name_ + " at " + SocketPath().string() + "\n";
+    out += std::string("plugged: ") + (plugged_ ? "yes" : "no") + "\n";
+    out += "connections: " + std::to_string(connections_.size()) + "\n";
+    out += "reports received: " + std::to_string(received_.size()) + "\n";
+    out += "answer delay: " + std::to_string(faults_.answerDelay.count()) + " us\n";
+    out += "drop: " + std::to_string(faults_.dropAnswers) +
+           ", mis-echo: " + std::to_string(faults_.misEchoAnswers) +
+           ", refuse: " + std::to_string(faults_.refuseCommands) + "\n";
+    if (!lastError_.empty()) {
+        out += "last error: " + lastError_ + "\n";
+    }
+    return out + firmware_.Dump();
+}
+
+void VirtualKeyboard::SaveStateIfChangedLocked() {
+    if (firmware_.Generation() != savedGeneration_) {
+        SaveStateLocked();
+    }
+}
+
+void VirtualKeyboard::SaveStateLocked() {
+    savedGeneration_ = firmware_.Generation();
+    if (stateFile_ && !firmware_.Save(*stateFile_)) {
+        lastError_ = "cannot save state file " + stateFile_->string();
+    }
+}
+
+}  // namespace orvantix::vkbd
