@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/integration/support/LinkHarness.h"
+
+namespace orvantix::device {
+namespace {
+
+using test::LinkHarness;
+using Events = std::vector<std::string>;
+
+constexpr auto kWait = std::chrono::seconds(10);
+
+TEST(PresenceTest, KeyboardPresentAtStartIsAnnouncedOnceWithOpen) {
+    LinkHarness harness;
+    auto& keyboard = harness.Plug();
+    keyboard.WithFirmware([](vkbd::Firmware& firmware) {
+        firmware.SetActiveProfile(1);
+        firmware.SetMacroCapacity(3);
+    });
+    ASSERT_TRUE(keyboard.WaitForConnections(1, kWait));
+    DeviceLink& link = harness.StartLink();
+    ASSERT_TRUE(harness.Events().WaitForEvents(3));
+    EXPECT_EQ(harness.Events().Events(), (Events{"arrived", "tray 0 141", "open"}));
+
+    EXPECT_EQ(link.State().deviceCount, 1u);
+    EXPECT_EQ(link.State().macroCapacity, 3u * 128u);
+    EXPECT_EQ(link.State().activeProfile, 1);
+    EXPECT_TRUE(link.State().openingNoticeDone);
+    keyboard.WithFirmware([&](const vkbd::Firmware& firmware) {
+        const auto stored = link.State().DefaultKeyTable();
+        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), firmware.DefaultKeyTable().begin()));
+    });
+}
+
+TEST(PresenceTest, KeyboardPluggedInLaterBringsProfileReloadButNoOpen) {
+    LinkHarness harness;
+    DeviceLink& link = harness.StartLink();
+    EXPECT_TRUE(link.State().openingNoticeDone);
+
+    harness.Plug();
+    ASSERT_TRUE(harness.Events().WaitForEvents(2));
+    EXPECT_EQ(harness.Events().Events(), (Events{"arrived", "tray 0 141"}));
+    EXPECT_EQ(link.State().deviceCount, 1u);
+}
+
+TEST(PresenceTest, UnpluggingHidesAndForgetsTheActiveProfile) {
+    LinkHarness harness;
+    auto& keyboard = harness.Plug();
+    DeviceLink& link = harness.StartWithKeyboard(keyboard);
+    ASSERT_EQ(link.State().activeProfile, 0);
+
+    keyboard.Unplug();
+    ASSERT_TRUE(harness.Events().WaitForEvents(2));
+    EXPECT_EQ(harness.Events().Events(), (Events{"gone", "tray 0 128"}));
+    EXPECT_EQ(link.State().deviceCount, 0u);
+    EXPECT_EQ(link.State().activeProfile, -1);
+
+    // The next read of the active profile asks the keyboard again.
+    keyboard.WithFirmware([](vkbd::Firmware& firmware) { firmware.SetActiveProfile(2); });
+    ASSERT_TRUE(keyboard.Plug());
+    ASSERT_TRUE(harness.Events().WaitForEvents(4));
+    EXPECT_EQ(link.ActiveProfile(), 2);
+}
+
+TEST(PresenceTest, SecondKeyboardCountsAsArrival) {
+    LinkHarness harness;
+    auto& first = harness.Plug("first");
+    DeviceLink& link = harness.StartWithKeyboard(first);
+
+    auto& second = harness.Plug("second");
+    ASSERT_TRUE(harness.Events().WaitForEvents(2));
+    EXPECT_EQ(harness.Events().Events(), (Events{"arrived", "tray 0 141"}));
+    EXPECT_EQ(link.State().deviceCount, 2u);
+    // The arrival reads went to the keyboard that answers commands: the first.
+    EXPECT_FALSE(first.Received().empty());
+    EXPECT_TRUE(second.Received().empty());
+}
+
+TEST(PresenceTest, QuickChangesAreHandledInOrder) {
+    LinkHarness harness;
+    auto& keyboard = harness.Plug();
+    harness.StartWithKeyboard(keyboard);
+
+    // Hold the first change in the window, so the second queues behind it.
+    std::atomic<bool> release{false};
+    harness.Events().onArrival = [&] {
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    // Each step waits until the library has seen it, so none is lost to a race with the next.
+    for (int round = 0; round < 2; ++round) {
+        keyboard.Unplug();
+        ASSERT_TRUE(keyboard.Plug());
+        ASSERT_TRUE(keyboard.WaitForConnections(1, kWait));
+    }
+    ASSERT_TRUE(harness.Events().WaitForEvents(3));  // gone, tray, arrived (held)
+    release = true;
+    ASSERT_TRUE(harness.Events().WaitForEvents(8));
+    EXPECT_EQ(harness.Events().Events(), (Events{"gone", "tray 0 128", "arrived", "tray 0 141",
+                                                 "gone", "tray 0 128", "arrived", "tray 0 141"}));
+}
+
+TEST(PresenceTest, ArrivalWaitsForTheWindowBeforeTouchingIt) {
+    LinkHarness harness;
+    auto& keyboard = harness.Plug();
+    ASSERT_TRUE(keyboard.WaitForConnections(1, kWait));
+    DeviceLink& link = harness.StartLink(/*initialised=*/false);
+    ASSERT_TRUE(harness.Events().WaitForEvents(1));
+    EXPECT_EQ(harness.Events().Events(), (Events{"arrived"}));
+    EXPECT_EQ(link.State().deviceCount, 0u);
+
+    link.SetInitialised();
+    ASSERT_TRUE(harness.Events().WaitForEvents(3));
+    EXPECT_EQ(harness.Events().Events(), (Events{"arrived", "tray 0 141", "open"}));
+}
+
+TEST(PresenceTest, FailedDefaultTableReadKeepsTheOldTableAndSaysSo) {
+    LinkHarness harness;
+    auto& keyboard = harness.Plug();
+    DeviceLink& link = harness.StartWithKeyboard(keyboard);
+    const auto before = link.State().DefaultKeyTable();
+
+    keyboard.Unplug();
+    ASSERT_TRUE(harness.Events().WaitForEvents(2));
+    keyboard.RefuseCommands(0xFE, 3);
+    ASSERT_TRUE(keyboard.Plug());
+    ASSERT_TRUE(harness.Events().WaitForEvents(5));
+    EXPECT_EQ(harness.Events().Events(),
+              (Events{"gone", "tray 0 128", "prompt MAIN_DEFAULT_MATRIX_PROMPT", "arrived",
+                      "tray 0 141"}));
+    EXPECT_EQ(link.State().DefaultKeyTable(), before);
+}
+
+TEST(NotificationTest, BankButtonTwiceReturnsToBankAWithTwoStatusWrites) {
+    LinkHarness harness;
+    auto& keyboard = harness.Plug();
+    DeviceLink& link = harness.StartWithKeyboard(keyboard);
+
+    keyboard.PressBankButton();
+    ASSERT_TRUE(harness.Events().WaitForEvents(1));
+    EXPECT_TRUE(link.BankB());
+    keyboard.PressBankButton();
+    ASSERT_TRUE(harness.Events().WaitForEvents(2));
+    EXPECT_FALSE(link.BankB());
+    EXPECT_EQ(harness.Events().Events(), (Events{"bank B", "bank A"}));
+
+    ASSERT_TRUE(keyboard.WaitForReports(2, kWait));
+    EXPECT_EQ(vkbd::FormatTrace(keyboard.Received()), "status 05 03\nstatus 05 02\n");
+}
+
+TEST(NotificationTest, BankStatusReachesAKeyboardPluggedInLater) {
+    LinkHarness harness;
+    auto& first = harness.Plug("first");
+    harness.StartWithKeyboard(first);
+    first.PressBankButton();
+    ASSERT_TRUE(harness.Events().WaitForEvents(1));
+
+    auto& second = harness.Plug("second");
+    ASSERT_TRUE(second.WaitForReports(1, kWait));
+    EXPECT_EQ(vkbd::FormatTrace(second.Received()), "status 05 03\n");
+}
+
+TEST(NotificationTest, SettingsIndicatorAndUnknownCodes) {
+    LinkHarness harness;
+    auto& keyboard = harness.Plug();
+    harness.StartWithKeyboard(keyboard);
+
+    keyboard.ChangeSetting();
+    ASSERT_TRUE(harness.Events().WaitForEvents(1));
+    for (std::uint16_t ignored : {0x1801, 0x1804, 0x0000, 0xFFFF}) {
+        keyboard.SendNotification(ignored);
+    }
+    keyboard.SetIndicator(true);
+    keyboard.SetIndicator(false);
+    ASSERT_TRUE(harness.Events().WaitForEvents(3));
+    EXPECT_EQ(harness.Events().Events(), (Events{"settings timer", "tray 1 0", "tray 0 0"}));
+    EXPECT_TRUE(keyboard.Received().empty());
+}
+
+}  // namespace
+}  // namespace orvantix::device
