@@ -14,18 +14,6 @@ using Handler = std::string (*)(VirtualKeyboard&, const Args&);
 // Longest answer delay the console accepts: an hour covers any "never answers in time" test.
 constexpr long kMaxDelayMs = 3'600'000;
 
-std::optional<long> ParseNumber(std::string_view text, int base) {
-    if (base == 16 && (text.starts_with("0x") || text.starts_with("0X"))) {
-        text.remove_prefix(2);
-    }
-    long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::optional<int> ParseCount(std::string_view text, bool allowNegative) {
     const auto value = ParseNumber(text, 10);
     if (!value || *value > 1'000'000'000 || *value < (allowNegative ? -1 : 0)) {
@@ -180,6 +168,19 @@ Args SplitWords(std::string_view line) {
 }
 
 }  // namespace
+
+std::optional<long> ParseNumber(std::string_view text, int base) {
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 ConsoleReply RunConsoleCommand(VirtualKeyboard& keyboard, std::string_view line) {
     Args words = SplitWords(line);

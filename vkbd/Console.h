@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,8 @@ ConsoleReply RunConsoleCommand(VirtualKeyboard& keyboard, std::string_view line)
 
 // One line per command: its form and what it does.
 std::string ConsoleHelp();
+
+// A whole non-negative or negative number: hexadecimal after "0x", else in `base`.
+std::optional<long> ParseNumber(std::string_view text, int base);
 
 }  // namespace orvantix::vkbd

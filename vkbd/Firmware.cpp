@@ -10,7 +10,7 @@ namespace orvantix::vkbd {
 namespace {
 
 // Bytes 0..7 of the information block: the program does not read them, so any fixed non-zero
-// bytes do; these spell the keyboard's vendor and product ids.
+// bytes do; these are "ORVX" and the vendor and product ids.
 constexpr std::array<std::uint8_t, 8> kInfoHeader = {0x4F, 0x52, 0x56, 0x58,
                                                      0x45, 0x0C, 0x2E, 0x67};
 

@@ -9,13 +9,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <charconv>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "vkbd/Console.h"
 #include "vkbd/UniqueFd.h"
@@ -56,19 +57,9 @@ struct Options {
     bool help = false;
 };
 
-std::optional<long> ParseNumber(std::string_view text, long max) {
-    int base = 10;
-    if (text.starts_with("0x") || text.starts_with("0X")) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0 ||
-        value > max) {
-        return std::nullopt;
-    }
-    return value;
+std::optional<long> ParseOption(std::string_view text, long max) {
+    const auto value = ParseNumber(text, 10);
+    return value && *value >= 0 && *value <= max ? value : std::nullopt;
 }
 
 // Nullopt, after saying why on stderr, when the command line is wrong.
@@ -98,11 +89,11 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         } else if (option == "--state") {
             options.state = std::filesystem::path(value);
         } else if (option == "--delay-ms") {
-            ok = (options.delayMs = ParseNumber(value, 3'600'000)).has_value();
+            ok = (options.delayMs = ParseOption(value, 3'600'000)).has_value();
         } else if (option == "--capacity") {
-            ok = (options.capacity = ParseNumber(value, 255)).has_value();
+            ok = (options.capacity = ParseOption(value, 255)).has_value();
         } else if (option == "--firmware") {
-            ok = (options.firmware = ParseNumber(value, 0xFFFF)).has_value();
+            ok = (options.firmware = ParseOption(value, 0xFFFF)).has_value();
         } else if (option == "--ctl") {
             options.ctl = std::string(value);
         } else {
@@ -244,16 +235,18 @@ public:
         char buffer[4096];
         const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (got <= 0) {
+            // A last line without its newline still counts.
+            if (!pending_.empty()) {
+                Run(keyboard, std::exchange(pending_, {}));
+            }
             return false;
         }
         pending_.append(buffer, static_cast<std::size_t>(got));
         for (std::size_t end = pending_.find('\n'); end != std::string::npos;
              end = pending_.find('\n')) {
-            const ConsoleReply reply = RunConsoleCommand(keyboard, pending_.substr(0, end));
+            const std::string line = pending_.substr(0, end);
             pending_.erase(0, end + 1);
-            std::fwrite(reply.text.data(), 1, reply.text.size(), stdout);
-            std::fflush(stdout);
-            if (reply.quit) {
+            if (!Run(keyboard, line)) {
                 return false;
             }
         }
@@ -261,6 +254,14 @@ public:
     }
 
 private:
+    // False after "quit".
+    static bool Run(VirtualKeyboard& keyboard, const std::string& line) {
+        const ConsoleReply reply = RunConsoleCommand(keyboard, line);
+        std::fwrite(reply.text.data(), 1, reply.text.size(), stdout);
+        std::fflush(stdout);
+        return !reply.quit;
+    }
+
     std::string pending_;
 };
 
@@ -295,7 +296,10 @@ void ServeUntilDone(VirtualKeyboard& keyboard, ControlServer& control, int signa
                         {control.Fd(), POLLIN, 0},
                         {readStdin ? STDIN_FILENO : -1, POLLIN, 0}};
         if (::poll(fds, 3, -1) < 0) {
-            continue;
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
         }
         if (fds[0].revents != 0) {
             return;

@@ -193,6 +193,15 @@ TEST_F(ProgramTest, TakesCommandsOnStdinAndTheControlSocket) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "p.ctl"));
 }
 
+TEST_F(ProgramTest, ALastLineWithoutNewlineStillRuns) {
+    const auto keyboard = Start();
+    keyboard->Write("status\nbank");
+    EXPECT_EQ(keyboard->ReadLine(), "plugged yes, connections 0, reports received 0\n");
+    keyboard->CloseStdin();
+    EXPECT_EQ(keyboard->ReadLine(), "bank button pressed, sent to 0 connections\n");
+    EXPECT_EQ(keyboard->Wait(), 0);
+}
+
 TEST_F(ProgramTest, QuitOverTheControlSocketEnds) {
     const auto keyboard = Start({"--no-stdin"});
     EXPECT_EQ(Ctl("quit").out, "bye\n");
