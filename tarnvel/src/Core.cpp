@@ -36,7 +36,8 @@ std::int32_t CountResult(std::size_t count) {
 
 }  // namespace
 
-Core::Core(std::vector<std::unique_ptr<Backend>> backends) : backends_(std::move(backends)) {}
+Core::Core(std::vector<std::unique_ptr<Backend>> backends, std::uint32_t lastUnitId)
+    : backends_(std::move(backends)), lastUnitId_(lastUnitId) {}
 
 Core::~Core() {
     Stop();
@@ -86,6 +87,11 @@ void Core::Stop() {
 
 bool Core::OnCallbackThread() {
     return runsCallbacks;
+}
+
+std::uint32_t Core::LastUnitId() const {
+    std::lock_guard lock(mutex_);
+    return lastUnitId_;
 }
 
 std::int32_t Core::DeviceCount(const CollectionSelector& selector) const {

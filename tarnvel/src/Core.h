@@ -22,7 +22,8 @@ namespace tarnvel {
 
 class Core final : public BackendSink {
 public:
-    explicit Core(std::vector<std::unique_ptr<Backend>> backends);
+    // Unit ids follow `lastUnitId`, so that ids of an earlier run are never handed out again.
+    explicit Core(std::vector<std::unique_ptr<Backend>> backends, std::uint32_t lastUnitId = 0);
     ~Core();
     Core(const Core&) = delete;
     Core& operator=(const Core&) = delete;
@@ -35,6 +36,7 @@ public:
     void Stop();
     // True on the thread of any Core that runs callbacks.
     static bool OnCallbackThread();
+    std::uint32_t LastUnitId() const;
 
     // Each returns a result of Tarnvel.h; TARNVEL_E_NOT_READY once stopped.
     std::int32_t DeviceCount(const CollectionSelector& selector) const;
@@ -102,7 +104,7 @@ private:
     bool quit_ = false;
     KeyboardList keyboards_;  // oldest arrival first
     std::map<std::uint32_t, Registration> registrations_;
-    std::uint32_t lastUnitId_ = 0;
+    std::uint32_t lastUnitId_;
     std::deque<Event> events_;
     std::condition_variable eventQueued_;
     std::uint32_t runningUnitId_ = 0;  // whose callback runs now, 0 for none

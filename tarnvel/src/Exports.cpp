@@ -49,7 +49,7 @@ public:
         if (Running()) {
             return 1;
         }
-        auto core = std::make_shared<Core>(MakeBackends());
+        auto core = std::make_shared<Core>(MakeBackends(), lastUnitId_);
         core->Start();
         std::lock_guard lock(mutex_);
         core_ = std::move(core);
@@ -66,6 +66,7 @@ public:
         // Callbacks still running may call in meanwhile; they find the library ended.
         if (core) {
             core->Stop();
+            lastUnitId_ = core->LastUnitId();
         }
         return 1;
     }
@@ -74,6 +75,7 @@ private:
     std::mutex lifecycle_;  // one Init or End at a time
     mutable std::mutex mutex_;
     std::shared_ptr<Core> core_;
+    std::uint32_t lastUnitId_ = 0;  // of the runs ended so far
 };
 
 // Never destroyed: the program never calls End, and ending the threads during exit could
