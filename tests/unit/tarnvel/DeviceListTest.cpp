@@ -60,7 +60,7 @@ TEST_F(LibraryTest, EveryChangeOfTheDeviceListIsToldWithTheNewCount) {
     b->HangUp();
     ASSERT_TRUE(AwaitCounts(control, {1, 2, 1, 0}));
 
-    EXPECT_EQ(CountsTold(Notices().All(), foreign), (std::vector<std::uint32_t>{0, 0, 0, 0}));
+    EXPECT_TRUE(AwaitCounts(foreign, {0, 0, 0, 0}));
     for (const Notice& notice : Notices().All()) {
         EXPECT_EQ(notice.kind, TARNVEL_KIND_DEVICES_CHANGED);
         EXPECT_EQ(notice.tag, kTagCtrl);

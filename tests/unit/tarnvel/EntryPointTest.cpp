@@ -155,35 +155,44 @@ TEST_F(LibraryTest, CallsWithAWrongSumAreRefusedAndDoNothing) {
         1);
 }
 
-// Sums left short of one of the fields they must cover.
+// Sums made over an argument other than the one passed: each field must be covered.
 TEST_F(LibraryTest, TheSumCoversEveryArgument) {
     const auto raw = EncodeSelector(kControl);
     const Bytes report = CommandReport(3);
+    const Bytes status{0x05, 0x02};
     const std::uint32_t callback = CallbackReference(RecordNotice);
     std::uint32_t unitId = 0;
     ExpectEach(
         {
-            {"write without its report",
+            {"count summed over another selector",
              [&] {
-                 return Api().writeOne(raw.data(), 0, 0, report.data(), 64, ParameterSum(raw, 0, 0),
-                                       nullptr);
+                 return Api().getDeviceCount(
+                     raw.data(), 0, 0, ParameterSum(EncodeSelector(kConsumer), 0, 0), nullptr);
              }},
-            {"read without its callback",
+            {"write summed over another report",
+             [&] {
+                 return Api().writeOne(raw.data(), 0, 0, report.data(), 64,
+                                       ParameterSum(raw, 0, 0, CommandReport(4)), nullptr);
+             }},
+            {"read summed over another callback",
              [&] {
                  return Api().asyncRead(raw.data(), RecordNotice, kTagCtrl,
-                                        ParameterSum(raw, 0, kTagCtrl), &unitId);
+                                        ParameterSum(raw, callback ^ 1, kTagCtrl), &unitId);
              }},
-            {"read without its tag",
+            {"read summed over another tag",
              [&] {
                  return Api().asyncRead(raw.data(), RecordNotice, kTagCtrl,
-                                        ParameterSum(raw, callback, 0), &unitId);
+                                        ParameterSum(raw, callback, kTagCtrl ^ 1), &unitId);
              }},
-            {"count without its selector",
+            {"status write summed over other bytes",
              [&] {
-                 return Api().getDeviceCount(raw.data(), 0, 0, ParameterSum({}, 0, 0), nullptr);
+                 return Api().statusWrite(raw.data(), RecordNotice, kTagLed, status.data(), 2,
+                                          ParameterSum(raw, callback, kTagLed, Bytes{0x05, 0x03}),
+                                          &unitId);
              }},
         },
         TARNVEL_E_SUM);
+    EXPECT_EQ(unitId, 0u);
 }
 
 TEST_F(LibraryTest, UnitIdsAreNeverZeroNorReused) {

@@ -41,9 +41,10 @@ TEST_F(LibraryTest, AStatusWriteReachesOnlyItsCollection) {
 }
 
 TEST_F(LibraryTest, AStatusWriteIsNeverCalledBack) {
-    const std::uint32_t control = Read(kControl, kTagCtrl);
+    // Registered first, so it would be called first.
     std::uint32_t status = 0;
     ASSERT_EQ(StatusWrite(kStatus, RecordNotice, kTagLed, {0x05, 0x02}, status), 1);
+    const std::uint32_t control = Read(kControl, kTagCtrl);
     auto keyboard = Plug("a.sock");
     ASSERT_TRUE(AwaitCounts(control, {1}));
     ASSERT_TRUE(keyboard->Send(MakePacket(Collection::Status, {0x05})));
