@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -33,6 +35,10 @@ namespace {
 constexpr const char* kSubsystem = "hidraw";
 // The kernel's largest report buffer (HID_MAX_BUFFER_SIZE); a read never returns more.
 constexpr std::size_t kMaxReportBytes = 16384;
+using Clock = std::chrono::steady_clock;
+// The interfaces of one keyboard appear (and go) within a few milliseconds of each other; one
+// rescan after the events have settled reports the keyboard whole instead of growing.
+constexpr auto kPlugSettle = std::chrono::milliseconds(250);
 
 int OpenDeviceNode(const fs::path& node) {
     return ::open(node.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
@@ -236,9 +242,10 @@ private:
         std::vector<pollfd> fds;
         std::vector<Watch> watches;
         std::vector<std::uint8_t> buffer(kMaxReportBytes);
+        std::optional<Clock::time_point> rescanAt;
         while (!stopping_) {
             const std::size_t firstNode = BuildPollSet(fds, watches);
-            if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (::poll(fds.data(), fds.size(), PollTimeoutMs(rescanAt)) < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
@@ -251,19 +258,34 @@ private:
             if (stopping_) {
                 return;
             }
-            if (udev_ && fds[1].revents != 0) {
-                // An error here is an overrun: events were lost, so look at everything.
-                const bool lost = (fds[1].revents & POLLERR) != 0;
-                if (udev_->TakePlugEvents() || lost) {
-                    Rescan();
-                }
+            if (udev_ && fds[1].revents != 0 && TakeUdevEvents(fds[1].revents)) {
+                rescanAt = Clock::now() + kPlugSettle;
             }
             for (std::size_t i = 0; i < watches.size(); ++i) {
                 if (fds[firstNode + i].revents != 0) {
                     Service(watches[i], fds[firstNode + i].revents, buffer);
                 }
             }
+            if (rescanAt && Clock::now() >= *rescanAt) {
+                rescanAt.reset();
+                Rescan();
+            }
         }
+    }
+
+    // True when a device came or went, or when events were lost (the socket then reports an
+    // error) and anything may have changed.
+    bool TakeUdevEvents(short revents) {
+        const bool lost = (revents & POLLERR) != 0;
+        return udev_->TakePlugEvents() || lost;
+    }
+
+    static int PollTimeoutMs(const std::optional<Clock::time_point>& rescanAt) {
+        if (!rescanAt) {
+            return -1;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*rescanAt - Clock::now());
+        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
     }
 
     void Service(const Watch& watch, short revents, std::span<std::uint8_t> buffer) {

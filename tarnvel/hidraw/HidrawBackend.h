@@ -32,9 +32,9 @@ public:
 
     bool Start(BackendSink& sink) override;
     void Stop() override;
-    // Compares sysfs with the keyboards known and reports arrivals and departures. A udev event
-    // runs it on the backend's thread; without udev (tests) the caller runs it. Does nothing
-    // unless started.
+    // Compares sysfs with the keyboards known and reports arrivals and departures. Udev events
+    // run it on the backend's thread once they settle; without udev (tests) the caller runs it.
+    // Does nothing unless started.
     void Rescan();
 
 private:

@@ -17,8 +17,8 @@ constexpr std::string_view kHidIdKey = "HID_ID=";
 // Far above the largest descriptor the kernel accepts (4096 bytes); a longer file is no
 // descriptor.
 constexpr std::size_t kMaxSysfsFile = 64 * 1024;
-// Present in a USB interface folder: the HID device sits on an interface, and the keyboard's
-// collections may be spread over several interfaces of one USB device.
+// Present in a USB interface folder: a HID device on a USB keyboard sits on an interface, and
+// the keyboard's collections may be spread over several interfaces of one USB device.
 constexpr std::string_view kUsbInterfaceMarker = "bInterfaceNumber";
 
 std::optional<std::string> ReadSmallFile(const fs::path& file) {
@@ -64,13 +64,15 @@ std::optional<std::string_view> FindLine(std::string_view text, std::string_view
     return std::nullopt;
 }
 
+// The USB device for a HID device on a USB interface. Any other HID device stands alone: its
+// parent may be shared by unrelated devices (every uhid device hangs below one misc device).
 fs::path PhysicalDevice(const fs::path& hidDevice) {
     const fs::path parent = hidDevice.parent_path();
     std::error_code error;
     if (fs::exists(parent / kUsbInterfaceMarker, error)) {
         return parent.parent_path();
     }
-    return parent;
+    return hidDevice;
 }
 
 struct ScannedNode {

@@ -32,7 +32,7 @@ struct NodeInfo {
 
 struct KeyboardInfo {
     HidId id;
-    std::filesystem::path physicalDevice;  // the USB device (or other parent) the nodes share
+    std::filesystem::path physicalDevice;  // the USB device the nodes share
     std::vector<NodeInfo> nodes;           // ordered by name
 };
 

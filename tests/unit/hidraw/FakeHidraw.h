@@ -44,8 +44,10 @@ inline void WriteFile(const fs::path& file, const std::string& bytes) {
 }
 
 struct NodeSpec {
-    std::string node;               // "hidraw0"
-    std::string usbDevice = "1-1";  // USB port path; nodes with the same one form one keyboard
+    std::string node;  // "hidraw0"
+    // USB port path; nodes with the same one form one keyboard. Empty: a uhid device (as
+    // Bluetooth keyboards are), all of which share one parent folder.
+    std::string usbDevice = "1-1";
     int interface = 0;
     std::uint16_t vendor = 0x0C45;
     std::uint16_t product = 0x672E;
@@ -65,10 +67,7 @@ public:
     void Add(const NodeSpec& spec) { AddWithUevent(spec, HidUevent(spec)); }
 
     void AddWithUevent(const NodeSpec& spec, const std::string& uevent) {
-        const fs::path usb = root_ / "devices/pci0000:00/0000:00:14.0/usb1" / spec.usbDevice;
-        const fs::path interface = usb / (spec.usbDevice + ":1." + std::to_string(spec.interface));
-        WriteFile(interface / "bInterfaceNumber", "0" + std::to_string(spec.interface) + "\n");
-        const fs::path hid = interface / HidDeviceName(spec);
+        const fs::path hid = ParentFolder(spec) / HidDeviceName(spec);
         WriteFile(hid / "uevent", uevent);
         WriteFile(hid / "report_descriptor",
                   std::string(spec.descriptor.begin(), spec.descriptor.end()));
@@ -87,6 +86,16 @@ public:
     }
 
 private:
+    fs::path ParentFolder(const NodeSpec& spec) {
+        if (spec.usbDevice.empty()) {
+            return root_ / "devices/virtual/misc/uhid";
+        }
+        const fs::path usb = root_ / "devices/pci0000:00/0000:00:14.0/usb1" / spec.usbDevice;
+        const fs::path interface = usb / (spec.usbDevice + ":1." + std::to_string(spec.interface));
+        WriteFile(interface / "bInterfaceNumber", "0" + std::to_string(spec.interface) + "\n");
+        return interface;
+    }
+
     // The kernel numbers HID devices in the order they appear, so a plug-in never reuses a name.
     std::string HidDeviceName(const NodeSpec& spec) {
         char name[32];

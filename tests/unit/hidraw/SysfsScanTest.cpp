@@ -126,4 +126,16 @@ TEST_F(SysfsScanTest, GroupsTheInterfacesOfOneDevice) {
     EXPECT_EQ(keyboards[1].nodes[1].collections, ParseReportDescriptor(kControlNumbered));
 }
 
+// Every uhid device has the same parent, so sharing it says nothing about being one keyboard.
+TEST_F(SysfsScanTest, KeyboardsOutsideUsbStandAlone) {
+    sysfs_.Add({.node = "hidraw0", .usbDevice = "", .descriptor = kKeyboardNumbered});
+    sysfs_.Add({.node = "hidraw1", .usbDevice = "", .descriptor = kKeyboardNumbered});
+
+    const std::vector<KeyboardInfo> keyboards = Scan();
+
+    ASSERT_EQ(keyboards.size(), 2u);
+    EXPECT_EQ(keyboards[0].nodes.size(), 1u);
+    EXPECT_EQ(keyboards[1].nodes.size(), 1u);
+}
+
 }  // namespace
