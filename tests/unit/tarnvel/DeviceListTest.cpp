@@ -1,6 +1,8 @@
 // The device list of libTarnvel.so: counting, plugging and unplugging virtual keyboards, stale
 // socket files, and starting afresh.
 
+#include <fstream>
+
 #include "LibraryFixture.h"
 
 namespace tarnvel::test {
@@ -163,6 +165,15 @@ TEST_F(LibraryTest, AMissingFolderIsCreated) {
     TestKeyboard keyboard(folder / "a.sock");
     ASSERT_TRUE(keyboard.AwaitConnection());
     EXPECT_TRUE(AwaitDeviceCount(1));
+}
+
+TEST_F(LibraryTest, AFolderThatCannotBeMadeMeansNoVirtualKeyboards) {
+    ASSERT_EQ(Api().end(), 1);
+    const auto blocker = folder_ / "file";
+    { std::ofstream(blocker) << "not a folder"; }
+    UseFolder(blocker / "keyboards");
+    ASSERT_EQ(Api().init(0), 1);
+    EXPECT_EQ(DeviceCount(kControl), 0);
 }
 
 }  // namespace

@@ -155,6 +155,31 @@ TEST_F(LibraryTest, ACallbackMayReplaceARegistrationAndWrite) {
     EXPECT_EQ(StatusGet(kStatus, status), TARNVEL_E_NONE);
 }
 
+// What Init and End give when called from inside a callback.
+std::atomic<std::int32_t> endFromCallback{0};
+std::atomic<std::int32_t> initFromCallback{0};
+
+std::int32_t TryToEnd(const TarnvelNotification* notification) {
+    if (notification->kind == TARNVEL_KIND_REPORT) {
+        endFromCallback = Api().end();
+        initFromCallback = Api().init(0);
+    }
+    return RecordNotice(notification);
+}
+
+TEST_F(LibraryTest, ACallbackCannotEndTheLibrary) {
+    std::uint32_t consumer = 0;
+    ASSERT_EQ(AsyncRead(kConsumer, TryToEnd, kTagCons, consumer), 1);
+    auto keyboard = Plug("a.sock");
+    ASSERT_TRUE(AwaitDeviceCount(1));
+    ASSERT_TRUE(keyboard->Send(MakePacket(Collection::Consumer, {0x01, 0x04})));
+    ASSERT_TRUE(Notices().WaitUntil(
+        [&](const std::vector<Notice>& notices) { return !ReportsTo(notices, consumer).empty(); }));
+    EXPECT_EQ(endFromCallback.load(), TARNVEL_E_ARGUMENT);
+    EXPECT_EQ(initFromCallback.load(), 1);
+    EXPECT_EQ(DeviceCount(kControl), 1);
+}
+
 TEST_F(LibraryTest, WriteOneMayBeCalledFromSeveralThreads) {
     constexpr int kThreads = 4;
     constexpr int kWritesEach = 16;
