@@ -1,6 +1,7 @@
 #include "Core.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "Diagnostics.h"
@@ -76,6 +77,7 @@ void Core::Stop() {
     if (callbackThread_.joinable()) {
         callbackThread_.join();
     }
+    // Keyboards close their connections as they go, which is done outside the lock.
     KeyboardList keyboards;
     std::deque<Event> events;
     {
@@ -102,17 +104,32 @@ std::int32_t Core::DeviceCount(const CollectionSelector& selector) const {
     return CountResult(CountMatching(keyboards_, selector));
 }
 
+Core::KeyboardList Core::MatchingLocked(const CollectionSelector& selector) const {
+    KeyboardList matching;
+    std::copy_if(
+        keyboards_.begin(), keyboards_.end(), std::back_inserter(matching),
+        [&](const std::shared_ptr<Keyboard>& keyboard) { return Matches(*keyboard, selector); });
+    return matching;
+}
+
 std::optional<Core::KeyboardList> Core::MatchingKeyboards(
     const CollectionSelector& selector) const {
     std::lock_guard lock(mutex_);
     if (stopped_) {
         return std::nullopt;
     }
-    KeyboardList matching;
-    std::copy_if(
-        keyboards_.begin(), keyboards_.end(), std::back_inserter(matching),
-        [&](const std::shared_ptr<Keyboard>& keyboard) { return Matches(*keyboard, selector); });
-    return matching;
+    return MatchingLocked(selector);
+}
+
+std::int32_t Core::CountTakers(const CollectionSelector& selector,
+                               const std::function<bool(Keyboard&)>& send) const {
+    const auto matching = MatchingKeyboards(selector);
+    if (!matching) {
+        return TARNVEL_E_NOT_READY;
+    }
+    return CountResult(
+        std::count_if(matching->begin(), matching->end(),
+                      [&](const std::shared_ptr<Keyboard>& keyboard) { return send(*keyboard); }));
 }
 
 std::int32_t Core::WriteFirst(const CollectionSelector& selector,
@@ -130,26 +147,16 @@ std::int32_t Core::WriteFirst(const CollectionSelector& selector,
 
 std::int32_t Core::WriteEach(const CollectionSelector& selector,
                              std::span<const std::uint8_t> report) {
-    const auto matching = MatchingKeyboards(selector);
-    if (!matching) {
-        return TARNVEL_E_NOT_READY;
-    }
-    return CountResult(std::count_if(matching->begin(), matching->end(),
-                                     [&](const std::shared_ptr<Keyboard>& keyboard) {
-                                         return keyboard->Write(CollectionOf(selector), report);
-                                     }));
+    return CountTakers(selector, [&](Keyboard& keyboard) {
+        return keyboard.Write(CollectionOf(selector), report);
+    });
 }
 
 std::int32_t Core::SetFeatureEach(const CollectionSelector& selector,
                                   std::span<const std::uint8_t> report) {
-    const auto matching = MatchingKeyboards(selector);
-    if (!matching) {
-        return TARNVEL_E_NOT_READY;
-    }
-    return CountResult(std::count_if(
-        matching->begin(), matching->end(), [&](const std::shared_ptr<Keyboard>& keyboard) {
-            return keyboard->SetFeature(CollectionOf(selector), report);
-        }));
+    return CountTakers(selector, [&](Keyboard& keyboard) {
+        return keyboard.SetFeature(CollectionOf(selector), report);
+    });
 }
 
 std::int32_t Core::AddRead(const CollectionSelector& selector, TarnvelCallback callback,
@@ -180,11 +187,7 @@ std::int32_t Core::AddStatusWrite(const CollectionSelector& selector, TarnvelCal
             added,
             Registration{
                 RequestKind::StatusWrite, selector, callback, tag, {status.begin(), status.end()}});
-        for (const std::shared_ptr<Keyboard>& keyboard : keyboards_) {
-            if (Matches(*keyboard, selector)) {
-                present.push_back(keyboard);
-            }
-        }
+        present = MatchingLocked(selector);
     }
     for (const std::shared_ptr<Keyboard>& keyboard : present) {
         keyboard->Write(CollectionOf(selector), status);
@@ -307,7 +310,7 @@ void Core::ReportArrived(const Keyboard& keyboard, Usage collection,
                                     collection.usage};
     {
         std::lock_guard lock(mutex_);
-        if (stopped_ || !AnyReadFor(source)) {
+        if (stopped_ || !AnyReadForLocked(source)) {
             return;
         }
         if (events_.size() >= kMaxQueuedEvents) {
@@ -319,7 +322,7 @@ void Core::ReportArrived(const Keyboard& keyboard, Usage collection,
     eventQueued_.notify_one();
 }
 
-bool Core::AnyReadFor(const CollectionSelector& source) const {
+bool Core::AnyReadForLocked(const CollectionSelector& source) const {
     return std::any_of(registrations_.begin(), registrations_.end(), [&](const auto& entry) {
         return entry.second.kind == RequestKind::Read && entry.second.selector == source;
     });

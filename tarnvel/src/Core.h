@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -82,10 +83,15 @@ private:
     };
     using Event = std::variant<DeviceListChanged, ReportReceived>;
 
+    // The ...Locked functions expect mutex_ held.
+    KeyboardList MatchingLocked(const CollectionSelector& selector) const;
     std::optional<KeyboardList> MatchingKeyboards(const CollectionSelector& selector) const;
+    // How many matching keyboards `send` succeeds on.
+    std::int32_t CountTakers(const CollectionSelector& selector,
+                             const std::function<bool(Keyboard&)>& send) const;
     void WaitUntilNotRunning(std::unique_lock<std::mutex>& lock,
                              std::span<const std::uint32_t> unitIds);
-    bool AnyReadFor(const CollectionSelector& source) const;
+    bool AnyReadForLocked(const CollectionSelector& source) const;
     void RunCallbacks();
     std::optional<Event> NextEvent();
     void Deliver(const DeviceListChanged& change);
