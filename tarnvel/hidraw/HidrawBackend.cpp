@@ -114,7 +114,8 @@ private:
         std::vector<fs::path> identity;
         std::shared_ptr<HidrawKeyboard> keyboard;
     };
-    // One polled node: the keyboard is held so that its descriptor stays open while polled.
+    // One polled node. Holding the keyboard keeps its address from passing to a newer keyboard
+    // while the poll waits, so a stale watch never matches a known keyboard.
     struct Watch {
         std::shared_ptr<HidrawKeyboard> keyboard;
         std::size_t node;
@@ -172,8 +173,8 @@ private:
         std::vector<hidraw::HidrawNode> nodes;
         for (const hidraw::NodeInfo& node : info.nodes) {
             errno = 0;
-            UniqueFd fd(config_.openNode(node.devNode));
-            if (fd.Valid()) {
+            auto fd = std::make_shared<const UniqueFd>(config_.openNode(node.devNode));
+            if (fd->Valid()) {
                 nodes.push_back({node, std::move(fd)});
             } else {
                 NoteUnopenable(node.devNode, errno);

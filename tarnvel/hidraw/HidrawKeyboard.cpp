@@ -63,7 +63,7 @@ HidrawKeyboard::HidrawKeyboard(HidId id, std::vector<HidrawNode> nodes)
 
 const HidrawNode* HidrawKeyboard::NodeWith(Usage collection) const {
     for (const HidrawNode& node : nodes_) {
-        if (node.fd.Valid() && Declares(node, collection)) {
+        if (node.fd && Declares(node, collection)) {
             return &node;
         }
     }
@@ -75,54 +75,58 @@ bool HidrawKeyboard::HasCollection(Usage collection) const {
     return NodeWith(collection) != nullptr;
 }
 
-bool HidrawKeyboard::Write(Usage collection, std::span<const std::uint8_t> report) {
-    if (report.empty()) {
-        return false;
-    }
+std::optional<HidrawKeyboard::Target> HidrawKeyboard::TargetFor(Usage collection) const {
     std::lock_guard lock(mutex_);
     const HidrawNode* node = NodeWith(collection);
     if (node == nullptr) {
+        return std::nullopt;
+    }
+    return Target{node->fd, &node->info.collections};
+}
+
+bool HidrawKeyboard::Write(Usage collection, std::span<const std::uint8_t> report) {
+    const std::optional<Target> target = TargetFor(collection);
+    if (!target || report.empty()) {
         return false;
     }
-    const std::vector<std::uint8_t> bytes = OutputBytes(node->info.collections, report);
+    const std::vector<std::uint8_t> bytes = OutputBytes(*target->collections, report);
     ssize_t written = 0;
     do {
-        written = ::write(node->fd.Get(), bytes.data(), bytes.size());
+        written = ::write(target->fd->Get(), bytes.data(), bytes.size());
     } while (written < 0 && errno == EINTR);
     return written == static_cast<ssize_t>(bytes.size());
 }
 
+// Byte 0 is the report id as given, 0 on a node without ids: feature requests carry it either
+// way.
 bool HidrawKeyboard::SetFeature(Usage collection, std::span<const std::uint8_t> report) {
-    if (report.empty()) {
-        return false;
-    }
-    std::lock_guard lock(mutex_);
-    const HidrawNode* node = NodeWith(collection);
-    if (node == nullptr) {
+    const std::optional<Target> target = TargetFor(collection);
+    if (!target || report.empty()) {
         return false;
     }
     std::vector<std::uint8_t> bytes(report.begin(), report.end());
-    return ::ioctl(node->fd.Get(), HIDIOCSFEATURE(bytes.size()), bytes.data()) >= 0;
+    return ::ioctl(target->fd->Get(), HIDIOCSFEATURE(bytes.size()), bytes.data()) >= 0;
 }
 
 int HidrawKeyboard::NodeFd(std::size_t node) const {
     std::lock_guard lock(mutex_);
-    return nodes_.at(node).fd.Get();
+    const auto& fd = nodes_.at(node).fd;
+    return fd ? fd->Get() : -1;
 }
 
 HidrawKeyboard::ReadResult HidrawKeyboard::ReadNode(std::size_t node,
                                                     std::span<std::uint8_t> buffer) {
     std::lock_guard lock(mutex_);
     HidrawNode& source = nodes_.at(node);
-    if (!source.fd.Valid()) {
+    if (!source.fd) {
         return {};
     }
-    const ssize_t got = ::read(source.fd.Get(), buffer.data(), buffer.size());
+    const ssize_t got = ::read(source.fd->Get(), buffer.data(), buffer.size());
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
         return {};
     }
     if (got <= 0) {
-        source.fd.Reset();
+        source.fd.reset();
         return {ReadStatus::Gone, std::nullopt};
     }
     const auto raw = std::span<const std::uint8_t>(buffer).first(static_cast<std::size_t>(got));
@@ -131,19 +135,19 @@ HidrawKeyboard::ReadResult HidrawKeyboard::ReadNode(std::size_t node,
 
 void HidrawKeyboard::CloseNode(std::size_t node) {
     std::lock_guard lock(mutex_);
-    nodes_.at(node).fd.Reset();
+    nodes_.at(node).fd.reset();
 }
 
 bool HidrawKeyboard::AnyNodeOpen() const {
     std::lock_guard lock(mutex_);
     return std::any_of(nodes_.begin(), nodes_.end(),
-                       [](const HidrawNode& node) { return node.fd.Valid(); });
+                       [](const HidrawNode& node) { return node.fd != nullptr; });
 }
 
 void HidrawKeyboard::Close() {
     std::lock_guard lock(mutex_);
     for (HidrawNode& node : nodes_) {
-        node.fd.Reset();
+        node.fd.reset();
     }
 }
 

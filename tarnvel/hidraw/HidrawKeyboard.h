@@ -2,6 +2,7 @@
 // One keyboard made of the hidraw nodes of one physical device.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -15,7 +16,9 @@ namespace tarnvel::hidraw {
 
 struct HidrawNode {
     NodeInfo info;
-    UniqueFd fd;
+    // Shared with writes in progress: a write may block for a whole USB transfer, so it runs
+    // outside the lock, and closing the node then takes effect when the write is done.
+    std::shared_ptr<const UniqueFd> fd;
 };
 
 struct RoutedReport {
@@ -61,6 +64,12 @@ public:
 private:
     // The open node that declares `collection`; nullptr when there is none.
     const HidrawNode* NodeWith(Usage collection) const;
+    struct Target {
+        std::shared_ptr<const UniqueFd> fd;
+        const std::vector<HidCollection>* collections;  // fixed for the keyboard's life
+    };
+    // What a write to `collection` needs, taken under the lock so the write can run outside it.
+    std::optional<Target> TargetFor(Usage collection) const;
 
     const HidId id_;
     mutable std::mutex mutex_;  // guards the nodes' descriptors; the node list never changes
