@@ -110,6 +110,8 @@ std::filesystem::path HidLibrary::BesideExecutable() {
 HidLibrary::HidLibrary(LoadKey, std::unique_ptr<const EntryPoints> entry)
     : entry_(std::move(entry)) {}
 
+HidLibrary::~HidLibrary() = default;
+
 std::int32_t HidLibrary::DeviceCount(RequestTag collection) const {
     const auto selector = SelectorFor(collection);
     return entry_->getDeviceCount(selector.data(), 0, 0, Sum(collection, nullptr, 0), nullptr);

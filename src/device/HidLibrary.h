@@ -38,7 +38,7 @@ public:
     static std::filesystem::path BesideExecutable();
 
     // The library is never unloaded: its thread may still be delivering a callback.
-    ~HidLibrary() = default;
+    ~HidLibrary();
     HidLibrary(const HidLibrary&) = delete;
     HidLibrary& operator=(const HidLibrary&) = delete;
 

@@ -32,18 +32,18 @@ std::vector<std::uint8_t> Pattern(std::size_t size, std::uint8_t seed) {
 
 class CommandSetTest : public ::testing::Test {
 protected:
-    void SetUp() override { harness_.StartWithKeyboard(keyboard_); }
+    void SetUp() override { device_ = &harness_.StartWithKeyboard(keyboard_).Device(); }
 
     std::vector<vkbd::ReceivedReport> Sent() const { return keyboard_.Received(); }
 
     LinkHarness harness_;
     vkbd::VirtualKeyboard& keyboard_ = harness_.Plug();
-    Commands& device_ = harness_.Device();
+    Commands* device_ = nullptr;
 };
 
 TEST_F(CommandSetTest, ReportsGoOutFramedAndSummed) {
     DeviceInfoBlock info;
-    ASSERT_EQ(device_.ReadDeviceInfo(info), result::kOk);
+    ASSERT_EQ(device_->ReadDeviceInfo(info), result::kOk);
     EXPECT_EQ(info.FirmwareVersion(), 0x0101);
     EXPECT_EQ(info.MacroCapacityBytes(), 128u * 128u);
 
@@ -57,7 +57,7 @@ TEST_F(CommandSetTest, ReportsGoOutFramedAndSummed) {
 
 TEST_F(CommandSetTest, KeyTableMovesAsEightChunksOf56AndOneOf32) {
     const auto table = Pattern(kKeyTableSize, 3);
-    ASSERT_EQ(device_.WriteKeyTable(2, ConstKeyTableBytes(table.data(), kKeyTableSize)),
+    ASSERT_EQ(device_->WriteKeyTable(2, ConstKeyTableBytes(table.data(), kKeyTableSize)),
               result::kOk);
     EXPECT_EQ(vkbd::FormatTrace(Sent()), Golden("write_key_table_block2.trace"));
     keyboard_.WithFirmware([&](const Firmware& firmware) {
@@ -67,7 +67,7 @@ TEST_F(CommandSetTest, KeyTableMovesAsEightChunksOf56AndOneOf32) {
 
     keyboard_.ClearReceived();
     std::array<std::uint8_t, kKeyTableSize> back{};
-    ASSERT_EQ(device_.ReadKeyTable(2, back), result::kOk);
+    ASSERT_EQ(device_->ReadKeyTable(2, back), result::kOk);
     EXPECT_TRUE(std::equal(table.begin(), table.end(), back.begin()));
     const auto sent = Sent();
     ASSERT_EQ(sent.size(), 9u);
@@ -77,40 +77,40 @@ TEST_F(CommandSetTest, KeyTableMovesAsEightChunksOf56AndOneOf32) {
 
 TEST_F(CommandSetTest, KeyTableBlock3IsRefusedBeforeAnythingIsSent) {
     std::array<std::uint8_t, kKeyTableSize> table{};
-    EXPECT_EQ(device_.ReadKeyTable(3, table), result::kBadBlock);
-    EXPECT_EQ(device_.WriteKeyTable(3, table), result::kBadBlock);
+    EXPECT_EQ(device_->ReadKeyTable(3, table), result::kBadBlock);
+    EXPECT_EQ(device_->WriteKeyTable(3, table), result::kBadBlock);
     EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(CommandSetTest, MacroAreaOf57BytesGoesAs56AndOne) {
     const auto image = Pattern(57, 0x40);
-    ASSERT_EQ(device_.WriteMacroArea(image), result::kOk);
+    ASSERT_EQ(device_->WriteMacroArea(image), result::kOk);
     EXPECT_EQ(vkbd::FormatTrace(Sent()), Golden("write_macro_area_57.trace"));
 
     std::vector<std::uint8_t> back(57);
-    ASSERT_EQ(device_.ReadMacroArea(back), result::kOk);
+    ASSERT_EQ(device_->ReadMacroArea(back), result::kOk);
     EXPECT_EQ(back, image);
 
     keyboard_.ClearReceived();
-    EXPECT_EQ(device_.WriteMacroArea({}), result::kOk);
+    EXPECT_EQ(device_->WriteMacroArea({}), result::kOk);
     EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(CommandSetTest, DefaultKeyTableAndParametersReadBack) {
     std::array<std::uint8_t, kKeyTableSize> table{};
-    ASSERT_EQ(device_.ReadDefaultKeyTable(table), result::kOk);
+    ASSERT_EQ(device_->ReadDefaultKeyTable(table), result::kOk);
     keyboard_.WithFirmware([&](const Firmware& firmware) {
         EXPECT_TRUE(std::equal(table.begin(), table.end(), firmware.DefaultKeyTable().begin()));
     });
 
     // A 42-byte record at offset 84 still answers with 56 bytes, all copied.
     const std::array<std::uint8_t, 3> brightness{4, 1, 0xFF};
-    ASSERT_EQ(device_.BeginUpdate(), result::kOk);
-    ASSERT_EQ(device_.WriteParameters(brightness, 84 + 1), result::kOk);
-    ASSERT_EQ(device_.EndUpdate(), result::kOk);
+    ASSERT_EQ(device_->BeginUpdate(), result::kOk);
+    ASSERT_EQ(device_->WriteParameters(brightness, 84 + 1), result::kOk);
+    ASSERT_EQ(device_->EndUpdate(), result::kOk);
     std::array<std::uint8_t, kPayloadSize> record{};
     record.fill(0xEE);
-    ASSERT_EQ(device_.ReadParameters(42, 84, record), result::kOk);
+    ASSERT_EQ(device_->ReadParameters(42, 84, record), result::kOk);
     keyboard_.WithFirmware([&](const Firmware& firmware) {
         EXPECT_TRUE(std::equal(record.begin(), record.end(), firmware.Parameters().begin() + 84));
     });
@@ -120,12 +120,12 @@ TEST_F(CommandSetTest, DefaultKeyTableAndParametersReadBack) {
 
 TEST_F(CommandSetTest, ProfileSelectAndKeyColoursReachTheirAreas) {
     DeviceInfoBlock info;
-    ASSERT_EQ(device_.ReadDeviceInfo(info), result::kOk);
+    ASSERT_EQ(device_->ReadDeviceInfo(info), result::kOk);
     info.SetActiveProfile(2);
-    ASSERT_EQ(device_.WriteDeviceInfo(info), result::kOk);
+    ASSERT_EQ(device_->WriteDeviceInfo(info), result::kOk);
 
     const auto colours = Pattern(54, 9);
-    ASSERT_EQ(device_.WriteKeyColours(colours, 3, 144), result::kOk);
+    ASSERT_EQ(device_->WriteKeyColours(colours, 3, 144), result::kOk);
     keyboard_.WithFirmware([&](const Firmware& firmware) {
         EXPECT_EQ(firmware.ActiveProfile(), 2);
         const auto& page = firmware.ColourPageOf(3);
@@ -146,7 +146,7 @@ class TransportFaultTest : public CommandSetTest,
 TEST_P(TransportFaultTest, RetriesAtMostThreeTimes) {
     GetParam().inject(keyboard_);
     DeviceInfoBlock info;
-    EXPECT_EQ(device_.ReadDeviceInfo(info), GetParam().expected);
+    EXPECT_EQ(device_->ReadDeviceInfo(info), GetParam().expected);
     keyboard_.DropAnswers(0);
     EXPECT_EQ(Sent().size(), GetParam().sends);
     for (const auto& report : Sent()) {
@@ -174,7 +174,7 @@ TEST_F(CommandSetTest, ChunkedTransferStopsAtTheFirstFailedChunk) {
     // Chunks 1 and 2 are answered; the third is refused every time.
     keyboard_.WithFirmware([](Firmware& firmware) { firmware.SetMacroCapacity(1); });
     const auto image = Pattern(200, 1);
-    EXPECT_EQ(device_.WriteMacroArea(image), result::kRefusedFE);  // 128-byte area
+    EXPECT_EQ(device_->WriteMacroArea(image), result::kRefusedFE);  // 128-byte area
     const auto sent = Sent();
     ASSERT_EQ(sent.size(), 2u + 3u);
     EXPECT_EQ(sent[2].bytes[report_byte::kOffsetLow], 112);

@@ -20,7 +20,7 @@ TEST(PresenceTest, KeyboardPresentAtStartIsAnnouncedOnceWithOpen) {
         firmware.SetActiveProfile(1);
         firmware.SetMacroCapacity(3);
     });
-    ASSERT_TRUE(keyboard.WaitForConnections(1, kWait));
+    harness.WaitUntilLibrarySees(1);
     DeviceLink& link = harness.StartLink();
     ASSERT_TRUE(harness.Events().WaitForEvents(3));
     EXPECT_EQ(harness.Events().Events(), (Events{"arrived", "tray 0 141", "open"}));
@@ -43,7 +43,7 @@ TEST(PresenceTest, KeyboardPluggedInLaterBringsProfileReloadButNoOpen) {
     harness.Plug();
     ASSERT_TRUE(harness.Events().WaitForEvents(2));
     EXPECT_EQ(harness.Events().Events(), (Events{"arrived", "tray 0 141"}));
-    EXPECT_EQ(link.State().deviceCount, 1u);
+    EXPECT_TRUE(test::Eventually([&] { return link.State().deviceCount == 1; }));
 }
 
 TEST(PresenceTest, UnpluggingHidesAndForgetsTheActiveProfile) {
@@ -55,7 +55,7 @@ TEST(PresenceTest, UnpluggingHidesAndForgetsTheActiveProfile) {
     keyboard.Unplug();
     ASSERT_TRUE(harness.Events().WaitForEvents(2));
     EXPECT_EQ(harness.Events().Events(), (Events{"gone", "tray 0 128"}));
-    EXPECT_EQ(link.State().deviceCount, 0u);
+    EXPECT_TRUE(test::Eventually([&] { return link.State().deviceCount == 0; }));
     EXPECT_EQ(link.State().activeProfile, -1);
 
     // The next read of the active profile asks the keyboard again.
@@ -73,7 +73,7 @@ TEST(PresenceTest, SecondKeyboardCountsAsArrival) {
     auto& second = harness.Plug("second");
     ASSERT_TRUE(harness.Events().WaitForEvents(2));
     EXPECT_EQ(harness.Events().Events(), (Events{"arrived", "tray 0 141"}));
-    EXPECT_EQ(link.State().deviceCount, 2u);
+    EXPECT_TRUE(test::Eventually([&] { return link.State().deviceCount == 2; }));
     // The arrival reads went to the keyboard that answers commands: the first.
     EXPECT_FALSE(first.Received().empty());
     EXPECT_TRUE(second.Received().empty());
@@ -86,6 +86,10 @@ TEST(PresenceTest, QuickChangesAreHandledInOrder) {
 
     // Hold the first change in the window, so the second queues behind it.
     std::atomic<bool> release{false};
+    struct ReleaseOnExit {
+        std::atomic<bool>& flag;
+        ~ReleaseOnExit() { flag = true; }
+    } releaseOnExit{release};
     harness.Events().onArrival = [&] {
         while (!release) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -97,17 +101,24 @@ TEST(PresenceTest, QuickChangesAreHandledInOrder) {
         ASSERT_TRUE(keyboard.Plug());
         ASSERT_TRUE(keyboard.WaitForConnections(1, kWait));
     }
-    ASSERT_TRUE(harness.Events().WaitForEvents(3));  // gone, tray, arrived (held)
+    // The keyboard may be gone again before the reads of an arrival reach it; what counts here
+    // is the order of the changes.
+    const auto changes = [&] {
+        Events events = harness.Events().Events();
+        std::erase_if(events, [](const std::string& e) { return e.starts_with("prompt"); });
+        return events;
+    };
+    ASSERT_TRUE(test::Eventually([&] { return changes().size() >= 3; }));  // the third is held
     release = true;
-    ASSERT_TRUE(harness.Events().WaitForEvents(8));
-    EXPECT_EQ(harness.Events().Events(), (Events{"gone", "tray 0 128", "arrived", "tray 0 141",
-                                                 "gone", "tray 0 128", "arrived", "tray 0 141"}));
+    ASSERT_TRUE(test::Eventually([&] { return changes().size() >= 8; }));
+    EXPECT_EQ(changes(), (Events{"gone", "tray 0 128", "arrived", "tray 0 141", "gone",
+                                 "tray 0 128", "arrived", "tray 0 141"}));
 }
 
 TEST(PresenceTest, ArrivalWaitsForTheWindowBeforeTouchingIt) {
     LinkHarness harness;
-    auto& keyboard = harness.Plug();
-    ASSERT_TRUE(keyboard.WaitForConnections(1, kWait));
+    harness.Plug();
+    harness.WaitUntilLibrarySees(1);
     DeviceLink& link = harness.StartLink(/*initialised=*/false);
     ASSERT_TRUE(harness.Events().WaitForEvents(1));
     EXPECT_EQ(harness.Events().Events(), (Events{"arrived"}));

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/DeviceEvents.h"
@@ -71,6 +72,19 @@ private:
     std::vector<std::string> events_;
 };
 
+// True once `condition` holds; false when it still does not after a generous deadline.
+template <class Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // Short waits keep the tests of silent keyboards quick; a keyboard on the same machine
 // answers in well under a millisecond.
 inline device::DeviceTimings FastTimings() {
@@ -119,9 +133,7 @@ public:
 
     // Starts the link with `keyboard` present and waits until its arrival is handled.
     device::DeviceLink& StartWithKeyboard(vkbd::VirtualKeyboard& keyboard) {
-        if (!keyboard.WaitForConnections(1, std::chrono::seconds(10))) {
-            throw std::runtime_error("the library did not connect");
-        }
+        WaitUntilLibrarySees(1);
         StartLink();
         if (!events_.WaitForEvents(3)) {  // arrived, tray, open
             throw std::runtime_error("the arrival was not handled");
@@ -129,6 +141,14 @@ public:
         keyboard.ClearReceived();
         events_.Clear();
         return *link_;
+    }
+
+    // The library has taken in `count` keyboards, so a link started now finds them present.
+    void WaitUntilLibrarySees(int count) {
+        if (!Eventually(
+                [&] { return library_->DeviceCount(device::RequestTag::Control) == count; })) {
+            throw std::runtime_error("the library does not see the keyboards");
+        }
     }
 
     device::Commands& Device() { return link_->Device(); }
