@@ -148,7 +148,6 @@ std::int32_t OnRunningCore(Action action) {
 }  // namespace
 }  // namespace tarnvel
 
-using tarnvel::Bytes;
 using tarnvel::CollectionSelector;
 using tarnvel::Core;
 
