@@ -18,16 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "../src/UniqueFd.h"
 #include "HidrawKeyboard.h"
 #include "SysfsScan.h"
 #include "UdevMonitor.h"
-#include "UniqueFd.h"
 
 namespace tarnvel {
 
 using hidraw::HidrawKeyboard;
 using hidraw::KeyboardInfo;
-using hidraw::UniqueFd;
 namespace fs = std::filesystem;
 
 namespace {
@@ -69,7 +68,7 @@ public:
         if (reader_.joinable()) {
             return false;
         }
-        wake_.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        wake_ = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         if (!wake_.Valid()) {
             return false;
         }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../src/Backend.h"
+#include "../src/UniqueFd.h"
 #include "SysfsScan.h"
-#include "UniqueFd.h"
 
 namespace tarnvel::hidraw {
 

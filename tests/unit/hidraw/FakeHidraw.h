@@ -26,14 +26,14 @@
 #include <vector>
 
 #include "tarnvel/hidraw/HidrawBackend.h"
-#include "tarnvel/hidraw/UniqueFd.h"
+#include "tarnvel/src/UniqueFd.h"
 
 namespace orvantix::test::hid {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using tarnvel::UniqueFd;
 using tarnvel::Usage;
-using tarnvel::hidraw::UniqueFd;
 
 // Far beyond any scheduling delay, even under the sanitizers on a loaded machine.
 constexpr auto kEventWait = std::chrono::seconds(20);
