@@ -330,20 +330,20 @@ bool Core::AnyReadForLocked(const CollectionSelector& source) const {
 
 void Core::RunCallbacks() {
     runsCallbacks = true;
-    while (std::optional<Event> event = NextEvent()) {
-        std::visit([this](const auto& happened) { Deliver(happened); }, *event);
+    for (;;) {
+        std::deque<Event> batch;
+        {
+            std::unique_lock lock(mutex_);
+            eventQueued_.wait(lock, [this] { return quit_ || !events_.empty(); });
+            if (quit_) {
+                return;
+            }
+            batch.swap(events_);
+        }
+        for (const Event& event : batch) {
+            std::visit([this](const auto& happened) { Deliver(happened); }, event);
+        }
     }
-}
-
-std::optional<Core::Event> Core::NextEvent() {
-    std::unique_lock lock(mutex_);
-    eventQueued_.wait(lock, [this] { return quit_ || !events_.empty(); });
-    if (quit_) {
-        return std::nullopt;
-    }
-    Event next = std::move(events_.front());
-    events_.pop_front();
-    return next;
 }
 
 template <typename Describe>

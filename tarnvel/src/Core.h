@@ -93,7 +93,6 @@ private:
                              std::span<const std::uint32_t> unitIds);
     bool AnyReadForLocked(const CollectionSelector& source) const;
     void RunCallbacks();
-    std::optional<Event> NextEvent();
     void Deliver(const DeviceListChanged& change);
     void Deliver(const ReportReceived& received);
     std::vector<std::uint32_t> ReadsFor(const CollectionSelector* source) const;

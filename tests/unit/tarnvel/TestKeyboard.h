@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -25,8 +26,9 @@ inline constexpr std::chrono::seconds kPatience{20};
 using Packet = std::vector<std::uint8_t>;
 
 inline Packet MakePacket(vwire::Collection collection, const std::vector<std::uint8_t>& report) {
-    Packet packet{static_cast<std::uint8_t>(collection)};
-    packet.insert(packet.end(), report.begin(), report.end());
+    Packet packet(report.size() + 1);
+    packet[0] = static_cast<std::uint8_t>(collection);
+    std::copy(report.begin(), report.end(), packet.begin() + 1);
     return packet;
 }
 

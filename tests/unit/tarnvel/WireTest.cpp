@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -24,8 +25,9 @@ Bytes Filled(std::size_t length, std::uint8_t first) {
 }
 
 Bytes Concat(std::uint8_t head, const Bytes& tail) {
-    Bytes bytes{head};
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    Bytes bytes(tail.size() + 1);
+    bytes[0] = head;
+    std::copy(tail.begin(), tail.end(), bytes.begin() + 1);
     return bytes;
 }
 
