@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -242,10 +241,13 @@ private:
         std::vector<pollfd> fds;
         std::vector<Watch> watches;
         std::vector<std::uint8_t> buffer(kMaxReportBytes);
-        std::optional<Clock::time_point> rescanAt;
+        // No rescan pending; a plain time point keeps optimised GCC 12 free of a false
+        // maybe-uninitialized warning that std::optional draws here.
+        constexpr auto kNoRescan = Clock::time_point::max();
+        Clock::time_point rescanAt = kNoRescan;
         while (!stopping_) {
             const std::size_t firstNode = BuildPollSet(fds, watches);
-            if (::poll(fds.data(), fds.size(), PollTimeoutMs(rescanAt)) < 0) {
+            if (::poll(fds.data(), fds.size(), PollTimeoutMs(rescanAt, kNoRescan)) < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
@@ -266,8 +268,8 @@ private:
                     Service(watches[i], fds[firstNode + i].revents, buffer);
                 }
             }
-            if (rescanAt && Clock::now() >= *rescanAt) {
-                rescanAt.reset();
+            if (rescanAt != kNoRescan && Clock::now() >= rescanAt) {
+                rescanAt = kNoRescan;
                 Rescan();
             }
         }
@@ -280,11 +282,11 @@ private:
         return udev_->TakePlugEvents() || lost;
     }
 
-    static int PollTimeoutMs(const std::optional<Clock::time_point>& rescanAt) {
-        if (!rescanAt) {
+    static int PollTimeoutMs(Clock::time_point rescanAt, Clock::time_point none) {
+        if (rescanAt == none) {
             return -1;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*rescanAt - Clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(rescanAt - Clock::now());
         return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
     }
 
