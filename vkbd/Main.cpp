@@ -18,8 +18,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/fs/UniqueFd.h"
 #include "vkbd/Console.h"
-#include "vkbd/UniqueFd.h"
 #include "vkbd/VirtualKeyboard.h"
 
 namespace {

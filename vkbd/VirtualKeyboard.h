@@ -11,13 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fs/UniqueFd.h"
 #include "tarnvel/VirtualWire.h"
 #include "vkbd/Firmware.h"
-#include "vkbd/UniqueFd.h"
 
 // One virtual keyboard: a Firmware served on the listening SOCK_SEQPACKET socket
 // "<dir>/<name>.sock" by a thread of its own. Every public member may be called from any thread.
 namespace orvantix::vkbd {
+
+using fs::UniqueFd;
 
 using tarnvel::vwire::Collection;
 

@@ -17,12 +17,14 @@
 #include <thread>
 #include <vector>
 
-#include "../src/UniqueFd.h"
 #include "HidrawKeyboard.h"
 #include "SysfsScan.h"
 #include "UdevMonitor.h"
+#include "platform/fs/UniqueFd.h"
 
 namespace tarnvel {
+
+using orvantix::fs::UniqueFd;
 
 using hidraw::HidrawKeyboard;
 using hidraw::KeyboardInfo;

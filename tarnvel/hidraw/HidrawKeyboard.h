@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "../src/Backend.h"
-#include "../src/UniqueFd.h"
 #include "SysfsScan.h"
+#include "platform/fs/UniqueFd.h"
 
 namespace tarnvel::hidraw {
+
+using orvantix::fs::UniqueFd;
 
 struct HidrawNode {
     NodeInfo info;

@@ -22,10 +22,12 @@
 
 #include "Diagnostics.h"
 #include "DirectoryEvents.h"
-#include "UniqueFd.h"
 #include "VirtualPacket.h"
+#include "platform/fs/UniqueFd.h"
 
 namespace tarnvel {
+
+using orvantix::fs::UniqueFd;
 namespace {
 
 using Clock = std::chrono::steady_clock;

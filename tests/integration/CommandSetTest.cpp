@@ -140,6 +140,8 @@ struct FaultCase {
     std::size_t sends;
 };
 
+void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
+
 class TransportFaultTest : public CommandSetTest,
                            public ::testing::WithParamInterface<FaultCase> {};
 

@@ -11,52 +11,12 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/fs/UniqueFd.h"
+
 namespace orvantix::fs {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd() { Reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            fd_ = other.Release();
-        }
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int Get() const { return fd_; }
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    bool Valid() const { return fd_ >= 0; }
-
-    // Closes now and reports whether the kernel accepted the close; a failed close can mean
-    // lost data on some file systems.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    void Reset() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-    int fd_;
-};
 
 // Removes the temporary file unless the rename has taken it over.
 class TempFileGuard {

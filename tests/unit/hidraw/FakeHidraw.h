@@ -25,14 +25,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/UniqueFd.h"
 #include "tarnvel/hidraw/HidrawBackend.h"
-#include "tarnvel/src/UniqueFd.h"
 
 namespace orvantix::test::hid {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-using tarnvel::UniqueFd;
+using orvantix::fs::UniqueFd;
 using tarnvel::Usage;
 
 // Far beyond any scheduling delay, even under the sanitizers on a loaded machine.

@@ -91,7 +91,7 @@ public:
     }
 
 private:
-    static std::string ReadUntil(const UniqueFd& fd, std::string& buffer, bool oneLine) {
+    static std::string ReadUntil(const fs::UniqueFd& fd, std::string& buffer, bool oneLine) {
         const auto deadline = std::chrono::steady_clock::now() + kDeadline;
         for (;;) {
             const std::size_t end = buffer.find('\n');
@@ -116,7 +116,7 @@ private:
     }
 
     pid_t pid_ = -1;
-    UniqueFd stdin_, stdout_, stderr_;
+    fs::UniqueFd stdin_, stdout_, stderr_;
     std::string outBuffer_, errBuffer_;
 };
 

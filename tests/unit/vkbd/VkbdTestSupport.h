@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "vkbd/UniqueFd.h"
+#include "platform/fs/UniqueFd.h"
 
 // Requests built by hand, independent of the firmware's own report helpers, and a SEQPACKET
 // client for talking to a VirtualKeyboard the way the library does.
@@ -150,7 +150,7 @@ public:
     }
 
 private:
-    UniqueFd fd_;
+    orvantix::fs::UniqueFd fd_;
     bool closed_ = false;
 };
 
