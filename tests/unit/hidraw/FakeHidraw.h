@@ -64,18 +64,18 @@ public:
 
     const fs::path& Root() const { return root_; }
 
-    void Add(const NodeSpec& spec) { AddWithUevent(spec, HidUevent(spec)); }
+    void Add(const NodeSpec& fake) { AddWithUevent(fake, HidUevent(fake)); }
 
-    void AddWithUevent(const NodeSpec& spec, const std::string& uevent) {
-        const fs::path hid = ParentFolder(spec) / HidDeviceName(spec);
+    void AddWithUevent(const NodeSpec& fake, const std::string& uevent) {
+        const fs::path hid = ParentFolder(fake) / HidDeviceName(fake);
         WriteFile(hid / "uevent", uevent);
         WriteFile(hid / "report_descriptor",
-                  std::string(spec.descriptor.begin(), spec.descriptor.end()));
-        const fs::path node = hid / "hidraw" / spec.node;
+                  std::string(fake.descriptor.begin(), fake.descriptor.end()));
+        const fs::path node = hid / "hidraw" / fake.node;
         WriteFile(node / "dev", "245:0\n");
         fs::create_directory_symlink("../..", node / "device");
-        fs::create_directory_symlink(node, root_ / "class" / "hidraw" / spec.node);
-        hidDevices_[spec.node] = hid;
+        fs::create_directory_symlink(node, root_ / "class" / "hidraw" / fake.node);
+        hidDevices_[fake.node] = hid;
     }
 
     // As on unplugging: the class link and the HID device folder go away.
@@ -86,30 +86,30 @@ public:
     }
 
 private:
-    fs::path ParentFolder(const NodeSpec& spec) {
-        if (spec.usbDevice.empty()) {
+    fs::path ParentFolder(const NodeSpec& fake) {
+        if (fake.usbDevice.empty()) {
             return root_ / "devices/virtual/misc/uhid";
         }
-        const fs::path usb = root_ / "devices/pci0000:00/0000:00:14.0/usb1" / spec.usbDevice;
-        const fs::path interface = usb / (spec.usbDevice + ":1." + std::to_string(spec.interface));
-        WriteFile(interface / "bInterfaceNumber", "0" + std::to_string(spec.interface) + "\n");
+        const fs::path usb = root_ / "devices/pci0000:00/0000:00:14.0/usb1" / fake.usbDevice;
+        const fs::path interface = usb / (fake.usbDevice + ":1." + std::to_string(fake.interface));
+        WriteFile(interface / "bInterfaceNumber", "0" + std::to_string(fake.interface) + "\n");
         return interface;
     }
 
     // The kernel numbers HID devices in the order they appear, so a plug-in never reuses a name.
-    std::string HidDeviceName(const NodeSpec& spec) {
+    std::string HidDeviceName(const NodeSpec& fake) {
         char name[32];
-        std::snprintf(name, sizeof name, "0003:%04X:%04X.%04X", spec.vendor, spec.product,
+        std::snprintf(name, sizeof name, "0003:%04X:%04X.%04X", fake.vendor, fake.product,
                       ++sequence_);
         return name;
     }
 
-    static std::string HidUevent(const NodeSpec& spec) {
+    static std::string HidUevent(const NodeSpec& fake) {
         char id[64];
-        std::snprintf(id, sizeof id, "HID_ID=0003:%08X:%08X\n", spec.vendor, spec.product);
+        std::snprintf(id, sizeof id, "HID_ID=0003:%08X:%08X\n", fake.vendor, fake.product);
         return "DRIVER=hid-generic\n" + std::string(id) + "HID_NAME=Gaming Keyboard\n" +
-               "HID_PHYS=usb-0000:00:14.0-" + spec.usbDevice + "/input" +
-               std::to_string(spec.interface) + "\n";
+               "HID_PHYS=usb-0000:00:14.0-" + fake.usbDevice + "/input" +
+               std::to_string(fake.interface) + "\n";
     }
 
     fs::path root_;
