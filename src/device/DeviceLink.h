@@ -45,6 +45,8 @@ public:
     bool Start();
 
     Commands& Device() { return commands_; }
+    // Raw send-and-wait, beneath the command set.
+    Transport& Transfers() { return transport_; }
     DeviceState& State() { return state_; }
     // The window's start-up work is done.
     void SetInitialised() { state_.SetInitialised(); }

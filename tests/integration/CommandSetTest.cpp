@@ -55,6 +55,26 @@ TEST_F(CommandSetTest, ReportsGoOutFramedAndSummed) {
     EXPECT_EQ(sent[0].bytes, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
+TEST_F(CommandSetTest, ShortRequestsAreZeroFilledAndLongOnesCut) {
+    // Begin update: command 1 and its sum, nothing else.
+    const std::vector<std::uint8_t> shortRequest{4, 1, 0, 1, 0, 0, 0, 0};
+    std::vector<std::uint8_t> longRequest(70, 0);
+    std::copy(shortRequest.begin(), shortRequest.end(), longRequest.begin());
+    longRequest[64] = 0xAA;  // past the report: must not reach the keyboard
+    Transport& transport = harness_.Link().Transfers();
+    ReportBytes answer{};
+    for (const auto& request : {shortRequest, longRequest}) {
+        std::size_t received = 0;
+        ASSERT_EQ(transport.SendAndWait(request, answer, received), result::kOk);
+        EXPECT_EQ(received, kReportSize);
+        EXPECT_EQ(answer[report_byte::kCommand], 1);
+    }
+    const ReportBytes expected = EncodeReport({.command = command::kBeginUpdate});
+    const std::vector<std::uint8_t> sent(expected.begin(), expected.end());
+    EXPECT_EQ(Sent(), (std::vector<vkbd::ReceivedReport>{{Collection::Control, sent},
+                                                         {Collection::Control, sent}}));
+}
+
 TEST_F(CommandSetTest, KeyTableMovesAsEightChunksOf56AndOneOf32) {
     const auto table = Pattern(kKeyTableSize, 3);
     ASSERT_EQ(device_->WriteKeyTable(2, ConstKeyTableBytes(table.data(), kKeyTableSize)),
@@ -140,7 +160,9 @@ struct FaultCase {
     std::size_t sends;
 };
 
-void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
+void PrintTo(const FaultCase& fault, std::ostream* out) {
+    *out << fault.name;
+}
 
 class TransportFaultTest : public CommandSetTest,
                            public ::testing::WithParamInterface<FaultCase> {};

@@ -152,6 +152,7 @@ public:
     }
 
     device::Commands& Device() { return link_->Device(); }
+    device::DeviceLink& Link() { return *link_; }
     device::HidLibrary& Library() { return *library_; }
     RecordingEvents& Events() { return events_; }
     const TempDir& Dir() const { return dir_; }
