@@ -34,7 +34,6 @@ DeviceLink::~DeviceLink() {
         std::unique_lock lock(gRunningLinkMutex);
         gRunningLink = nullptr;
     }
-    std::lock_guard status(statusMutex_);
     for (std::uint32_t id : requestUnitIds_) {
         library_.DeleteRequest(id);
     }
@@ -78,11 +77,6 @@ std::int32_t DeviceLink::ActiveProfile() {
     }
     TakeDeviceInfo(info);
     return state_.activeProfile;
-}
-
-std::uint8_t DeviceLink::StatusFlags() const {
-    std::lock_guard lock(statusMutex_);
-    return statusBytes_[1];
 }
 
 std::int32_t DeviceLink::OnHidNotification(const TarnvelNotification* notification) {
@@ -173,16 +167,12 @@ void DeviceLink::TakeDeviceInfo(const DeviceInfoBlock& info) {
 }
 
 void DeviceLink::SwitchBank() {
-    bool bankB = false;
-    {
-        std::lock_guard lock(statusMutex_);
-        statusBytes_[1] ^= kBankBBit;
-        bankB = (statusBytes_[1] & kBankBBit) != 0;
-        std::uint32_t& id = requestUnitIds_[kStatusWrite];
-        library_.DeleteRequest(id);
-        library_.StatusWrite(RequestTag::Status, &OnHidNotification, statusBytes_, id);
-    }
-    events_.BankChanged(bankB);
+    const std::uint8_t flags = state_.statusFlags ^= DeviceState::kBankBFlag;
+    const std::array<std::uint8_t, 2> status{DeviceState::kStatusReportId, flags};
+    std::uint32_t& id = requestUnitIds_[kStatusWrite];
+    library_.DeleteRequest(id);
+    library_.StatusWrite(RequestTag::Status, &OnHidNotification, status, id);
+    events_.BankChanged((flags & DeviceState::kBankBFlag) != 0);
 }
 
 void DeviceLink::ShowIndicator(bool on) {

@@ -53,14 +53,9 @@ public:
 
     // The cached active profile, read from the keyboard when unread; -1 when it cannot be read.
     std::int32_t ActiveProfile();
-    // Status flags sent to the keyboard: bit 0 = G-key bank B.
-    std::uint8_t StatusFlags() const;
-    bool BankB() const { return (StatusFlags() & kBankBBit) != 0; }
+    bool BankB() const { return state_.BankB(); }
 
 private:
-    static constexpr std::uint8_t kStatusReportId = 0x05;
-    static constexpr std::uint8_t kInitialFlags = 0x02;
-    static constexpr std::uint8_t kBankBBit = 0x01;
     enum Request { kConsumerRead, kControlRead, kStatusWrite, kRequests };
 
     static std::int32_t OnHidNotification(const TarnvelNotification* notification);
@@ -79,8 +74,7 @@ private:
     Transport transport_;
     Commands commands_;
 
-    mutable std::mutex statusMutex_;
-    std::array<std::uint8_t, 2> statusBytes_{kStatusReportId, kInitialFlags};
+    // Changed by Start, the bank switch on its worker and the destructor, never at once.
     std::array<std::uint32_t, kRequests> requestUnitIds_{};
 
     std::atomic<bool> stopping_{false};

@@ -22,6 +22,13 @@ struct DeviceState {
     std::atomic<std::int32_t> activeProfile{-1};
     // Bytes of the keyboard's macro area; 0 until a keyboard has arrived.
     std::atomic<std::uint32_t> macroCapacity{0};
+    // The flags byte of the status write (0x05, flags); bank A at every start.
+    std::atomic<std::uint8_t> statusFlags{kInitialStatusFlags};
+
+    static constexpr std::uint8_t kStatusReportId = 0x05;
+    static constexpr std::uint8_t kInitialStatusFlags = 0x02;
+    static constexpr std::uint8_t kBankBFlag = 0x01;
+    bool BankB() const { return (statusFlags & kBankBFlag) != 0; }
 
     // The keyboard's factory key table, read on every arrival.
     std::array<std::uint8_t, kKeyTableSize> DefaultKeyTable() const;
