@@ -60,10 +60,12 @@ bool DeviceLink::Start() {
     }
     const std::int32_t count = library_.DeviceCount(RequestTag::Control);
     const auto present = static_cast<std::uint32_t>(count > 0 ? count : 0);
-    presenceWorker_.Post([this, present] { HandlePresence(present); });
+    // Before the first presence task: a keyboard plugged in right after a start without one
+    // must not be announced as the opening one.
     if (present == 0) {
         state_.openingNoticeDone = true;
     }
+    presenceWorker_.Post([this, present] { HandlePresence(present); });
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "device/Commands.h"
 #include "device/DeviceEvents.h"
