@@ -251,6 +251,10 @@ std::string Render(const Directive& directive, const FormatArg& arg) {
 }  // namespace
 
 std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args) {
+    return FormatText(format, std::span<const FormatArg>(args.begin(), args.size()));
+}
+
+std::string FormatText(std::string_view format, std::span<const FormatArg> args) {
     std::string out;
     auto nextArg = args.begin();
     std::size_t pos = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,5 +19,6 @@ using FormatArg = std::variant<std::int64_t, std::string_view>;
 // and precisions are capped, so no language file can crash the program or make it allocate
 // without bound.
 std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args);
+std::string FormatText(std::string_view format, std::span<const FormatArg> args);
 
 }  // namespace orvantix::text
