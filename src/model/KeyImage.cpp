@@ -1,1 +1,528 @@
-// Filled in by the work on this module.
+#include "model/KeyImage.h"
+
+#include <algorithm>
+#include <string>
+
+#include "device/DeviceLink.h"
+#include "model/ByteOrder.h"
+
+namespace orvantix::model {
+namespace {
+
+using device::kKeyTableSize;
+using KeyTableView = std::span<const std::uint8_t, kKeyTableSize>;
+
+// Mouse buttons and wheel steps: the key code a key assignment holds, the device usage a macro
+// step's key maps to, and the descriptor bytes both are written as.
+struct MouseFunction {
+    KeyCode code;
+    std::uint16_t usage;
+    std::uint8_t a;
+    std::uint8_t b;
+};
+
+constexpr std::array<MouseFunction, 5> kMouseFunctions = {{
+    {keys::kMouseLeft, 0xF1, descriptor::kMouseButton, 0x01},
+    {keys::kMouseRight, 0xF2, descriptor::kMouseButton, 0x02},
+    {keys::kMouseMiddle, 0xF3, descriptor::kMouseButton, 0x04},
+    {keys::kWheelUp, 0xF4, descriptor::kMouseWheel, 0x01},
+    {keys::kWheelDown, 0xF5, descriptor::kMouseWheel, 0xFF},
+}};
+
+constexpr std::uint16_t kDelayMask = 0x0FFF;
+constexpr unsigned kClassShift = 12;
+constexpr std::uint16_t kClassMask = 0x7;
+constexpr std::uint16_t kPressBit = 0x8000;
+
+constexpr std::size_t kMagicAt = 0;
+constexpr std::size_t kSizeAt = 2;
+constexpr std::size_t kCountAt = 4;
+constexpr std::size_t kNamesFlagAt = 6;
+// Record head: action count (u16), repeat count, name length.
+constexpr std::size_t kRecordHeadSize = 4;
+constexpr std::size_t kRecordOffsetSize = 2;
+
+constexpr KeyCode kGKeyCodeBase = 0x200;
+
+std::uint8_t LowByte(std::uint32_t value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+std::uint8_t HighByte(std::uint32_t value) {
+    return static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+std::uint16_t Word(std::uint8_t low, std::uint8_t high) {
+    return static_cast<std::uint16_t>(low | (high << 8));
+}
+
+// The modifier byte's bit for one of the eight modifier keys; 0 for every other key.
+std::uint8_t ModifierBitOf(KeyCode code) {
+    for (unsigned bit = 0; bit < 8; ++bit) {
+        const auto mask = static_cast<std::uint8_t>(1u << bit);
+        if (KeyCodeFromModifierBits(mask) == code) {
+            return mask;
+        }
+    }
+    return 0;
+}
+
+KeyCode MouseCodeOf(KeyDescriptor descriptor) {
+    for (const MouseFunction& mouse : kMouseFunctions) {
+        if (mouse.a == descriptor.a && mouse.b == descriptor.b) {
+            return mouse.code;
+        }
+    }
+    return 0;
+}
+
+KeyDescriptor KeyboardDescriptor(KeyCode code, std::uint16_t usage) {
+    if (const std::uint8_t bit = ModifierBitOf(code); bit != 0) {
+        return {descriptor::kKeyboard, descriptor::kModifier, bit};
+    }
+    return {descriptor::kKeyboard, descriptor::kKeyUsage, LowByte(usage)};
+}
+
+KeyDescriptor SystemDescriptor(std::uint16_t usage) {
+    return {descriptor::kSystem, LowByte(usage), HighByte(usage)};
+}
+
+// A key assignment of type "key". System keys get the system class, as macro steps do, so that
+// Power, Sleep and Wake work on an assigned key too and read back as themselves.
+KeyDescriptor KeyDescriptorOfCode(KeyCode code) {
+    for (const MouseFunction& mouse : kMouseFunctions) {
+        if (mouse.code == code) {
+            return {descriptor::kMouse, mouse.a, mouse.b};
+        }
+    }
+    const DeviceUsage usage = DeviceUsageFromCode(code);
+    if (usage.kind == UsageKind::GenericDesktop) {
+        return SystemDescriptor(usage.usage);
+    }
+    return KeyboardDescriptor(code, usage.kind == UsageKind::Keyboard ? usage.usage : 0);
+}
+
+KeyDescriptor StepDescriptorOfCode(KeyCode code) {
+    const DeviceUsage usage = DeviceUsageFromCode(code);
+    switch (usage.kind) {
+        case UsageKind::Keyboard:
+            return KeyboardDescriptor(code, usage.usage);
+        case UsageKind::GenericDesktop:
+            return SystemDescriptor(usage.usage);
+        case UsageKind::Mouse:
+            for (const MouseFunction& mouse : kMouseFunctions) {
+                if (mouse.usage == usage.usage) {
+                    return {descriptor::kMouse, mouse.a, mouse.b};
+                }
+            }
+            return {};
+        default:
+            return {};
+    }
+}
+
+std::uint8_t MacroNumber(const MacroList& macros, std::uint32_t value) {
+    const auto id = static_cast<std::uint16_t>(value & 0xFFFF);
+    const auto found = std::find_if(macros.begin(), macros.end(),
+                                    [id](const Macro& macro) { return macro.id == id; });
+    // A dangling reference plays the first macro until the next commit removes it.
+    return found == macros.end() ? 0 : static_cast<std::uint8_t>(found - macros.begin());
+}
+
+KeyDescriptor MultimediaDescriptor(std::uint32_t position, KeyDescriptor defaultDescriptor) {
+    if (position >= kMultimediaKeys) {
+        return defaultDescriptor;  // only a foreign file holds such a position
+    }
+    const std::uint16_t usage = MultimediaList()[position].consumerUsage;
+    return {descriptor::kConsumer, LowByte(usage), HighByte(usage)};
+}
+
+std::size_t StepCount(const Macro& macro) {
+    return std::min(macro.actions.size(), kMaxMacroSteps);
+}
+
+std::size_t NameLength(const Macro& macro) {
+    return std::min(macro.name.size(), kMaxMacroNameChars);
+}
+
+std::size_t RecordSize(const Macro& macro, bool withNames) {
+    return kRecordHeadSize + kMacroImageActionSize * StepCount(macro) +
+           (withNames ? 2 * NameLength(macro) : 0);
+}
+
+// Writes the record at `at` and returns where the next one starts.
+std::size_t WriteRecord(std::span<std::uint8_t> image, std::size_t at, const Macro& macro,
+                        bool withNames) {
+    const std::size_t steps = StepCount(macro);
+    const std::size_t nameLength = withNames ? NameLength(macro) : 0;
+    StoreU16(image, at, static_cast<std::uint16_t>(steps));
+    image[at + 2] = macro.repeatCount;
+    image[at + 3] = static_cast<std::uint8_t>(nameLength);
+    at += kRecordHeadSize;
+    for (std::size_t i = 0; i < steps; ++i) {
+        const auto action = EncodeMacroStep(macro.actions[i]);
+        std::copy(action.begin(), action.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+        at += kMacroImageActionSize;
+    }
+    for (std::size_t i = 0; i < nameLength; ++i) {
+        StoreU16(image, at, macro.name[i]);
+        at += 2;
+    }
+    return at;
+}
+
+std::u16string DefaultMacroName(std::u16string_view prefix, std::size_t position) {
+    std::u16string name(prefix);
+    for (const char digit : std::to_string(position + 1)) {
+        name += static_cast<char16_t>(digit);
+    }
+    return name;
+}
+
+// Macro k of an image already cut to its stated size. Whatever of the record runs past the
+// image is left out; an unreadable record still takes its place, so that key references by
+// position stay right.
+Macro DecodeRecord(std::span<const std::uint8_t> image, std::size_t k,
+                   std::u16string_view namePrefix) {
+    Macro macro;
+    macro.id = static_cast<std::uint16_t>(k + 1);
+    const std::size_t at = LoadU16(image, kMacroImageHeaderSize + kRecordOffsetSize * k);
+    if (at + kRecordHeadSize <= image.size()) {
+        // A repeat count of 0 is not one the editors can hold; the keyboard plays it once.
+        macro.repeatCount = std::max<std::uint8_t>(image[at + 2], 1);
+        const std::size_t actionsAt = at + kRecordHeadSize;
+        const std::size_t storedSteps = LoadU16(image, at);
+        const std::size_t fitSteps = (image.size() - actionsAt) / kMacroImageActionSize;
+        const std::size_t steps = std::min({storedSteps, fitSteps, kMaxMacroSteps});
+        macro.actions.reserve(steps);
+        for (std::size_t i = 0; i < steps; ++i) {
+            macro.actions.push_back(
+                DecodeMacroStep(image.subspan(actionsAt + i * kMacroImageActionSize)
+                                    .first<kMacroImageActionSize>()));
+        }
+        const std::size_t nameAt = actionsAt + storedSteps * kMacroImageActionSize;
+        const std::size_t nameLength = std::min<std::size_t>(image[at + 3], kMaxMacroNameChars);
+        for (std::size_t i = 0; i < nameLength && nameAt + 2 * i + 2 <= image.size(); ++i) {
+            const char16_t unit = LoadU16(image, nameAt + 2 * i);
+            if (unit == 0) {
+                break;  // the profile file's record would end the name here anyway
+            }
+            macro.name += unit;
+        }
+    }
+    if (macro.name.empty()) {
+        macro.name = DefaultMacroName(namePrefix, k);
+    }
+    return macro;
+}
+
+// The slot for a descriptor that differs from the position's default. Starts as disabled,
+// which is also what every descriptor the program cannot name stays.
+KeyAssignment DecodeSlot(KeyDescriptor d) {
+    KeyAssignment slot;
+    slot.type = assignment::kDisabled;
+    const auto becomeKey = [&slot](KeyCode code) {
+        if (code != 0) {
+            slot.type = assignment::kKey;
+            slot.value = code;
+        }
+    };
+    switch (d.kind) {
+        case descriptor::kMacro:
+            if (d.a == descriptor::kPlayMacro) {
+                slot.type = assignment::kMacro;
+                slot.value = d.b + 1u;  // macro k of the image reads back with id k + 1
+            } else if (d.a == descriptor::kStopMacro) {
+                slot.type = assignment::kStopMacro;
+            } else if (d.a == descriptor::kKeyboardFunction) {
+                slot.type = assignment::kFunction;
+                slot.value = d.b;
+            }
+            break;
+        case descriptor::kConsumer: {
+            const auto& list = MultimediaList();
+            const std::uint16_t usage = Word(d.a, d.b);
+            const auto found = std::find_if(list.begin(), list.end(), [usage](const auto& key) {
+                return key.consumerUsage == usage;
+            });
+            if (found != list.end()) {
+                slot.type = assignment::kMultimedia;
+                slot.value = static_cast<std::uint32_t>(found - list.begin());
+            }
+            break;
+        }
+        case descriptor::kMouse:
+        case descriptor::kKeyboard:
+        case descriptor::kSystem:
+            becomeKey(KeyCodeFromDescriptor(d));
+            break;
+        default:
+            break;
+    }
+    return slot;
+}
+
+struct ProfileChoice {
+    bool ok = false;
+    std::vector<std::uint32_t> profiles;
+};
+
+ProfileChoice ChooseProfiles(device::DeviceLink& link, bool allProfiles) {
+    if (allProfiles) {
+        return {true, {0, 1, 2}};
+    }
+    const std::int32_t active = link.ActiveProfile();
+    if (active < 0 || active >= static_cast<std::int32_t>(kOnboardLayers)) {
+        return {};
+    }
+    return {true, {static_cast<std::uint32_t>(active)}};
+}
+
+}  // namespace
+
+KeyDescriptor DescriptorAt(std::span<const std::uint8_t, kKeyTableSize> table,
+                           std::size_t position) {
+    if (position >= kKeyTablePositions) {
+        return {};
+    }
+    const std::size_t at = position * kDescriptorSize;
+    return {table[at], table[at + 1], table[at + 2]};
+}
+
+KeyCode KeyCodeFromDescriptor(KeyDescriptor d) {
+    switch (d.kind) {
+        case descriptor::kMouse:
+            return MouseCodeOf(d);
+        case descriptor::kKeyboard:
+            return d.a == descriptor::kKeyUsage ? KeyCodeFromDeviceUsage({UsageKind::Keyboard, d.b})
+                                                : KeyCodeFromModifierBits(d.b);
+        case descriptor::kConsumer:
+            return KeyCodeFromDeviceUsage({UsageKind::Consumer, Word(d.a, d.b)});
+        case descriptor::kSystem:
+            return KeyCodeFromDeviceUsage({UsageKind::GenericDesktop, Word(d.a, d.b)});
+        case descriptor::kGKey:
+            return d.a == descriptor::kGKeyFunction ? static_cast<KeyCode>(kGKeyCodeBase + d.b) : 0;
+        default:
+            return 0;
+    }
+}
+
+KeyDescriptor EncodeSlot(const KeyAssignment& slot, KeyDescriptor defaultDescriptor,
+                         const MacroList& macros) {
+    switch (slot.type) {
+        case assignment::kDisabled:
+        case assignment::kText:  // the keyboard cannot type texts
+            return {};
+        case assignment::kKey:
+            return KeyDescriptorOfCode(static_cast<KeyCode>(slot.value));
+        case assignment::kMacro:
+            return {descriptor::kMacro, descriptor::kPlayMacro, MacroNumber(macros, slot.value)};
+        case assignment::kStopMacro:
+            return {descriptor::kMacro, descriptor::kStopMacro, 0};
+        case assignment::kMultimedia:
+            return MultimediaDescriptor(slot.value, defaultDescriptor);
+        case assignment::kFunction:
+            return {descriptor::kMacro, descriptor::kKeyboardFunction, LowByte(slot.value)};
+        default:  // default, launch program (the keyboard cannot), and unknown types
+            return defaultDescriptor;
+    }
+}
+
+KeyTableImage EncodeKeyTable(const KeyAssignmentTable& table, std::size_t layer,
+                             KeyTableView defaults, const MacroList& macros) {
+    KeyTableImage image{};
+    std::copy(defaults.begin(), defaults.end(), image.begin());
+    if (layer >= kLayers) {
+        return image;
+    }
+    for (std::size_t position = 0; position < kKeyTablePositions; ++position) {
+        const KeyDescriptor defaultDescriptor = DescriptorAt(defaults, position);
+        const KeyCode code = KeyCodeFromDescriptor(defaultDescriptor);
+        const std::uint16_t slot = KeyIndexFromCode(code);
+        if (code == 0 || slot >= kSlotsPerLayer) {
+            continue;  // a position without a slot keeps its factory meaning
+        }
+        const KeyDescriptor encoded =
+            EncodeSlot(table[TableIndex(layer, slot)], defaultDescriptor, macros);
+        const std::size_t at = position * kDescriptorSize;
+        image[at] = encoded.kind;
+        image[at + 1] = encoded.a;
+        image[at + 2] = encoded.b;
+    }
+    return image;
+}
+
+void DecodeKeyTable(KeyTableView image, KeyTableView defaults, KeyAssignmentTable& table,
+                    std::size_t layer) {
+    if (layer >= kLayers) {
+        return;
+    }
+    ClearLayer(table, layer);
+    for (std::size_t position = 0; position < kKeyTablePositions; ++position) {
+        const KeyDescriptor defaultDescriptor = DescriptorAt(defaults, position);
+        const KeyDescriptor stored = DescriptorAt(image, position);
+        if (stored == defaultDescriptor) {
+            continue;
+        }
+        const std::uint16_t slot = KeyIndexFromCode(KeyCodeFromDescriptor(defaultDescriptor));
+        if (slot == 0 || slot >= kSlotsPerLayer) {
+            continue;
+        }
+        KeyAssignment& target = table[TableIndex(layer, slot)];
+        const KeyAssignment decoded = DecodeSlot(stored);
+        target.type = decoded.type;
+        target.value = decoded.value;
+    }
+}
+
+std::array<std::uint8_t, kMacroImageActionSize> EncodeMacroStep(const MacroAction& step) {
+    const KeyDescriptor d = StepDescriptorOfCode(step.keyCode);
+    // A recorded pause beyond the field keeps the longest pause that fits rather than its low
+    // bits, which could be any pause at all.
+    const std::uint32_t units = std::min(step.delayMs / kMacroDelayUnitMs, kMaxMacroDelayUnits);
+    std::uint16_t word = static_cast<std::uint16_t>(units | (d.kind & kClassMask) << kClassShift);
+    if (step.release != 1) {
+        word |= kPressBit;
+    }
+    return {LowByte(word), HighByte(word), d.a, d.b};
+}
+
+MacroAction DecodeMacroStep(std::span<const std::uint8_t, kMacroImageActionSize> action) {
+    const std::uint16_t word = Word(action[0], action[1]);
+    const KeyDescriptor d{static_cast<std::uint8_t>((word >> kClassShift) & kClassMask), action[2],
+                          action[3]};
+    MacroAction step;
+    step.delayMs = (word & kDelayMask) * kMacroDelayUnitMs;
+    step.keyCode = KeyCodeFromDescriptor(d);
+    step.release = (word & kPressBit) != 0 ? 0 : 1;
+    return step;
+}
+
+MacroImageSizes MeasureMacroImage(const MacroList& macros) {
+    MacroImageSizes sizes;
+    sizes.shortSize = kMacroImageHeaderSize;
+    for (const Macro& macro : macros) {
+        sizes.shortSize += kRecordOffsetSize + RecordSize(macro, false);
+        sizes.fullSize += 2 * NameLength(macro);
+    }
+    sizes.fullSize += sizes.shortSize;
+    return sizes;
+}
+
+std::vector<std::uint8_t> BuildMacroImage(const MacroList& macros, bool withNames) {
+    const MacroImageSizes sizes = MeasureMacroImage(macros);
+    const std::size_t size = withNames ? sizes.fullSize : sizes.shortSize;
+    if (size > 0xFFFF) {
+        return {};
+    }
+    std::vector<std::uint8_t> image(size, 0);
+    StoreU16(image, kMagicAt, kMacroImageMagic);
+    StoreU16(image, kSizeAt, static_cast<std::uint16_t>(size));
+    StoreU16(image, kCountAt, static_cast<std::uint16_t>(macros.size()));
+    StoreU16(image, kNamesFlagAt, withNames ? 1 : 0);
+    std::size_t at = kMacroImageHeaderSize + kRecordOffsetSize * macros.size();
+    for (std::size_t k = 0; k < macros.size(); ++k) {
+        StoreU16(image, kMacroImageHeaderSize + kRecordOffsetSize * k,
+                 static_cast<std::uint16_t>(at));
+        at = WriteRecord(image, at, macros[k], withNames);
+    }
+    return image;
+}
+
+MacroList DecodeMacroImage(std::span<const std::uint8_t> image, std::u16string_view namePrefix) {
+    if (image.size() < kMacroImageHeaderSize || LoadU16(image, kMagicAt) != kMacroImageMagic) {
+        return {};
+    }
+    image = image.first(std::min<std::size_t>(LoadU16(image, kSizeAt), image.size()));
+    if (image.size() < kMacroImageHeaderSize) {
+        return {};
+    }
+    const std::size_t fitOffsets = (image.size() - kMacroImageHeaderSize) / kRecordOffsetSize;
+    const std::size_t count =
+        std::min({static_cast<std::size_t>(LoadU16(image, kCountAt)), fitOffsets, kMaxMacros});
+    MacroList macros;
+    macros.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        macros.push_back(DecodeRecord(image, k, namePrefix));
+    }
+    return macros;
+}
+
+int WriteKeysAndMacros(device::DeviceLink& link, const ProfileCopy& snapshot,
+                       const ProfileCopy& editingCopy, bool allProfiles, FrontEnd& frontEnd) {
+    const auto snapshotLock = snapshot.Take();
+    const ProfileImage& model = snapshot.Image();
+    const MacroImageSizes sizes = MeasureMacroImage(model.macros);
+    const std::size_t capacity = link.State().macroCapacity;
+    if (sizes.shortSize > capacity) {
+        frontEnd.ShowMessage("EXTRA_MACRO_TOO_LONG");
+        return 0;
+    }
+    const bool withNames = sizes.fullSize <= capacity;
+    const std::vector<std::uint8_t> image = BuildMacroImage(model.macros, withNames);
+
+    const ProfileChoice choice = ChooseProfiles(link, allProfiles);
+    if (!choice.ok) {
+        return 0;
+    }
+    const auto defaults = link.State().DefaultKeyTable();
+    std::vector<KeyTableImage> tables;
+    {
+        const auto editingLock = editingCopy.Take();
+        for (const std::uint32_t profile : choice.profiles) {
+            tables.push_back(
+                EncodeKeyTable(model.slots, profile, defaults, editingCopy.Image().macros));
+        }
+    }
+
+    device::Commands& device = link.Device();
+    device.BeginUpdate();
+    device.WriteMacroArea(image);
+    device::DeviceResult last = device::result::kNoKeyboard;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        last = device.WriteKeyTable(choice.profiles[i], tables[i]);
+    }
+    device.EndUpdate();
+    if (!withNames) {
+        frontEnd.ShowMessage("EXTRA_PROFILE_SPACE_TIGHT");
+    }
+    return last == device::result::kOk ? 1 : 0;
+}
+
+std::optional<ProfileImage> ReadBackProfile(device::DeviceLink& link,
+                                            std::u16string_view macroNamePrefix) {
+    const std::int32_t active = link.ActiveProfile();
+    if (active < 0 || active >= static_cast<std::int32_t>(kOnboardLayers)) {
+        return std::nullopt;
+    }
+    device::Commands& device = link.Device();
+    std::array<KeyTableImage, kOnboardLayers> tables{};
+    for (std::uint32_t block = 0; block < kOnboardLayers; ++block) {
+        if (device.ReadKeyTable(block, tables[block]) != device::result::kOk) {
+            return std::nullopt;
+        }
+    }
+
+    std::vector<std::uint8_t> macroArea(kMacroImageHeaderSize);
+    if (device.ReadMacroArea(macroArea) != device::result::kOk) {
+        return std::nullopt;
+    }
+    if (LoadU16(macroArea, kMagicAt) == kMacroImageMagic) {
+        const std::size_t capacity = link.State().macroCapacity;
+        const std::size_t limit = capacity != 0 ? capacity : kLargestMacroArea;
+        macroArea.resize(std::min<std::size_t>(LoadU16(macroArea, kSizeAt), limit));
+        if (device.ReadMacroArea(macroArea) != device::result::kOk) {
+            return std::nullopt;
+        }
+    }
+
+    ProfileImage profile;
+    const auto defaults = link.State().DefaultKeyTable();
+    for (std::size_t layer = 0; layer < kOnboardLayers; ++layer) {
+        DecodeKeyTable(tables[layer], defaults, profile.slots, layer);
+    }
+    profile.macros = DecodeMacroImage(macroArea, macroNamePrefix);
+    return profile;
+}
+
+}  // namespace orvantix::model

@@ -27,6 +27,33 @@ inline constexpr std::size_t kKeyTablePositions = 160;
 inline constexpr std::size_t kDescriptorSize = 3;
 inline constexpr std::uint16_t kMacroImageMagic = 0x55AA;
 inline constexpr std::size_t kMacroImageHeaderSize = 16;
+inline constexpr std::size_t kMacroImageActionSize = 4;
+// The largest macro area an information block can announce (255 units of 128 bytes); the limit
+// for a keyboard whose capacity is not known.
+inline constexpr std::size_t kLargestMacroArea = 255 * 128;
+// The delay field of a macro action: 12 bits of 10 ms.
+inline constexpr std::uint32_t kMacroDelayUnitMs = 10;
+inline constexpr std::uint32_t kMaxMacroDelayUnits = 0x0FFF;
+
+// Descriptor classes and the sub-kinds (byte a) the program writes and reads.
+namespace descriptor {
+inline constexpr std::uint8_t kNothing = 0;
+inline constexpr std::uint8_t kMouse = 1;
+inline constexpr std::uint8_t kKeyboard = 2;
+inline constexpr std::uint8_t kConsumer = 3;
+inline constexpr std::uint8_t kSystem = 4;
+inline constexpr std::uint8_t kMacro = 5;
+inline constexpr std::uint8_t kGKey = 6;
+
+inline constexpr std::uint8_t kMouseButton = 1;
+inline constexpr std::uint8_t kMouseWheel = 5;
+inline constexpr std::uint8_t kModifier = 1;
+inline constexpr std::uint8_t kKeyUsage = 2;
+inline constexpr std::uint8_t kPlayMacro = 1;
+inline constexpr std::uint8_t kStopMacro = 2;
+inline constexpr std::uint8_t kKeyboardFunction = 5;
+inline constexpr std::uint8_t kGKeyFunction = 0xA2;
+}  // namespace descriptor
 
 // The keyboard's 3-byte key function: class, a, b.
 struct KeyDescriptor {
@@ -58,11 +85,17 @@ void DecodeKeyTable(std::span<const std::uint8_t, device::kKeyTableSize> image,
                     std::span<const std::uint8_t, device::kKeyTableSize> defaults,
                     KeyAssignmentTable& table, std::size_t layer);
 
+// One macro step as a 4-byte action of the macro area: a word with the delay (cut to
+// kMaxMacroDelayUnits), the class and the press bit, then descriptor bytes a and b.
+std::array<std::uint8_t, kMacroImageActionSize> EncodeMacroStep(const MacroAction& step);
+MacroAction DecodeMacroStep(std::span<const std::uint8_t, kMacroImageActionSize> action);
+
 struct MacroImageSizes {
     std::size_t shortSize = 0;  // names left out
     std::size_t fullSize = 0;   // names included
 };
 MacroImageSizes MeasureMacroImage(const MacroList& macros);
+// Empty when the image would not fit its 16-bit size field; callers measure first.
 std::vector<std::uint8_t> BuildMacroImage(const MacroList& macros, bool withNames);
 // The keyboard's macro area is untrusted: anything that runs past `image` is cut. Macros
 // without a stored name are called `namePrefix` followed by their 1-based position.
