@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "model/KeyCatalogue.h"
+#include "model/ProfileImage.h"
+
+// A profile as readable text, or as JSON for scripts: per onboard profile every assigned key
+// with its function, and every macro with its steps.
+namespace orvantix::cli {
+
+std::string ProfileAsText(const model::ProfileImage& image, const model::TextLookup& text);
+std::string ProfileAsJson(const model::ProfileImage& image, const model::TextLookup& text);
+
+}  // namespace orvantix::cli
