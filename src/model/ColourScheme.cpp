@@ -1,1 +1,192 @@
-// Filled in by the work on this module.
+#include "model/ColourScheme.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "model/ColourSlotTable.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/text/Utf8.h"
+
+namespace orvantix::model {
+namespace {
+
+constexpr std::string_view kIndexSection = "PRESENTMODE";
+constexpr std::string_view kIndexKey = "mode";
+constexpr std::string_view kNameSection = "MODENAME";
+constexpr std::string_view kToolKey = "tool";
+constexpr std::string_view kBaseColourKey = "jcolor";
+constexpr std::string_view kPaintColourKey = "color";
+constexpr std::string_view kPanelSection = "KEYCOLOR";
+
+// What a missing number, name or key entry reads as.
+constexpr std::string_view kZero = "0";
+constexpr std::string_view kNoColour = "0,0,0";
+constexpr std::string_view kMissingKeyEntry = "255,0,0,1";
+
+std::string SchemeSection(int scheme) {
+    return "Mode" + std::to_string(scheme);
+}
+
+std::string PanelKey(int profile) {
+    return "Profile" + std::to_string(profile);
+}
+
+bool IsProfile(int profile) {
+    return profile >= 0 && profile < kOnboardProfiles;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// One "%d" at `at`: blanks, an optional sign, at least one digit. Advances `at` past it; nullopt
+// (with `at` unspecified) when no number starts there.
+std::optional<int> ParseNumber(std::string_view text, std::size_t& at) {
+    while (at < text.size() && IsBlank(text[at])) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    if (at >= text.size() || !IsDigit(text[at])) {
+        return std::nullopt;
+    }
+    // Accumulated towards the sign's end so that INT_MIN fits; held there once it would not.
+    constexpr long long kLow = std::numeric_limits<int>::min();
+    constexpr long long kHigh = std::numeric_limits<int>::max();
+    long long value = 0;
+    for (; at < text.size() && IsDigit(text[at]); ++at) {
+        const int digit = text[at] - '0';
+        value = std::clamp(value * 10 + (negative ? -digit : digit), kLow, kHigh);
+    }
+    return static_cast<int>(value);
+}
+
+int ParseOne(std::string_view text, int fallback) {
+    int value = fallback;
+    ParseDecimalList(text, std::span<int>(&value, 1));
+    return value;
+}
+
+std::uint8_t ColourComponent(int value) {
+    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
+
+Rgb ParseColour(std::string_view text, std::array<int, 3> values) {
+    ParseDecimalList(text, values);
+    return {ColourComponent(values[0]), ColourComponent(values[1]), ColourComponent(values[2])};
+}
+
+}  // namespace
+
+std::size_t ParseDecimalList(std::string_view text, std::span<int> values) {
+    std::size_t at = 0;
+    for (std::size_t count = 0; count < values.size(); ++count) {
+        if (count > 0) {
+            if (at >= text.size() || text[at] != ',') {
+                return count;
+            }
+            ++at;
+        }
+        const std::optional<int> number = ParseNumber(text, at);
+        if (!number) {
+            return count;
+        }
+        values[count] = *number;
+    }
+    return values.size();
+}
+
+ColourSchemeReader::ColourSchemeReader(std::optional<ini::IniDocument> document)
+    : document_(std::move(document)) {}
+
+ColourSchemeReader ColourSchemeReader::Load(const std::filesystem::path& schemeFile) {
+    return ColourSchemeReader(ini::IniDocument::Load(schemeFile));
+}
+
+ColourSchemeReader ColourSchemeReader::Parse(std::string_view text) {
+    return ColourSchemeReader(ini::IniDocument::Parse(text));
+}
+
+// As the private-profile reader gives it: the value cut to the reader's buffer, or the default.
+std::string ColourSchemeReader::Value(std::string_view section, std::string_view key,
+                                      std::string_view defaultValue) const {
+    std::optional<std::string> value;
+    if (document_) {
+        value = document_->Find(section, key);
+    }
+    return text::CutToCapacity(value ? *value : defaultValue, ini::kDefaultCapacity);
+}
+
+int ColourSchemeReader::ReadSchemeIndex() const {
+    const int index = ParseOne(Value(kIndexSection, kIndexKey, kZero), 0);
+    return index >= 0 && index < kSchemePages ? index : 0;
+}
+
+std::string ColourSchemeReader::ReadSchemeName(int scheme) const {
+    return Value(kNameSection, std::to_string(scheme), kZero);
+}
+
+Brush ColourSchemeReader::ReadBrush(int scheme) const {
+    const std::string section = SchemeSection(scheme);
+    Brush brush;
+    brush.tool = ParseOne(Value(section, kToolKey, kZero), brush_tool::kPaintColour);
+    brush.baseColour = ParseColour(Value(section, kBaseColourKey, kNoColour), {0, 0, 0});
+    brush.paintColour = ParseColour(Value(section, kPaintColourKey, kNoColour), {0, 0, 0});
+    return brush;
+}
+
+KeyColour ColourSchemeReader::ReadKeyColour(int scheme, int slot) const {
+    const KeyColour missing;
+    std::array<int, 4> values{missing.colour.red, missing.colour.green, missing.colour.blue,
+                              missing.baseFlag ? 1 : 0};
+    ParseDecimalList(Value(SchemeSection(scheme), std::to_string(slot), kMissingKeyEntry), values);
+    return {{ColourComponent(values[0]), ColourComponent(values[1]), ColourComponent(values[2])},
+            values[3] != 0};
+}
+
+bool WriteKeyColour(const std::filesystem::path& schemeFile, int scheme, int slot,
+                    const KeyColour& entry) {
+    if (scheme < 0 || scheme >= kSchemePages || slot < 0 ||
+        static_cast<std::size_t>(slot) >= kColourSlots) {
+        return false;
+    }
+    const std::string value =
+        std::to_string(entry.colour.red) + ',' + std::to_string(entry.colour.green) + ',' +
+        std::to_string(entry.colour.blue) + ',' + (entry.baseFlag ? '1' : '0');
+    return ini::WriteString(schemeFile, SchemeSection(scheme), std::to_string(slot), value);
+}
+
+bool CopyTemplateScheme(const app::AppPaths& paths, int profile) {
+    if (!IsProfile(profile)) {
+        return false;
+    }
+    const std::string bytes = fs::ReadWholeFile(paths.TemplateSchemeFile()).value_or("");
+    const std::filesystem::path target = paths.UserSchemeFile(profile);
+    // The same lock as the INI writers', so a copy never interleaves with an entry's update.
+    const fs::FileLock lock(target);
+    return fs::WriteFileAtomically(target, bytes);
+}
+
+bool IsLightingPanelOpen(const std::filesystem::path& settingsFile, int profile) {
+    if (!IsProfile(profile)) {
+        return false;
+    }
+    return ParseOne(ini::ReadString(settingsFile, kPanelSection, PanelKey(profile), kZero), 0) == 1;
+}
+
+bool SetLightingPanelOpen(const std::filesystem::path& settingsFile, int profile, bool open) {
+    if (!IsProfile(profile)) {
+        return false;
+    }
+    return ini::WriteString(settingsFile, kPanelSection, PanelKey(profile), open ? "1" : "0");
+}
+
+}  // namespace orvantix::model

@@ -1,1 +1,483 @@
-// Filled in by the work on this module.
+#include "model/Lighting.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace orvantix::model {
+namespace {
+
+using device::DeviceResult;
+namespace result = device::result;
+
+// A colour page transfer covers 162 slots, nine reports of 18 slots (54 bytes) each; the two
+// slots past the last key's carry zeros.
+constexpr std::size_t kPageSlots = 162;
+constexpr std::size_t kSlotsPerTransfer = 18;
+constexpr std::size_t kBytesPerSlot = 3;
+
+// A lamp index of the defaults: cyan.
+constexpr std::uint8_t kDefaultLamp = 7;
+
+DeviceResult FirstFailure(DeviceResult soFar, DeviceResult next) {
+    return soFar != result::kOk ? soFar : next;
+}
+
+Rgb ColourAt(const LightingRecord& record, std::size_t at) {
+    return {record[at], record[at + 1], record[at + 2]};
+}
+
+std::array<std::uint8_t, kBytesPerSlot> Bytes(Rgb colour) {
+    return {colour.red, colour.green, colour.blue};
+}
+
+}  // namespace
+
+const Effect* FindEffect(std::uint8_t code) {
+    const auto* row = std::find_if(kEffectTable.begin(), kEffectTable.end(),
+                                   [code](const Effect& effect) { return effect.code == code; });
+    return row == kEffectTable.end() ? nullptr : row;
+}
+
+// A mode byte that two effects share needs the direction byte to match one of them. A mode byte
+// of one effect gives that effect whatever the direction. A mode byte of no effect reads as the
+// effect of that code, if there is one (modes 6 and 7).
+std::optional<std::uint8_t> EffectFromRecord(std::uint8_t mode, std::uint8_t direction) {
+    const auto sameMode = [mode](const Effect& effect) { return effect.mode == mode; };
+    const auto sharing = std::count_if(kEffectTable.begin(), kEffectTable.end(), sameMode);
+    if (sharing > 1) {
+        const auto* row =
+            std::find_if(kEffectTable.begin(), kEffectTable.end(), [&](const Effect& effect) {
+                return effect.mode == mode && effect.direction == direction;
+            });
+        return row == kEffectTable.end() ? std::nullopt : std::optional(row->code);
+    }
+    if (sharing == 1) {
+        return std::find_if(kEffectTable.begin(), kEffectTable.end(), sameMode)->code;
+    }
+    const Effect* byCode = FindEffect(mode);
+    return byCode == nullptr ? std::nullopt : std::optional(byCode->code);
+}
+
+int PositionOfEffect(EffectListView list, std::uint8_t code) {
+    if (code == 0) {
+        return -1;
+    }
+    int position = 0;
+    for (const std::uint8_t listed : list) {
+        if (listed == code) {
+            return position;
+        }
+        position += listed != 0 ? 1 : 0;
+    }
+    return -1;
+}
+
+std::optional<std::uint8_t> EffectAtPosition(EffectListView list, int position) {
+    const std::vector<std::uint8_t> offered = OfferedEffects(list);
+    if (position < 0 || static_cast<std::size_t>(position) >= offered.size()) {
+        return std::nullopt;
+    }
+    return offered[static_cast<std::size_t>(position)];
+}
+
+bool IsEffectOffered(EffectListView list, std::uint8_t code) {
+    return PositionOfEffect(list, code) >= 0;
+}
+
+std::vector<std::uint8_t> OfferedEffects(EffectListView list) {
+    std::vector<std::uint8_t> offered;
+    std::copy_if(list.begin(), list.end(), std::back_inserter(offered),
+                 [](std::uint8_t code) { return code != 0; });
+    return offered;
+}
+
+void FillStateFromRecord(LightingState& state, const LightingRecord& record, bool withSchemeIndex) {
+    namespace at = lighting_byte;
+    state.mode = record[at::kMode];
+    state.brightness = record[at::kBrightness];
+    state.speed = record[at::kSpeed];
+    state.direction = record[at::kDirection];
+    state.multicolour = record[at::kMulticolour] != 0;
+    state.colour = ColourAt(record, at::kColour);
+    std::copy_n(record.begin() + at::kFirstLamp, kLamps, state.lampColours.begin());
+    state.paletteColour = record[at::kPaletteColour];
+    state.reportRate = std::min<std::uint8_t>(record[at::kReportRate], kMaxReportRate);
+    const std::uint8_t choice = record[at::kColourChoice];
+    state.colourChoice = choice < kColourChoices ? choice : 0;
+    if (record[at::kTriggerKind] <= 1) {
+        state.triggerKind = record[at::kTriggerKind];
+    }
+    if (withSchemeIndex) {
+        const std::uint8_t scheme = record[at::kSchemeIndex];
+        state.schemeIndex = scheme < kSchemePages ? scheme : 0;
+    }
+    state.secondColour = ColourAt(record, at::kSecondColour);
+    state.secondMulticolour = record[at::kSecondMulticolour] != 0;
+    state.thirdColour = ColourAt(record, at::kThirdColour);
+    state.thirdMulticolour = record[at::kThirdMulticolour] != 0;
+}
+
+int BrightnessSliderPosition(std::uint8_t brightness) {
+    return std::min<int>(brightness, kMaxBrightness);
+}
+
+int SpeedSliderPosition(std::uint8_t speed) {
+    return kMaxSpeed - std::min<int>(speed, kMaxSpeed);
+}
+
+LightingModel::LightingModel(device::Commands& device, app::AppPaths paths)
+    : device_(device), paths_(std::move(paths)) {}
+
+bool LightingModel::SetCurrentProfile(int profile) {
+    if (profile < 0 || profile >= kOnboardProfiles) {
+        return false;
+    }
+    profile_ = profile;
+    return true;
+}
+
+const LightingRecord& LightingModel::RecordCopy(int profile) const {
+    return records_.at(static_cast<std::size_t>(profile));
+}
+
+bool LightingModel::IsEffectOffered(std::uint8_t code) const {
+    return model::IsEffectOffered(effects_, code);
+}
+
+int LightingModel::PositionOfEffect(std::uint8_t code) const {
+    return model::PositionOfEffect(effects_, code);
+}
+
+std::optional<std::uint8_t> LightingModel::EffectAtPosition(int position) const {
+    return model::EffectAtPosition(effects_, position);
+}
+
+std::vector<std::uint8_t> LightingModel::OfferedEffects() const {
+    return model::OfferedEffects(effects_);
+}
+
+// Begin and end are sent whatever the writes between them return.
+template <class Writes>
+DeviceResult LightingModel::InUpdate(Writes&& writes) {
+    const DeviceResult begun = device_.BeginUpdate();
+    const DeviceResult written = FirstFailure(begun, std::forward<Writes>(writes)());
+    return FirstFailure(written, device_.EndUpdate());
+}
+
+bool LightingModel::ReadEffectList() {
+    effects_.fill(0);
+    device::DeviceInfoBlock info;
+    if (device_.ReadDeviceInfo(info) != result::kOk) {
+        return false;
+    }
+    std::copy(info.EffectList().begin(), info.EffectList().end(), effects_.begin());
+    return true;
+}
+
+// Reads all three records into their copies; true when the current profile's was read.
+bool LightingModel::ReadRecords() {
+    bool currentRead = false;
+    for (int profile = 0; profile < kOnboardProfiles; ++profile) {
+        std::array<std::uint8_t, device::kPayloadSize> answer{};
+        const auto offset = static_cast<std::uint16_t>(profile * kLightingRecordSize);
+        if (device_.ReadParameters(device::kPayloadSize, offset, answer) != result::kOk) {
+            continue;
+        }
+        auto& copy = records_[static_cast<std::size_t>(profile)];
+        std::copy_n(answer.begin(), kLightingRecordSize, copy.begin());
+        currentRead = currentRead || profile == profile_;
+    }
+    return currentRead;
+}
+
+// A record that could not be read leaves the state as it was.
+void LightingModel::ApplyLoadedRecord(bool recordRead, bool withSchemeIndex) {
+    if (recordRead) {
+        FillStateFromRecord(state_, records_[static_cast<std::size_t>(profile_)], withSchemeIndex);
+    }
+}
+
+// Only a stored 1 changes the flag; closing is the window's business.
+void LightingModel::TakePanelFlag() {
+    if (IsLightingPanelOpen(paths_.userSettingsFile, profile_)) {
+        state_.panelEnabled = true;
+    }
+}
+
+int LightingModel::LoadLighting(bool full) {
+    if (!ReadEffectList()) {
+        return kEffectListUnreadable;
+    }
+    bool recordRead = false;
+    InUpdate([&] {
+        recordRead = ReadRecords();
+        return result::kOk;
+    });
+    ApplyLoadedRecord(recordRead, full);
+    TakePanelFlag();
+    return kLightingLoaded;
+}
+
+int LightingModel::LoadLightingOnArrival() {
+    if (!ReadEffectList()) {
+        return kEffectListUnreadable;
+    }
+    bool recordRead = false;
+    InUpdate([&] {
+        if (IsEffectOffered(kPerKeyEffect)) {
+            const ColourSchemeReader scheme = SchemeReader();
+            ReadSchemeNames(scheme);
+            LoadScheme(scheme);
+        }
+        recordRead = ReadRecords();
+        return result::kOk;
+    });
+    ApplyLoadedRecord(recordRead, false);
+    TakePanelFlag();
+    return kLightingLoaded;
+}
+
+DeviceResult LightingModel::WriteAt(std::size_t offset, std::span<const std::uint8_t> bytes) {
+    const auto at = static_cast<std::uint16_t>(
+        static_cast<std::size_t>(profile_) * kLightingRecordSize + offset);
+    return device_.WriteParameters(bytes, at);
+}
+
+LightingWrite LightingModel::WriteLightingField(std::size_t offset,
+                                                std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || offset >= kLightingRecordSize ||
+        bytes.size() > kLightingRecordSize - offset) {
+        return std::nullopt;
+    }
+    return InUpdate([&] { return WriteAt(offset, bytes); });
+}
+
+LightingWrite LightingModel::WriteStateByte(std::size_t offset, int value, int low, int high,
+                                            std::uint8_t& field) {
+    if (value < low || value > high) {
+        return std::nullopt;
+    }
+    field = static_cast<std::uint8_t>(value);
+    const std::array<std::uint8_t, 1> byte{field};
+    return WriteLightingField(offset, byte);
+}
+
+LightingWrite LightingModel::SelectEffect(std::uint8_t code) {
+    const Effect* effect = FindEffect(code);
+    if (effect == nullptr) {
+        return std::nullopt;
+    }
+    state_.mode = effect->mode;
+    if (effect->direction) {
+        state_.direction = *effect->direction;
+    }
+    return InUpdate([&] {
+        const std::array<std::uint8_t, 1> mode{effect->mode};
+        DeviceResult written = WriteAt(lighting_byte::kMode, mode);
+        if (effect->direction) {
+            const std::array<std::uint8_t, 1> direction{*effect->direction};
+            written = FirstFailure(written, WriteAt(lighting_byte::kDirection, direction));
+        }
+        return written;
+    });
+}
+
+LightingWrite LightingModel::SetBrightness(int brightness) {
+    return WriteStateByte(lighting_byte::kBrightness, brightness, 0, kMaxBrightness,
+                          state_.brightness);
+}
+
+LightingWrite LightingModel::SetSpeed(int speed) {
+    return WriteStateByte(lighting_byte::kSpeed, speed, 0, kMaxSpeed, state_.speed);
+}
+
+LightingWrite LightingModel::SetDirection(int direction) {
+    if (direction != kDirectionNormal && direction != kDirectionReversed) {
+        return std::nullopt;
+    }
+    return WriteStateByte(lighting_byte::kDirection, direction, kDirectionNormal,
+                          kDirectionReversed, state_.direction);
+}
+
+LightingWrite LightingModel::SetSingleColour(Rgb colour) {
+    state_.multicolour = false;
+    state_.colour = colour;
+    return InUpdate([&] {
+        const std::array<std::uint8_t, 1> single{0};
+        const DeviceResult flag = WriteAt(lighting_byte::kMulticolour, single);
+        return FirstFailure(flag, WriteAt(lighting_byte::kColour, Bytes(colour)));
+    });
+}
+
+LightingWrite LightingModel::SetMulticolour(bool on) {
+    state_.multicolour = on;
+    const std::array<std::uint8_t, 1> flag{static_cast<std::uint8_t>(on ? 1 : 0)};
+    return WriteLightingField(lighting_byte::kMulticolour, flag);
+}
+
+LightingWrite LightingModel::SetPaletteColour(int index) {
+    return WriteStateByte(lighting_byte::kPaletteColour, index, 0,
+                          static_cast<int>(kPaletteColours.size()) - 1, state_.paletteColour);
+}
+
+LightingWrite LightingModel::SetLampColour(int lamp, int index) {
+    if (lamp < 1 || lamp > kLamps) {
+        return std::nullopt;
+    }
+    return WriteStateByte(lighting_byte::kDirection + static_cast<std::size_t>(lamp), index, 0,
+                          static_cast<int>(kLampColours.size()) - 1,
+                          state_.lampColours[static_cast<std::size_t>(lamp - 1)]);
+}
+
+LightingWrite LightingModel::SetColourChoice(int choice) {
+    return WriteStateByte(lighting_byte::kColourChoice, choice, 0, kColourChoices - 1,
+                          state_.colourChoice);
+}
+
+LightingWrite LightingModel::SetReportRate(int index) {
+    return WriteStateByte(lighting_byte::kReportRate, index, 0, kMaxReportRate, state_.reportRate);
+}
+
+bool LightingModel::MoveBrightnessSlider(int position) {
+    if (position < 0 || position >= kSliderPositions || position == state_.brightness) {
+        return false;
+    }
+    SetBrightness(position);
+    return true;
+}
+
+bool LightingModel::MoveSpeedSlider(int position) {
+    const int speed = kMaxSpeed - position;
+    if (position < 0 || position >= kSliderPositions || speed == state_.speed) {
+        return false;
+    }
+    SetSpeed(speed);
+    return true;
+}
+
+DeviceResult LightingModel::RestoreLightingDefaults() {
+    DeviceResult outcome = result::kOk;
+    if (IsEffectOffered(kDefaultEffect)) {
+        outcome = SelectEffect(kDefaultEffect).value_or(result::kOk);
+    }
+    state_.brightness = kDefaultLightingRecord[lighting_byte::kBrightness];
+    state_.speed = kDefaultLightingRecord[lighting_byte::kSpeed];
+    state_.direction = kDirectionNormal;
+    state_.colour = kWhite;
+    state_.multicolour = true;
+    state_.secondColour = kWhite;
+    state_.secondMulticolour = true;
+    state_.thirdColour = kWhite;
+    state_.thirdMulticolour = true;
+    state_.paletteColour = 0;
+    if (IsEffectOffered(kPerKeyEffect)) {
+        CopyTemplateScheme(paths_, profile_);
+        const ColourSchemeReader scheme = SchemeReader();
+        ReadSchemeNames(scheme);
+        outcome = FirstFailure(outcome, LoadScheme(scheme));
+        state_.lampColours.fill(kDefaultLamp);
+    }
+    return FirstFailure(outcome, *WriteLightingField(0, kDefaultLightingRecord));
+}
+
+bool LightingModel::SetLightingPanelEnabled(bool on) {
+    state_.panelEnabled = on;
+    return SetLightingPanelOpen(paths_.userSettingsFile, profile_, on);
+}
+
+ColourSchemeReader LightingModel::SchemeReader() const {
+    return ColourSchemeReader::Load(paths_.UserSchemeFile(profile_));
+}
+
+void LightingModel::ReadSchemeNames(const ColourSchemeReader& scheme) {
+    for (int page = 0; page < kSchemePages; ++page) {
+        schemeNames_[static_cast<std::size_t>(page)] = scheme.ReadSchemeName(page);
+    }
+}
+
+DeviceResult LightingModel::LoadUserScheme() {
+    return LoadScheme(SchemeReader());
+}
+
+DeviceResult LightingModel::LoadScheme(const ColourSchemeReader& scheme) {
+    const int page = scheme.ReadSchemeIndex();
+    state_.schemeIndex = static_cast<std::uint8_t>(page);
+    brush_ = scheme.ReadBrush(page);
+    auto& colours = slotColours_[static_cast<std::size_t>(profile_)];
+    auto& flags = baseFlags_[static_cast<std::size_t>(profile_)];
+    for (const ColourSlot& key : ColourSlotTable) {
+        if (CarriesColour(key.slot)) {
+            const KeyColour entry = scheme.ReadKeyColour(page, key.slot);
+            colours[key.slot] = entry.colour;
+            flags[key.slot] = entry.baseFlag;
+        }
+    }
+    return SendSchemePage();
+}
+
+DeviceResult LightingModel::SendSchemePage() {
+    std::array<std::uint8_t, kPageSlots * kBytesPerSlot> page{};
+    const auto& colours = slotColours_[static_cast<std::size_t>(profile_)];
+    for (std::size_t slot = 0; slot < colours.size(); ++slot) {
+        std::ranges::copy(Bytes(colours[slot]), page.begin() + slot * kBytesPerSlot);
+    }
+    return InUpdate([&] {
+        DeviceResult sent = result::kOk;
+        for (std::size_t first = 0; first < kPageSlots; first += kSlotsPerTransfer) {
+            const auto chunk =
+                std::span(page).subspan(first * kBytesPerSlot, kSlotsPerTransfer * kBytesPerSlot);
+            sent = FirstFailure(sent, device_.WriteKeyColours(chunk, state_.schemeIndex,
+                                                              static_cast<std::uint16_t>(first)));
+        }
+        return sent;
+    });
+}
+
+std::optional<Rgb> LightingModel::PaintKeyColour(std::uint16_t controlId) {
+    const std::optional<std::uint8_t> slot = ColourSlotOf(controlId);
+    if (!slot || !CarriesColour(*slot)) {
+        return std::nullopt;
+    }
+    KeyColour entry;
+    if (brush_.tool == brush_tool::kPaintColour) {
+        entry = {brush_.paintColour, false};
+    } else if (brush_.tool == brush_tool::kBaseColour) {
+        entry = {brush_.baseColour, true};
+    } else {
+        return std::nullopt;
+    }
+    InUpdate(
+        [&] { return device_.WriteKeyColours(Bytes(entry.colour), state_.schemeIndex, *slot); });
+    slotColours_[static_cast<std::size_t>(profile_)][*slot] = entry.colour;
+    baseFlags_[static_cast<std::size_t>(profile_)][*slot] = entry.baseFlag;
+    WriteKeyColour(paths_.UserSchemeFile(profile_), state_.schemeIndex, *slot, entry);
+    return entry.colour;
+}
+
+void LightingModel::RecomputeBaseFlags() {
+    for (std::size_t profile = 0; profile < slotColours_.size(); ++profile) {
+        for (const ColourSlot& key : ColourSlotTable) {
+            if (CarriesColour(key.slot)) {
+                baseFlags_[profile][key.slot] =
+                    slotColours_[profile][key.slot] == brush_.baseColour;
+            }
+        }
+    }
+}
+
+Rgb LightingModel::SlotColour(int profile, std::size_t slot) const {
+    if (profile < 0 || profile >= kOnboardProfiles || slot >= kColourSlots) {
+        return kBlack;
+    }
+    return slotColours_[static_cast<std::size_t>(profile)][slot];
+}
+
+bool LightingModel::BaseFlag(int profile, std::uint16_t controlId) const {
+    const std::optional<std::uint8_t> slot = ColourSlotOf(controlId);
+    if (profile < 0 || profile >= kOnboardProfiles || !slot || !CarriesColour(*slot)) {
+        return false;
+    }
+    return baseFlags_[static_cast<std::size_t>(profile)][*slot];
+}
+
+}  // namespace orvantix::model
