@@ -1,0 +1,111 @@
+#include "app/OrvantixApp.h"
+
+#include <unistd.h>
+
+#include <QProcess>
+#include <QString>
+#include <system_error>
+#include <utility>
+
+#include "app/CommandLine.h"
+#include "ui/lang/LanguageTable.h"
+
+namespace orvantix::app {
+namespace {
+
+// A start that hands over to a running copy, or that only asked one to exit, ends quietly.
+constexpr int kHandedOverExitCode = 0;
+
+}  // namespace
+
+AppEnvironment AppEnvironment::ForThisProcess() {
+    AppEnvironment environment;
+    environment.executable = RunningExecutable();
+    environment.registryFile = registry::RegistryStore::DefaultFile();
+    environment.runtimeFolder = RuntimeFolder();
+    environment.processId = ::getpid();
+    environment.findProcess = [](std::string_view name) { return FindProcessByExeName(name); };
+    environment.signalInstance = SignalRunningInstance;
+    environment.startCompanion = StartCompanion;
+    return environment;
+}
+
+void StartCompanion(const std::filesystem::path& program) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(program, error)) {
+        QProcess::startDetached(QString::fromStdString(program.string()), {});
+    }
+}
+
+COrvantixApp::COrvantixApp(AppEnvironment environment, MainWindowRunner runner)
+    : environment_(std::move(environment)), runner_(std::move(runner)) {}
+
+// The listener goes before the lock, so no later start is answered by a copy that has let go.
+COrvantixApp::~COrvantixApp() {
+    listener_.reset();
+    instanceLock_.reset();
+}
+
+int COrvantixApp::Run(std::span<const std::string> arguments) {
+    paths_ = AppPaths::ForExecutable(environment_.executable);
+    OpenSettingsKey();
+
+    const CommandLineSwitches switches = ParseCommandLine(arguments);
+    if (switches.kill) {
+        SignalRunningCopy(InstanceSignal::Kill);
+        return kHandedOverExitCode;
+    }
+    startHidden_ = switches.start;
+
+    if (!environment_.runtimeFolder.empty()) {
+        instanceLock_ = InstanceLock::Acquire(InstanceLockFile(environment_.runtimeFolder));
+        if (instanceLock_->state() == InstanceLock::State::HeldElsewhere) {
+            SignalRunningCopy(InstanceSignal::Open);
+            return kHandedOverExitCode;
+        }
+    }
+    environment_.startCompanion(paths_.daemonFile);
+
+    const int exitCode = runner_(*this);
+    listener_.reset();
+    ReleaseInstanceLock();
+    return exitCode;
+}
+
+std::string COrvantixApp::AppProfileKey() const {
+    return std::string(kAppProfileRoot) + "\\" + std::string(kApplicationTitle);
+}
+
+bool COrvantixApp::AcceptLaterStarts(ui::WindowHandle window) {
+    if (environment_.runtimeFolder.empty()) {
+        return false;
+    }
+    listener_.reset();
+    listener_ = InstanceListener::Start(
+        InstanceSocketFile(environment_.runtimeFolder, environment_.processId),
+        [window](std::uint32_t message, std::uint32_t wParam) {
+            return static_cast<std::int64_t>(ui::SendWindowMessage(window, message, wParam, 0));
+        });
+    return listener_ != nullptr;
+}
+
+void COrvantixApp::ReleaseInstanceLock() {
+    if (instanceLock_) {
+        instanceLock_->Release();
+    }
+}
+
+void COrvantixApp::OpenSettingsKey() {
+    registry::RegistryStore store(environment_.registryFile);
+    if (store.KeyExists(lang::kSettingsKey) || store.CreateKey(lang::kSettingsKey)) {
+        settingsStore_.emplace(std::move(store));
+    }
+}
+
+void COrvantixApp::SignalRunningCopy(InstanceSignal signal) const {
+    if (const pid_t running = environment_.findProcess(paths_.exeFileName); running != 0) {
+        environment_.signalInstance(running, signal);
+    }
+}
+
+}  // namespace orvantix::app
