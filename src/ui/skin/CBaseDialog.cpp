@@ -1,0 +1,100 @@
+#include "ui/skin/CBaseDialog.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "ui/skin/SkinMask.h"
+
+namespace orvantix::skin {
+
+namespace {
+
+QString ToQString(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+}  // namespace
+
+std::filesystem::path SkinPicturePath(const std::filesystem::path& skinFolder,
+                                      std::string_view name) {
+    std::string relative(name);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return skinFolder / std::filesystem::path(relative).relative_path();
+}
+
+CBaseDialog::CBaseDialog(std::filesystem::path skinFile, std::filesystem::path skinFolder,
+                         QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      layout_(std::move(skinFile)),
+      skinFolder_(std::move(skinFolder)) {
+    LoadBackground();
+    LoadShape();
+}
+
+void CBaseDialog::LoadBackground() {
+    const auto path = SkinPicturePath(skinFolder_, layout_.ScreenValue(kBackgroundKey));
+    backgroundLoaded_ = background_.load(ToQString(path));
+    if (backgroundLoaded_) {
+        // Resizing a top-level window keeps its top-left corner where it is.
+        setFixedSize(background_.size());
+        // The background covers every pixel, so nothing needs erasing first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+}
+
+void CBaseDialog::LoadShape() {
+    const QImage mask(ToQString(SkinPicturePath(skinFolder_, layout_.ScreenValue(kMaskKey))));
+    maskLoaded_ = !mask.isNull();
+    shape_ = RegionFromMask(mask);
+    if (!shape_.isEmpty()) {
+        setMask(shape_);
+    }
+}
+
+void CBaseDialog::ReleasePictures() {
+    background_ = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();
+}
+
+void CBaseDialog::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, background_);
+}
+
+void CBaseDialog::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QDialog::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    // The window system moves the window as if its title bar were held, where it can; some
+    // platforms (Wayland) allow no other way.
+    if (windowHandle() != nullptr && windowHandle()->startSystemMove()) {
+        return;
+    }
+    dragOffset_ = event->globalPosition().toPoint() - pos();
+}
+
+void CBaseDialog::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragOffset_ || !event->buttons().testFlag(Qt::LeftButton)) {
+        QDialog::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    move(event->globalPosition().toPoint() - *dragOffset_);
+}
+
+void CBaseDialog::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        dragOffset_.reset();
+    }
+    QDialog::mouseReleaseEvent(event);
+}
+
+}  // namespace orvantix::skin

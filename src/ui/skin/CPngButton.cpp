@@ -1,0 +1,224 @@
+#include "ui/skin/CPngButton.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace orvantix::skin {
+
+namespace {
+
+constexpr int kDefaultFontPoints = 8;
+
+// Index by ButtonState.
+constexpr std::array<QPixmap ButtonPictures::*, kButtonStateCount> kPictureSlots = {
+    &ButtonPictures::disabled, &ButtonPictures::pressed, &ButtonPictures::hover,
+    &ButtonPictures::selected, &ButtonPictures::normal};
+
+constexpr std::size_t Index(ButtonState state) {
+    return static_cast<std::size_t>(state);
+}
+
+QColor WithStrength(QColor colour, int strength) {
+    colour.setAlpha(std::clamp(strength, 0, kMaxStrength) * 255 / kMaxStrength);
+    return colour;
+}
+
+// The point of `box` that the alignment pins the text to; rotated text turns about it.
+QPointF AnchorPoint(const QRectF& box, Qt::Alignment alignment) {
+    const qreal x = alignment.testFlag(Qt::AlignLeft)    ? box.left()
+                    : alignment.testFlag(Qt::AlignRight) ? box.right()
+                                                         : box.center().x();
+    const qreal y = alignment.testFlag(Qt::AlignTop)      ? box.top()
+                    : alignment.testFlag(Qt::AlignBottom) ? box.bottom()
+                                                          : box.center().y();
+    return {x, y};
+}
+
+}  // namespace
+
+ButtonPictures ButtonPictures::Single(const QPixmap& picture) {
+    return {picture, picture, picture, picture, picture};
+}
+
+const QPixmap& ButtonPictures::For(ButtonState state) const {
+    return this->*kPictureSlots[Index(state)];
+}
+
+QFont SkinFont(const QString& face, int pointSize) {
+    QFont font(face);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(std::max(pointSize, 1));
+    return font;
+}
+
+QFont DefaultButtonFont() {
+    return SkinFont(QStringLiteral("Tahoma Unicode MS"), kDefaultFontPoints);
+}
+
+CPngButton::CPngButton(QWidget* parent) : QAbstractButton(parent) {
+    setFont(DefaultButtonFont());
+    textColours_.fill(QColor(Qt::black));
+}
+
+void CPngButton::SetPictures(QPoint origin, const ButtonPictures& pictures, bool redraw) {
+    origin_ = origin;
+    SetPictures(pictures, redraw);
+}
+
+void CPngButton::SetPictures(const ButtonPictures& pictures, bool redraw) {
+    pictures_ = pictures;
+    Redraw(redraw);
+}
+
+void CPngButton::SetOverridePictures(const QPixmap& first, const QPixmap& second,
+                                     OverrideChoice which, bool redraw) {
+    overridePictures_ = {first, second};
+    overrideChoice_ = which;
+    overrideOn_ = true;
+    Redraw(redraw);
+}
+
+void CPngButton::ClearOverride(bool redraw) {
+    overrideOn_ = false;
+    Redraw(redraw);
+}
+
+void CPngButton::SetSelected(bool selected, bool redraw) {
+    selected_ = selected;
+    Redraw(redraw);
+}
+
+void CPngButton::SetSwatch(const QColor& colour, int alpha, bool on) {
+    swatchColour_ = WithStrength(colour, alpha);
+    swatchOn_ = on;
+    update();
+}
+
+void CPngButton::SetColourOverlay(const QColor& colour, int strength) {
+    overlayColour_ = WithStrength(colour, strength);
+    update();
+}
+
+void CPngButton::ClearColourOverlay() {
+    overlayColour_ = QColor();
+    update();
+}
+
+void CPngButton::SetTextOptions(bool on, bool bold, const StateColours& colours) {
+    textOn_ = on;
+    textBold_ = bold;
+    textColours_ = colours;
+    update();
+}
+
+void CPngButton::SetTextMargins(int left, int top, int right, int bottom) {
+    textMargins_ = QMargins(left, top, right, bottom);
+    update();
+}
+
+void CPngButton::SetTextAlignment(Qt::Alignment alignment) {
+    textAlignment_ = alignment;
+    update();
+}
+
+void CPngButton::SetTextAngle(double degrees) {
+    textAngle_ = degrees;
+    update();
+}
+
+void CPngButton::SetTooltipText(const QString& text) {
+    setToolTip(text);
+}
+
+ButtonState CPngButton::State() const {
+    if (!isEnabled()) {
+        return ButtonState::Disabled;
+    }
+    if (isDown()) {
+        return ButtonState::Pressed;
+    }
+    if (hovered_) {
+        return ButtonState::Hover;
+    }
+    return selected_ ? ButtonState::Selected : ButtonState::Normal;
+}
+
+const QPixmap* CPngButton::FacePicture() const {
+    if (swatchOn_) {
+        return nullptr;
+    }
+    const ButtonState state = State();
+    if (overrideOn_ && state != ButtonState::Disabled) {
+        return &overridePictures_[overrideChoice_ == OverrideChoice::First ? 0 : 1];
+    }
+    return &pictures_.For(state);
+}
+
+void CPngButton::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    const QPixmap* picture = FacePicture();
+    if (picture != nullptr) {
+        DrawFace(painter, *picture);
+    } else {
+        painter.fillRect(rect().adjusted(1, 1, -1, -1), swatchColour_);
+    }
+    if (overlayColour_.isValid()) {
+        painter.fillRect(rect(), overlayColour_);
+    }
+    if (textOn_) {
+        DrawText(painter);
+    }
+    painter.end();
+    emit Drawn(picture == &pictures_.normal);
+}
+
+void CPngButton::DrawFace(QPainter& painter, const QPixmap& picture) const {
+    // The skin gives positions counted from 1, the pictures count from 0.
+    const QRect source(origin_ - QPoint(1, 1), size());
+    const QRect visible = source & picture.rect();
+    if (!visible.isEmpty()) {
+        painter.drawPixmap(visible.topLeft() - source.topLeft(), picture, visible);
+    }
+}
+
+void CPngButton::DrawText(QPainter& painter) const {
+    QFont textFont = font();
+    if (textBold_) {
+        // The skin asks for weight 956; Black is the heaviest Qt has.
+        textFont.setWeight(QFont::Black);
+    }
+    painter.setFont(textFont);
+    painter.setPen(textColours_[Index(State())]);
+    const QRectF box = rect().marginsRemoved(textMargins_);
+    const int flags = static_cast<int>(textAlignment_) | Qt::TextSingleLine;
+    if (textAngle_ == 0.0) {
+        painter.drawText(box, flags, text());
+        return;
+    }
+    const QPointF anchor = AnchorPoint(box, textAlignment_);
+    painter.translate(anchor);
+    painter.rotate(-textAngle_);
+    painter.drawText(box.translated(-anchor), flags, text());
+}
+
+void CPngButton::Redraw(bool redraw) {
+    if (redraw) {
+        update();
+    }
+}
+
+void CPngButton::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    emit Hovered();
+    QAbstractButton::enterEvent(event);
+}
+
+void CPngButton::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+}  // namespace orvantix::skin
