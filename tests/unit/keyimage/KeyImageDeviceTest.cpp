@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "device/KeyboardReport.h"
+#include "model/ByteOrder.h"
+#include "model/KeyImage.h"
+#include "tests/integration/support/LinkHarness.h"
+#include "tests/unit/keyimage/RecordingFrontEnd.h"
+
+namespace orvantix::model {
+namespace {
+
+using device::report_byte::kCommand;
+using device::report_byte::kLength;
+using device::report_byte::kOffsetHigh;
+using device::report_byte::kOffsetLow;
+using Message = test::RecordingFrontEnd::Message;
+using Commands = std::vector<std::uint8_t>;
+
+// Positions of the virtual keyboard's factory table: the picture's keys from 0 (A first), the
+// G-key functions from 104.
+constexpr std::size_t kPositionOfA = 0;
+constexpr std::size_t kPositionOfG1 = 104;
+constexpr std::uint16_t kSlotOfA = 0x1E;
+constexpr std::uint8_t kUsageOfB = 0x05;
+// Refused answers are retried; a command fails after this many.
+constexpr int kRefusalsPerCommand = 3;
+
+Commands Sequence(std::initializer_list<std::pair<std::uint8_t, std::size_t>> runs) {
+    Commands commands;
+    for (const auto& [command, count] : runs) {
+        commands.insert(commands.end(), count, command);
+    }
+    return commands;
+}
+
+std::size_t Chunks(std::size_t bytes) {
+    return (bytes + device::kPayloadSize - 1) / device::kPayloadSize;
+}
+
+MacroAction Step(std::uint32_t delayMs, KeyCode code, std::uint16_t release) {
+    return {delayMs, code, release};
+}
+
+Macro MakeMacro(std::u16string name, std::uint16_t id, std::size_t steps) {
+    Macro macro;
+    macro.name = std::move(name);
+    macro.id = id;
+    for (std::size_t i = 0; i < steps; ++i) {
+        macro.actions.push_back(
+            Step(static_cast<std::uint32_t>(10 * i), 0x1E, static_cast<std::uint16_t>(i % 2)));
+    }
+    return macro;
+}
+
+class KeyImageDeviceTest : public ::testing::Test {
+protected:
+    KeyImageDeviceTest() { snapshot_.InstallEmptyProfile(); }
+
+    // Starts the link with the keyboard as `prepare` leaves it.
+    device::DeviceLink& Start(const std::function<void(vkbd::Firmware&)>& prepare = {}) {
+        if (prepare) {
+            keyboard_.WithFirmware([&](vkbd::Firmware& firmware) { prepare(firmware); });
+        }
+        return *(link_ = &harness_.StartWithKeyboard(keyboard_));
+    }
+
+    int Write(bool allProfiles) {
+        const auto lock = snapshot_.Take();
+        return WriteKeysAndMacros(*link_, snapshot_, snapshot_, allProfiles, frontEnd_);
+    }
+
+    // Keeps the slot's auxiliary field, which the image neither writes nor reads.
+    void Assign(std::size_t layer, std::size_t slot, std::int16_t type, std::uint32_t value = 0) {
+        KeyAssignment& assigned = snapshot_.Image().slots[TableIndex(layer, slot)];
+        assigned.type = type;
+        assigned.value = value;
+    }
+    MacroList& Macros() { return snapshot_.Image().macros; }
+
+    Commands SentCommands() const {
+        Commands commands;
+        for (const auto& report : keyboard_.Received()) {
+            if (report.collection == vkbd::Collection::Control) {
+                commands.push_back(report.bytes[kCommand]);
+            }
+        }
+        return commands;
+    }
+    std::vector<std::uint16_t> OffsetsOf(std::uint8_t command) const {
+        std::vector<std::uint16_t> offsets;
+        for (const auto& report : keyboard_.Received()) {
+            if (report.bytes[kCommand] == command) {
+                offsets.push_back(static_cast<std::uint16_t>(report.bytes[kOffsetLow] |
+                                                             report.bytes[kOffsetHigh] << 8));
+            }
+        }
+        return offsets;
+    }
+    std::size_t BytesMovedBy(std::uint8_t command) const {
+        std::size_t total = 0;
+        for (const auto& report : keyboard_.Received()) {
+            total += report.bytes[kCommand] == command ? report.bytes[kLength] : 0;
+        }
+        return total;
+    }
+
+    KeyTableImage StoredKeyTable(std::size_t block) const {
+        return keyboard_.WithFirmware([&](const vkbd::Firmware& f) { return f.KeyTableOf(block); });
+    }
+    std::vector<std::uint8_t> StoredMacros(std::size_t bytes) const {
+        return keyboard_.WithFirmware([&](const vkbd::Firmware& f) {
+            const auto area = f.Macros();
+            return std::vector<std::uint8_t>(area.begin(),
+                                             area.begin() + static_cast<std::ptrdiff_t>(bytes));
+        });
+    }
+
+    static KeyTableImage Factory() { return vkbd::FactoryKeyTable(); }
+    static void Place(KeyTableImage& table, std::size_t position, KeyDescriptor d) {
+        table[3 * position] = d.kind;
+        table[3 * position + 1] = d.a;
+        table[3 * position + 2] = d.b;
+    }
+
+    test::LinkHarness harness_;
+    vkbd::VirtualKeyboard& keyboard_ = harness_.Plug();
+    device::DeviceLink* link_ = nullptr;
+    ProfileCopy snapshot_;
+    test::RecordingFrontEnd frontEnd_;
+};
+
+TEST_F(KeyImageDeviceTest, ActiveProfileIsWrittenWithTheMacrosBetweenBeginAndEnd) {
+    Start([](vkbd::Firmware& firmware) { firmware.SetActiveProfile(1); });
+    Macros() = {MakeMacro(u"first", 4, 2), MakeMacro(u"second", 9, 3)};
+    Assign(1, kSlotOfA, assignment::kKey, 0x30);
+    Assign(1, kFirstGKeySlot, assignment::kMacro, 9);
+    Assign(0, kSlotOfA, assignment::kDisabled);  // another profile: not written
+
+    EXPECT_EQ(Write(false), 1);
+
+    const std::vector<std::uint8_t> image = BuildMacroImage(Macros(), true);
+    EXPECT_EQ(SentCommands(), Sequence({{1, 1}, {10, Chunks(image.size())}, {8, 9}, {2, 1}}));
+    KeyTableImage expected = Factory();
+    Place(expected, kPositionOfA, {2, 2, kUsageOfB});
+    Place(expected, kPositionOfG1, {5, 1, 1});
+    EXPECT_EQ(StoredKeyTable(1), expected);
+    EXPECT_EQ(StoredKeyTable(0), Factory());
+    EXPECT_EQ(StoredMacros(image.size()), image);
+    EXPECT_TRUE(frontEnd_.messages.empty());
+}
+
+TEST_F(KeyImageDeviceTest, AllProfilesAreWrittenInAscendingOrder) {
+    Start([](vkbd::Firmware& firmware) { firmware.SetActiveProfile(2); });
+    for (std::size_t layer = 0; layer < kOnboardLayers; ++layer) {
+        Assign(layer, kSlotOfA, assignment::kFunction, layer);
+    }
+
+    EXPECT_EQ(Write(true), 1);
+
+    EXPECT_EQ(SentCommands(), Sequence({{1, 1}, {10, 1}, {8, 27}, {2, 1}}));
+    const auto offsets = OffsetsOf(device::command::kWriteKeyTable);
+    EXPECT_EQ(offsets[0], 0);
+    EXPECT_EQ(offsets[9], 512);
+    EXPECT_EQ(offsets[18], 1024);
+    for (std::size_t block = 0; block < kOnboardLayers; ++block) {
+        KeyTableImage expected = Factory();
+        Place(expected, kPositionOfA, {5, 5, static_cast<std::uint8_t>(block)});
+        EXPECT_EQ(StoredKeyTable(block), expected) << block;
+    }
+}
+
+TEST_F(KeyImageDeviceTest, MacrosBeyondTheCapacityWriteNothing) {
+    Start([](vkbd::Firmware& firmware) { firmware.SetMacroCapacity(1); });
+    Macros() = {MakeMacro(u"", 1, 28)};  // 16 + 2 + 4 + 112 = 134 bytes
+    Assign(0, kSlotOfA, assignment::kDisabled);
+
+    EXPECT_EQ(Write(true), 0);
+
+    EXPECT_TRUE(SentCommands().empty());
+    EXPECT_EQ(frontEnd_.messages, (std::vector<Message>{{"EXTRA_MACRO_TOO_LONG", {}}}));
+}
+
+TEST_F(KeyImageDeviceTest, NamesAreLeftOutWhenOnlyTheShortImageFits) {
+    Start([](vkbd::Firmware& firmware) { firmware.SetMacroCapacity(3); });
+    Macros() = {MakeMacro(u"abcde", 1, 44), MakeMacro(u"fghij", 2, 44)};
+    const MacroImageSizes sizes = MeasureMacroImage(Macros());
+    ASSERT_EQ(sizes.shortSize, 380u);
+    ASSERT_EQ(sizes.fullSize, 400u);
+
+    EXPECT_EQ(Write(false), 1);
+
+    const std::vector<std::uint8_t> image = StoredMacros(sizes.shortSize);
+    EXPECT_EQ(image, BuildMacroImage(Macros(), false));
+    EXPECT_EQ(LoadU16(image, 6), 0);
+    EXPECT_EQ(frontEnd_.messages, (std::vector<Message>{{"EXTRA_PROFILE_SPACE_TIGHT", {}}}));
+}
+
+TEST_F(KeyImageDeviceTest, UnreadableActiveProfileWritesNothing) {
+    Start();
+    link_->State().activeProfile = -1;
+    keyboard_.RefuseCommands(device::kStatusBadRequest, kRefusalsPerCommand);
+
+    EXPECT_EQ(Write(false), 0);
+
+    EXPECT_EQ(SentCommands(), Sequence({{3, kRefusalsPerCommand}}));
+}
+
+TEST_F(KeyImageDeviceTest, FailedCommandsDoNotStopTheSequence) {
+    Start();
+    keyboard_.RefuseCommands(device::kStatusBadRequest, kRefusalsPerCommand);
+    EXPECT_EQ(Write(false), 1);  // only the key table decides
+    EXPECT_EQ(SentCommands(), Sequence({{1, kRefusalsPerCommand}, {10, 1}, {8, 9}, {2, 1}}));
+
+    keyboard_.ClearReceived();
+    keyboard_.RefuseCommands(device::kStatusBadRequest, 1000);
+    EXPECT_EQ(Write(false), 0);
+    // Each area stops at its first failed chunk; the sequence goes on to the end.
+    EXPECT_EQ(SentCommands(), Sequence({{1, kRefusalsPerCommand},
+                                        {10, kRefusalsPerCommand},
+                                        {8, kRefusalsPerCommand},
+                                        {2, kRefusalsPerCommand}}));
+}
+
+TEST_F(KeyImageDeviceTest, WrittenProfilesReadBackAsTheyWere) {
+    Start();
+    Macros() = {MakeMacro(u"first", 1, 5), MakeMacro(u"", 2, 1)};
+    Macros()[0].repeatCount = 7;
+    Assign(0, kSlotOfA, assignment::kKey, keys::kMouseRight);
+    Assign(0, kFirstGKeySlot + 17, assignment::kMacro, 2);
+    Assign(1, 0x30, assignment::kMultimedia, 7);
+    Assign(1, kSlotOfA, assignment::kStopMacro);
+    Assign(2, keys::kLeftCtrl, assignment::kKey, keys::kRightAlt);
+    Assign(2, kSlotOfA, assignment::kDisabled);
+    ASSERT_EQ(Write(true), 1);
+    keyboard_.ClearReceived();
+
+    const std::optional<ProfileImage> profile = ReadBackProfile(*link_, u"Macro ");
+
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_EQ(profile->slots, snapshot_.Image().slots);
+    MacroList expected = Macros();
+    expected[1].name = u"Macro 2";
+    EXPECT_EQ(profile->macros, expected);
+    EXPECT_TRUE(profile->texts.empty());
+    const std::size_t size = MeasureMacroImage(Macros()).fullSize;
+    EXPECT_EQ(SentCommands(), Sequence({{7, 27}, {9, 1 + Chunks(size)}}));
+}
+
+TEST_F(KeyImageDeviceTest, FactoryKeyboardReadsBackAsAnEmptyProfile) {
+    Start();
+    const std::optional<ProfileImage> profile = ReadBackProfile(*link_, u"Macro ");
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_EQ(*profile, ProfileImage{});
+    EXPECT_EQ(SentCommands(), Sequence({{7, 27}, {9, 1}}));
+}
+
+TEST_F(KeyImageDeviceTest, MacroAreaIsReadNoFurtherThanTheCapacity) {
+    Start([](vkbd::Firmware& firmware) { firmware.SetMacroCapacity(1); });
+    const std::vector<std::uint8_t> header = {0xAA, 0x55, 0xFF, 0xFF, 1, 0, 1, 0,
+                                              0,    0,    0,    0,    0, 0, 0, 0};
+    ASSERT_EQ(link_->Device().WriteMacroArea(header), device::result::kOk);
+    keyboard_.ClearReceived();
+
+    const std::optional<ProfileImage> profile = ReadBackProfile(*link_, u"M");
+
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_EQ(BytesMovedBy(device::command::kReadMacros), 16u + 128u);
+    ASSERT_EQ(profile->macros.size(), 1u);
+    EXPECT_EQ(profile->macros[0].name, u"M1");
+}
+
+TEST_F(KeyImageDeviceTest, ReadBackNeedsTheActiveProfileAndEveryKeyTable) {
+    Start();
+    keyboard_.RefuseCommands(device::kStatusBadRequest, kRefusalsPerCommand);
+    EXPECT_EQ(ReadBackProfile(*link_, u"M"), std::nullopt);
+    EXPECT_EQ(SentCommands(), Sequence({{7, kRefusalsPerCommand}}));
+
+    keyboard_.ClearReceived();
+    link_->State().activeProfile = -1;
+    keyboard_.RefuseCommands(device::kStatusUnknownCommand, kRefusalsPerCommand);
+    EXPECT_EQ(ReadBackProfile(*link_, u"M"), std::nullopt);
+    EXPECT_EQ(SentCommands(), Sequence({{3, kRefusalsPerCommand}}));
+}
+
+}  // namespace
+}  // namespace orvantix::model
