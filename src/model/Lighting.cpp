@@ -1,6 +1,7 @@
 #include "model/Lighting.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace orvantix::model {
@@ -190,41 +191,22 @@ bool LightingModel::ReadRecords() {
     return currentRead;
 }
 
-// A record that could not be read leaves the state as it was.
-void LightingModel::ApplyLoadedRecord(bool recordRead, bool withSchemeIndex) {
-    if (recordRead) {
-        FillStateFromRecord(state_, records_[static_cast<std::size_t>(profile_)], withSchemeIndex);
-    }
-}
-
-// Only a stored 1 changes the flag; closing is the window's business.
-void LightingModel::TakePanelFlag() {
-    if (IsLightingPanelOpen(paths_.userSettingsFile, profile_)) {
-        state_.panelEnabled = true;
-    }
-}
-
 int LightingModel::LoadLighting(bool full) {
-    if (!ReadEffectList()) {
-        return kEffectListUnreadable;
-    }
-    bool recordRead = false;
-    InUpdate([&] {
-        recordRead = ReadRecords();
-        return result::kOk;
-    });
-    ApplyLoadedRecord(recordRead, full);
-    TakePanelFlag();
-    return kLightingLoaded;
+    return Load(full, false);
 }
 
 int LightingModel::LoadLightingOnArrival() {
+    return Load(false, true);
+}
+
+// On arrival the scheme page goes out inside the records' begin/end group, before they are read.
+int LightingModel::Load(bool withSchemeIndex, bool withSchemeFile) {
     if (!ReadEffectList()) {
         return kEffectListUnreadable;
     }
     bool recordRead = false;
     InUpdate([&] {
-        if (IsEffectOffered(kPerKeyEffect)) {
+        if (withSchemeFile && IsEffectOffered(kPerKeyEffect)) {
             const ColourSchemeReader scheme = SchemeReader();
             ReadSchemeNames(scheme);
             LoadScheme(scheme);
@@ -232,8 +214,13 @@ int LightingModel::LoadLightingOnArrival() {
         recordRead = ReadRecords();
         return result::kOk;
     });
-    ApplyLoadedRecord(recordRead, false);
-    TakePanelFlag();
+    if (recordRead) {
+        FillStateFromRecord(state_, records_[static_cast<std::size_t>(profile_)], withSchemeIndex);
+    }
+    // Only a stored 1 changes the flag; closing the panel is the window's business.
+    if (IsLightingPanelOpen(paths_.userSettingsFile, profile_)) {
+        state_.panelEnabled = true;
+    }
     return kLightingLoaded;
 }
 

@@ -278,14 +278,14 @@ private:
     // Writes `value` (refused outside low..high) to one byte of the record and to `field`.
     LightingWrite WriteStateByte(std::size_t offset, int value, int low, int high,
                                  std::uint8_t& field);
+    // A record that cannot be read leaves the state as it was.
+    int Load(bool withSchemeIndex, bool withSchemeFile);
     bool ReadEffectList();
     bool ReadRecords();
     ColourSchemeReader SchemeReader() const;
     void ReadSchemeNames(const ColourSchemeReader& scheme);
     device::DeviceResult LoadScheme(const ColourSchemeReader& scheme);
     device::DeviceResult SendSchemePage();
-    void ApplyLoadedRecord(bool recordRead, bool withSchemeIndex);
-    void TakePanelFlag();
 
     device::Commands& device_;
     const app::AppPaths paths_;
