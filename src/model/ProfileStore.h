@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/AppPaths.h"
+#include "model/FrontEnd.h"
+#include "model/ProfileImage.h"
+
+namespace orvantix::device {
+class DeviceLink;
+}
+
+namespace orvantix::registry {
+class RegistryStore;
+}
+
+// Where the program keeps the keyboard's configuration on the computer: the editing copy and
+// the snapshot written to the keyboard, the working profile file and exchange files. The
+// keyboard stays the master: every arrival reads it back into the working file.
+//
+// File operations return 1 for success and 0 for failure. Every operation that reads or
+// changes the editing copy takes its lock itself (the lock is re-entrant, so callers that hold
+// it already may call them too); when both locks are taken, the editing copy's comes first.
+namespace orvantix::model {
+
+namespace validation {
+inline constexpr int kValid = 1;
+inline constexpr int kInvalid = 0;  // also missing, or not the size of a profile file
+inline constexpr int kCannotOpen = -2;
+inline constexpr int kNoMemory = -3;
+}  // namespace validation
+
+enum class ImportResult {
+    Refused,     // the file did not pass validation; the user was told
+    LoadFailed,  // valid header, but the file is shorter than it says: the editing copy is empty
+    NotWritten,  // loaded and saved, but the keyboard did not take all of it
+    Written,
+};
+
+class ProfileStore {
+public:
+    // The language text macros read back without a stored name are called by, followed by
+    // their number; asked for at each read-back so that it follows the current language.
+    using MacroNamePrefix = std::function<std::u16string()>;
+
+    // Starts with an empty profile in the editing copy.
+    ProfileStore(app::AppPaths paths, FrontEnd& frontEnd, MacroNamePrefix macroNamePrefix);
+
+    ProfileCopy& EditingCopy() { return editing_; }
+    ProfileCopy& Snapshot() { return snapshot_; }
+    // Every profile number gets this one file.
+    std::filesystem::path WorkingProfileFile() const { return paths_.WorkingProfileFile(); }
+
+    // Frees texts, macros and the key table.
+    void EmptyEditingCopy();
+    // No macros, no texts, every layer freshly cleared.
+    void InstallEmptyProfile();
+
+    // Writes an empty profile's 32832 bytes, replacing the file.
+    int CreateEmptyProfileFile(const std::filesystem::path& file) const;
+    // 1 valid; 0 missing, of the wrong size or not in our format (the user is shown
+    // "PROFILE_FORMAT_ERROR" for the last only); -2 cannot be opened for reading and writing;
+    // -3 out of memory.
+    int ValidateProfileFile(const std::filesystem::path& file) const;
+    // Fills the editing copy from the file. On failure the editing copy is left empty.
+    int LoadProfileFile(const std::filesystem::path& file);
+    // Writes the editing copy, storing each text's pool offset in its slot. The file is replaced
+    // atomically, so a failed write leaves the old one whole. 0 also when the editing copy
+    // holds no table.
+    int WriteProfileFile(const std::filesystem::path& file);
+    // WriteProfileFile to the working file, but only once a keyboard has created it.
+    int SaveWorkingProfile();
+
+    // Reads the keyboard's key tables and macros into a profile file; the editing copy is not
+    // touched.
+    int ReadBackIntoFile(device::DeviceLink& link, const std::filesystem::path& file);
+    // Reads the keyboard back into the working file and reloads the editing copy from it (an
+    // empty profile when the keyboard cannot be read), then shows the active profile's
+    // assignments. Clears the unapplied-changes flag unless `keepApplyState`. Always 1.
+    int ReloadFromKeyboard(device::DeviceLink& link, bool keepApplyState);
+    // Rebuilds the snapshot from the editing copy and writes it to the keyboard: the macro area
+    // and the active profile's key table, or all three. 1 when the last key table was taken.
+    int WriteFromEditingCopy(device::DeviceLink& link, bool allProfiles);
+
+    // After the user chose `file`: validates it ("MAIN_PROMPT_INPORT" when it is refused), loads
+    // it, saves the working file and writes all three profiles to the keyboard. Clears the
+    // unapplied-changes flag whenever the file was taken, whatever the later results.
+    ImportResult ImportProfile(const std::filesystem::path& file, device::DeviceLink& link);
+    // WriteProfileFile to the file the user chose.
+    int ExportProfile(const std::filesystem::path& file);
+
+private:
+    std::u16string MacroNamePrefixText() const;
+
+    const app::AppPaths paths_;
+    FrontEnd& frontEnd_;
+    const MacroNamePrefix macroNamePrefix_;
+    ProfileCopy editing_;
+    ProfileCopy snapshot_;
+};
+
+// The profile manager's list in the registry: under `appKeyPath`\PROFILES, "PROFILE00" holds
+// the number of rows and "PROFILE01", "PROFILE02", ... each row's full path. False when a value
+// could not be written.
+bool WriteProfileList(registry::RegistryStore& registry, std::string_view appKeyPath,
+                      std::span<const std::filesystem::path> rows);
+
+// A row's full path: its folder, its name and ".fwc".
+std::filesystem::path ProfileListFile(const std::filesystem::path& folder, std::string_view name);
+
+}  // namespace orvantix::model

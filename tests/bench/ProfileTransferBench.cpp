@@ -1,0 +1,123 @@
+// Export (read back into a file) and import (write all three profiles) of a profile whose named
+// macros fill the largest macro area a keyboard can announce, over libTarnvel and a virtual
+// keyboard answering at once and after 1 ms per report, as a full-speed USB keyboard does:
+//   build/tests/bin/bench_profile_transfer
+// "reports" counts what one transfer sent; "fewest" is what the formats allow at best.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "model/KeyImage.h"
+#include "model/ProfileStore.h"
+#include "tests/integration/support/LinkHarness.h"
+
+namespace orvantix::model {
+namespace {
+
+// Info byte 11 is a count of 128-byte units.
+constexpr std::uint8_t kLargestAreaUnits = 255;
+constexpr std::size_t kLargestArea = std::size_t{kLargestAreaUnits} * 128;  // 32640
+
+constexpr std::size_t Reports(std::size_t bytes) {
+    return (bytes + device::kPayloadSize - 1) / device::kPayloadSize;
+}
+constexpr std::size_t kKeyTableReports = 3 * Reports(device::kKeyTableSize);
+// Begin, the macro area, three key tables, end.
+constexpr std::size_t kFewestImportReports = 1 + Reports(kLargestArea) + kKeyTableReports + 1;
+// The first chunk of the macro area carries its header, which says how much follows.
+constexpr std::size_t kFewestExportReports = kKeyTableReports + Reports(kLargestArea);
+
+// 100 macros named with 10 characters and 75 steps each (16 + 2 x 100 + 100 x (4 + 300 + 20) =
+// 32616 bytes with names), and six steps more in the first.
+MacroList FillingMacros() {
+    MacroList macros;
+    for (std::uint16_t k = 0; k < kMaxMacros; ++k) {
+        Macro macro{.name = u"Macro " + std::u16string(4, static_cast<char16_t>(u'A' + k % 26)),
+                    .id = static_cast<std::uint16_t>(k + 1),
+                    .actions = {}};
+        const std::size_t steps = k == 0 ? 81 : 75;
+        for (std::size_t step = 0; step < steps; ++step) {
+            macro.actions.push_back({10, 0x1E, static_cast<std::uint16_t>(step % 2)});
+        }
+        macros.push_back(std::move(macro));
+    }
+    return macros;
+}
+
+// range(0): the keyboard's delay before each answer, in microseconds.
+struct Bench {
+    explicit Bench(benchmark::State& state)
+        : harness(device::DeviceTimings{}),
+          keyboard(harness.Plug()),
+          store(PathsIn(dir), frontEnd, [] { return std::u16string(u"Macro "); }) {
+        keyboard.WithFirmware(
+            [](vkbd::Firmware& firmware) { firmware.SetMacroCapacity(kLargestAreaUnits); });
+        link = &harness.StartWithKeyboard(keyboard);
+        ProfileImage profile;
+        profile.macros = FillingMacros();
+        if (MeasureMacroImage(profile.macros).fullSize != kLargestArea) {
+            state.SkipWithError("the macros do not fill the area");
+        }
+        const auto lock = store.EditingCopy().Take();
+        store.EditingCopy().Install(std::move(profile));
+        keyboard.SetAnswerDelay(std::chrono::microseconds(state.range(0)));
+    }
+
+    static app::AppPaths PathsIn(const test::TempDir& dir) {
+        app::AppPaths paths = app::AppPaths::ForExecutable(dir / "orvantix");
+        paths.SetUserDataRoot(dir.path());
+        return paths;
+    }
+
+    void Count(benchmark::State& state, std::size_t reports, std::size_t fewest) const {
+        state.counters["reports"] = static_cast<double>(reports);
+        state.counters["fewest"] = static_cast<double>(fewest);
+    }
+
+    test::TempDir dir;
+    test::LinkHarness harness;
+    vkbd::VirtualKeyboard& keyboard;
+    SilentFrontEnd frontEnd;
+    ProfileStore store;
+    device::DeviceLink* link = nullptr;
+};
+
+void Import(benchmark::State& state) {
+    Bench bench(state);
+    std::size_t reports = 0;
+    for (auto _ : state) {
+        bench.keyboard.ClearReceived();
+        if (bench.store.WriteFromEditingCopy(*bench.link, true) != 1) {
+            state.SkipWithError("the keyboard did not take the profile");
+            break;
+        }
+        reports = bench.keyboard.ReceivedCount();
+    }
+    bench.Count(state, reports, kFewestImportReports);
+}
+
+void Export(benchmark::State& state) {
+    Bench bench(state);
+    if (bench.store.WriteFromEditingCopy(*bench.link, true) != 1) {
+        state.SkipWithError("the keyboard did not take the profile");
+    }
+    const std::filesystem::path file = bench.dir / "exported.fwc";
+    std::size_t reports = 0;
+    for (auto _ : state) {
+        bench.keyboard.ClearReceived();
+        if (bench.store.ReadBackIntoFile(*bench.link, file) != 1) {
+            state.SkipWithError("the profile could not be read back");
+            break;
+        }
+        reports = bench.keyboard.ReceivedCount();
+    }
+    bench.Count(state, reports, kFewestExportReports);
+}
+
+// 0 µs: the program's own cost; 1000 µs: what a real keyboard allows.
+BENCHMARK(Import)->Arg(0)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Export)->Arg(0)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orvantix::model

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "device/KeyboardReport.h"
+#include "model/KeyCatalogue.h"
+#include "model/KeyImage.h"
+#include "model/ProfileFile.h"
+#include "model/ProfileStore.h"
+#include "tests/integration/support/LinkHarness.h"
+#include "tests/unit/store/StoreTestSupport.h"
+
+namespace orvantix::model {
+namespace {
+
+namespace stdfs = std::filesystem;
+using orvantix::test::LinkHarness;
+using orvantix::test::TempDir;
+using test::Bytes;
+
+constexpr std::u16string_view kMacroPrefix = u"Macro ";
+
+// The slots the keyboard has a key position for, ordinary keys first, then the G keys.
+std::vector<std::uint16_t> MappedSlots(
+    std::span<const std::uint8_t, device::kKeyTableSize> defaults) {
+    std::vector<std::uint16_t> slots;
+    for (std::size_t position = 0; position < kKeyTablePositions; ++position) {
+        const KeyCode code = KeyCodeFromDescriptor(DescriptorAt(defaults, position));
+        if (code != 0) {
+            slots.push_back(KeyIndexFromCode(code));
+        }
+    }
+    return slots;
+}
+
+// Key codes the profile assigns; the keys picked to carry them are other keys, since a key
+// given its own code is its default.
+constexpr std::array<KeyCode, 3> kAssignedKeys{0x1E, 0x1D, 0x30};
+
+// Every assignment type on the first layer, some on the other two and one on the fourth, with
+// launch and text slots that carry texts, G keys of both banks and three named macros.
+ProfileImage RichProfile(const std::vector<std::uint16_t>& mapped) {
+    std::vector<std::uint16_t> keys;
+    std::copy_if(mapped.begin(), mapped.end(), std::back_inserter(keys), [](std::uint16_t slot) {
+        return slot < kFirstGKeySlot && std::find(kAssignedKeys.begin(), kAssignedKeys.end(),
+                                                  KeyCodeFromIndex(slot)) == kAssignedKeys.end();
+    });
+    ProfileImage image;
+    auto at = [&](std::size_t layer, std::uint16_t slot) -> KeyAssignment& {
+        return image.slots[TableIndex(layer, slot)];
+    };
+    at(0, keys[0]) = {.type = assignment::kDisabled};
+    at(0, keys[1]) = {.type = assignment::kKey, .value = 0x1E};
+    at(0, keys[2]) = {.type = assignment::kKey, .value = 0x1D, .extra1 = 7};  // Left Ctrl
+    at(0, keys[3]) = {.type = assignment::kKey, .value = 0x171};              // left button
+    at(0, keys[4]) = {.type = assignment::kKey, .value = 0x162};              // wheel down
+    at(0, keys[5]) = {.type = assignment::kLaunch};
+    image.texts[TableIndex(0, keys[5])] = u"/usr/bin/xterm";
+    at(0, keys[6]) = {.type = assignment::kMacro, .auxiliary = 3, .value = 2};
+    at(0, keys[7]) = {.type = assignment::kStopMacro};
+    at(0, keys[8]) = {.type = assignment::kText};
+    image.texts[TableIndex(0, keys[8])] = u"Hello";
+    at(0, keys[9]) = {.type = assignment::kMultimedia, .value = 7};
+    at(0, keys[10]) = {.type = assignment::kFunction, .value = 3};
+    at(0, kFirstGKeySlot).type = assignment::kMacro;  // G1 of bank A
+    at(0, kFirstGKeySlot).value = 1;
+    at(0, kFirstGKeySlot + 9).type = assignment::kKey;  // G1 of bank B
+    at(0, kFirstGKeySlot + 9).value = 0x1E;
+    at(1, keys[0]) = {.type = assignment::kKey, .value = 0x30};
+    at(1, keys[1]) = {.type = assignment::kText};
+    image.texts[TableIndex(1, keys[1])] = u"Second layer";
+    at(2, keys[2]) = {.type = assignment::kFunction, .value = 10};
+    at(2, kFirstGKeySlot + 17).type = assignment::kMacro;  // G9 of bank B
+    at(2, kFirstGKeySlot + 17).value = 3;
+    at(3, keys[0]) = {.type = assignment::kKey, .value = 0x1E};
+
+    image.macros = {
+        Macro{.name = u"Alpha", .id = 1, .actions = {{10, 0x1E, 0}, {20, 0x1E, 1}}},
+        Macro{
+            .name = u"Beta", .repeatCount = 3, .id = 2, .actions = {{1230, 0x1D, 0}, {0, 0x1D, 1}}},
+        Macro{.name = u"Gamma \u03B3",
+              .repeatCount = 255,
+              .id = 3,
+              .actions = {{0, 0x171, 0}, {40950, 0x171, 1}}},
+    };
+    return image;
+}
+
+// What a read-back gives for `sent`. The keyboard keeps no texts, no fourth layer, no
+// auxiliary or extra words; a launch slot keeps the key's own function and reads back as
+// unassigned, a text-block slot is sent as a disabled key.
+ProfileImage WhatTheKeyboardKeeps(const ProfileImage& sent) {
+    ProfileImage kept;
+    kept.macros = sent.macros;
+    for (std::size_t index = 0; index < kOnboardLayers * kSlotsPerLayer; ++index) {
+        const KeyAssignment& from = sent.slots[index];
+        if (from.type == assignment::kLaunch) {
+            continue;
+        }
+        const bool text = from.type == assignment::kText;
+        kept.slots[index].type = text ? assignment::kDisabled : from.type;
+        kept.slots[index].value = text ? 0 : from.value;
+    }
+    return kept;
+}
+
+// The traffic as phases: consecutive reports of one command (and key-table block) are one.
+std::vector<std::string> Phases(const std::vector<vkbd::ReceivedReport>& reports) {
+    std::vector<std::string> phases;
+    for (const vkbd::ReceivedReport& report : reports) {
+        const std::uint8_t command = report.bytes[device::report_byte::kCommand];
+        std::string phase = "cmd " + std::to_string(command);
+        if (command == device::command::kWriteKeyTable) {
+            const int offset = report.bytes[device::report_byte::kOffsetLow] |
+                               report.bytes[device::report_byte::kOffsetLow + 1] << 8;
+            phase += " block " + std::to_string(offset / device::kBlockStride);
+        }
+        if (phases.empty() || phases.back() != phase) {
+            phases.push_back(phase);
+        }
+    }
+    return phases;
+}
+
+std::size_t CountCommand(const std::vector<vkbd::ReceivedReport>& reports, std::uint8_t command) {
+    return static_cast<std::size_t>(
+        std::count_if(reports.begin(), reports.end(), [&](const vkbd::ReceivedReport& report) {
+            return report.bytes[device::report_byte::kCommand] == command;
+        }));
+}
+
+ProfileImage DecodeFile(const stdfs::path& file) {
+    const Bytes bytes = test::ReadBytes(file);
+    EXPECT_EQ(CheckProfileFile(bytes), ProfileFileCheck::Valid);
+    return DecodeProfileFile(bytes).value_or(ProfileImage{});
+}
+
+class ProfileStoreDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        link_ = &harness_.StartWithKeyboard(keyboard_);
+        profile_ = RichProfile(MappedSlots(link_->State().DefaultKeyTable()));
+    }
+
+    // The rich profile as an exchange file.
+    stdfs::path RichProfileFile() {
+        const stdfs::path file = dir_ / "rich.fwc";
+        ProfileImage copy = profile_;
+        EXPECT_TRUE(test::WriteBytes(file, EncodeProfileFile(copy).value()));
+        return file;
+    }
+    ProfileImage EditingImage() {
+        const auto lock = store_.EditingCopy().Take();
+        return store_.EditingCopy().Image();
+    }
+
+    TempDir dir_;
+    LinkHarness harness_;
+    vkbd::VirtualKeyboard& keyboard_ = harness_.Plug();
+    device::DeviceLink* link_ = nullptr;
+    test::RecordingFrontEnd frontEnd_;
+    ProfileStore store_{test::PathsIn(dir_), frontEnd_,
+                        [] { return std::u16string(kMacroPrefix); }};
+    ProfileImage profile_;
+};
+
+TEST_F(ProfileStoreDeviceTest, ImportWritesTheMacroAreaThenKeyTables0To2InOneUpdate) {
+    EXPECT_EQ(store_.ImportProfile(RichProfileFile(), *link_), ImportResult::Written);
+
+    const auto sent = keyboard_.Received();
+    EXPECT_EQ(Phases(sent), (std::vector<std::string>{"cmd 1", "cmd 10", "cmd 8 block 0",
+                                                      "cmd 8 block 1", "cmd 8 block 2", "cmd 2"}));
+    EXPECT_EQ(CountCommand(sent, device::command::kBeginUpdate), 1u);
+    EXPECT_EQ(CountCommand(sent, device::command::kEndUpdate), 1u);
+    EXPECT_EQ(CountCommand(sent, device::command::kWriteKeyTable), 3u * 9u);
+    EXPECT_TRUE(frontEnd_.Messages().empty());
+    EXPECT_EQ(frontEnd_.ApplyStates(), std::vector<bool>{false});
+    EXPECT_EQ(frontEnd_.ShownProfiles(), std::vector<std::int32_t>{0});
+    EXPECT_TRUE(store_.EditingCopy().HasTable());
+    // No keyboard has made a working file yet, so the import saved none.
+    EXPECT_FALSE(stdfs::exists(store_.WorkingProfileFile()));
+}
+
+TEST_F(ProfileStoreDeviceTest, ImportedProfileSurvivesExportExceptWhatTheKeyboardCannotHold) {
+    ASSERT_EQ(store_.ImportProfile(RichProfileFile(), *link_), ImportResult::Written);
+    const stdfs::path exported = dir_ / "exported.fwc";
+    ASSERT_EQ(store_.ReadBackIntoFile(*link_, exported), 1);
+
+    const ProfileImage back = DecodeFile(exported);
+    const ProfileImage expected = WhatTheKeyboardKeeps(profile_);
+    for (std::size_t index = 0; index < kSlotCount; ++index) {
+        EXPECT_EQ(back.slots[index], expected.slots[index]) << "slot " << index;
+    }
+    EXPECT_EQ(back.macros, expected.macros);
+    EXPECT_TRUE(back.texts.empty());
+}
+
+TEST_F(ProfileStoreDeviceTest, ReloadFromKeyboardFillsTheWorkingFileAndTheEditingCopy) {
+    ASSERT_EQ(store_.ImportProfile(RichProfileFile(), *link_), ImportResult::Written);
+    store_.EmptyEditingCopy();
+
+    EXPECT_EQ(store_.ReloadFromKeyboard(*link_, false), 1);
+    const ProfileImage expected = WhatTheKeyboardKeeps(profile_);
+    EXPECT_TRUE(store_.EditingCopy().HasTable());
+    EXPECT_EQ(EditingImage(), expected);
+    EXPECT_EQ(DecodeFile(store_.WorkingProfileFile()), expected);
+    EXPECT_TRUE(stdfs::exists(test::PathsIn(dir_).UserSchemeFile(2)));  // the folder was seeded
+    EXPECT_EQ(frontEnd_.ApplyStates(), (std::vector<bool>{false, false}));
+
+    EXPECT_EQ(store_.ReloadFromKeyboard(*link_, true), 1);
+    EXPECT_EQ(frontEnd_.ApplyStates(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(frontEnd_.ShownProfiles(), (std::vector<std::int32_t>{0, 0, 0}));
+}
+
+TEST_F(ProfileStoreDeviceTest, ImportSavesTheWorkingFileOnceItExists) {
+    ASSERT_EQ(store_.ReloadFromKeyboard(*link_, false), 1);
+    ASSERT_EQ(store_.ImportProfile(RichProfileFile(), *link_), ImportResult::Written);
+    EXPECT_EQ(DecodeFile(store_.WorkingProfileFile()).macros, profile_.macros);
+    EXPECT_EQ(DecodeFile(store_.WorkingProfileFile()).texts, profile_.texts);
+}
+
+TEST_F(ProfileStoreDeviceTest, ApplyWritesTheMacrosAndOnlyTheActiveKeyTable) {
+    {
+        const auto lock = store_.EditingCopy().Take();
+        store_.EditingCopy().Install(profile_);
+    }
+    EXPECT_EQ(store_.WriteFromEditingCopy(*link_, false), 1);
+    EXPECT_EQ(Phases(keyboard_.Received()),
+              (std::vector<std::string>{"cmd 1", "cmd 10", "cmd 8 block 0", "cmd 2"}));
+
+    // The snapshot is the editing copy with the texts' offsets settled as a file has them.
+    const ProfileImage editing = EditingImage();
+    const std::uint16_t launch = editing.texts.begin()->first;
+    EXPECT_EQ(editing.slots[launch].value, 0u);
+    const auto lock = store_.Snapshot().Take();
+    EXPECT_EQ(store_.Snapshot().Image(), editing);
+}
+
+TEST_F(ProfileStoreDeviceTest, EditingCopyWithoutATableSendsNothing) {
+    store_.EmptyEditingCopy();
+    EXPECT_EQ(store_.WriteFromEditingCopy(*link_, true), 0);
+    EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
+}
+
+TEST_F(ProfileStoreDeviceTest, RefusedImportsSayWhyAndChangeNothing) {
+    const stdfs::path broken = RichProfileFile();
+    Bytes bytes = test::ReadBytes(broken);
+    ++bytes[31];
+    ASSERT_TRUE(test::WriteBytes(broken, bytes));
+    const stdfs::path shortFile = dir_ / "short.fwc";
+    ASSERT_TRUE(test::WriteBytes(shortFile, Bytes(32831, 0)));
+
+    EXPECT_EQ(store_.ImportProfile(broken, *link_), ImportResult::Refused);
+    EXPECT_EQ(store_.ImportProfile(dir_ / "missing.fwc", *link_), ImportResult::Refused);
+    EXPECT_EQ(store_.ImportProfile(shortFile, *link_), ImportResult::Refused);
+    EXPECT_EQ(
+        frontEnd_.Messages(),
+        (std::vector<std::string>{"PROFILE_FORMAT_ERROR " + broken.string(), "MAIN_PROMPT_INPORT",
+                                  "MAIN_PROMPT_INPORT", "MAIN_PROMPT_INPORT"}));
+    EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
+    EXPECT_TRUE(frontEnd_.ApplyStates().empty());
+    EXPECT_EQ(EditingImage(), ProfileImage{});
+    EXPECT_TRUE(store_.EditingCopy().HasTable());
+}
+
+TEST_F(ProfileStoreDeviceTest, ImportOfAFileShorterThanItsHeaderEmptiesTheCopyAndSendsNothing) {
+    const stdfs::path file = RichProfileFile();
+    Bytes bytes = test::ReadBytes(file);
+    bytes.pop_back();
+    ASSERT_TRUE(test::WriteBytes(file, bytes));
+
+    EXPECT_EQ(store_.ImportProfile(file, *link_), ImportResult::LoadFailed);
+    EXPECT_FALSE(store_.EditingCopy().HasTable());
+    EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
+    EXPECT_EQ(frontEnd_.ApplyStates(), std::vector<bool>{false});
+}
+
+class ProfileStoreWithoutKeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override { link_ = &harness_.StartLink(); }
+
+    TempDir dir_;
+    LinkHarness harness_;
+    device::DeviceLink* link_ = nullptr;
+    test::RecordingFrontEnd frontEnd_;
+    ProfileStore store_{test::PathsIn(dir_), frontEnd_,
+                        [] { return std::u16string(kMacroPrefix); }};
+};
+
+TEST_F(ProfileStoreWithoutKeyboardTest, ReloadGivesAnEmptyProfileAndNoWorkingFile) {
+    {
+        const auto lock = store_.EditingCopy().Take();
+        store_.EditingCopy().Image().macros.push_back(
+            Macro{.name = u"Old", .id = 1, .actions = {}});
+    }
+    EXPECT_EQ(store_.ReloadFromKeyboard(*link_, false), 1);
+    EXPECT_TRUE(store_.EditingCopy().HasTable());
+    {
+        const auto lock = store_.EditingCopy().Take();
+        EXPECT_EQ(store_.EditingCopy().Image(), ProfileImage{});
+    }
+    EXPECT_FALSE(stdfs::exists(store_.WorkingProfileFile()));
+    EXPECT_TRUE(stdfs::is_directory(test::PathsIn(dir_).userDataFolder));
+    EXPECT_EQ(frontEnd_.ShownProfiles(), std::vector<std::int32_t>{-1});
+    EXPECT_EQ(frontEnd_.ApplyStates(), std::vector<bool>{false});
+}
+
+TEST_F(ProfileStoreWithoutKeyboardTest, ReadBackAndWriteFail) {
+    EXPECT_EQ(store_.ReadBackIntoFile(*link_, dir_ / "out.fwc"), 0);
+    EXPECT_FALSE(stdfs::exists(dir_ / "out.fwc"));
+    EXPECT_EQ(store_.WriteFromEditingCopy(*link_, true), 0);
+}
+
+}  // namespace
+}  // namespace orvantix::model

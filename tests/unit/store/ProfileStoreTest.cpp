@@ -1,0 +1,290 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "model/ByteOrder.h"
+#include "model/ProfileFile.h"
+#include "model/ProfileStore.h"
+#include "platform/registry/Registry.h"
+#include "tests/unit/store/StoreTestSupport.h"
+
+namespace orvantix::model {
+namespace {
+
+namespace stdfs = std::filesystem;
+using test::Bytes;
+
+std::vector<std::string> FolderEntries(const stdfs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : stdfs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ProfileStoreTest : public ::testing::Test {
+protected:
+    // The editing copy holds a macro, a launch text and something in the fourth layer.
+    void FillEditingCopy() {
+        const auto lock = store_.EditingCopy().Take();
+        ProfileImage& image = store_.EditingCopy().Image();
+        image.slots[TableIndex(0, 0x10)] = {.type = assignment::kKey, .value = 0x1E};
+        image.slots[TableIndex(1, 0x11)] = {.type = assignment::kLaunch, .value = 40};
+        image.texts[TableIndex(1, 0x11)] = u"/usr/bin/xterm";
+        image.slots[TableIndex(3, 0x12)] = {.type = assignment::kFunction, .value = 4};
+        image.macros.push_back(Macro{.name = u"Fire", .id = 1, .actions = {{20, 0x39, 0}}});
+    }
+    ProfileImage EditingImage() {
+        const auto lock = store_.EditingCopy().Take();
+        return store_.EditingCopy().Image();
+    }
+
+    orvantix::test::TempDir dir_;
+    test::RecordingFrontEnd frontEnd_;
+    ProfileStore store_{test::PathsIn(dir_), frontEnd_, [] { return std::u16string(u"Macro"); }};
+};
+
+// An empty profile's bytes with a header field changed and, unless said otherwise, the check
+// byte made right again.
+struct ValidationCase {
+    const char* name;
+    std::function<void(Bytes&)> tamper;
+    int expected;
+    bool formatMessage;
+};
+
+void PrintTo(const ValidationCase& validation, std::ostream* out) {
+    *out << validation.name;
+}
+
+void Reseal(Bytes& file) {
+    file[31] = ProfileCheckByte(file);
+}
+
+class ProfileValidationTest : public ProfileStoreTest,
+                              public ::testing::WithParamInterface<ValidationCase> {};
+
+TEST_P(ProfileValidationTest, ChecksTheHeader) {
+    const stdfs::path file = dir_ / "checked.fwc";
+    ASSERT_EQ(store_.CreateEmptyProfileFile(file), 1);
+    Bytes bytes = test::ReadBytes(file);
+    ASSERT_EQ(bytes.size(), 32832u);
+    GetParam().tamper(bytes);
+    ASSERT_TRUE(test::WriteBytes(file, bytes));
+
+    EXPECT_EQ(store_.ValidateProfileFile(file), GetParam().expected);
+    const std::vector<std::string> format{"PROFILE_FORMAT_ERROR " + file.string()};
+    EXPECT_EQ(frontEnd_.Messages(), GetParam().formatMessage ? format : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileValidationTest,
+    ::testing::Values(ValidationCase{"EmptyProfile", [](Bytes&) {}, 1, false},
+                      ValidationCase{"FlagOne",
+                                     [](Bytes& f) {
+                                         f[30] = 1;
+                                         Reseal(f);
+                                     },
+                                     1, false},
+                      // The total is not compared with the real size.
+                      ValidationCase{"HundredMacrosDeclared",
+                                     [](Bytes& f) {
+                                         StoreU16(f, 14, 100);
+                                         StoreU32(f, 8, 32832 + 100 * 16512);
+                                         Reseal(f);
+                                     },
+                                     1, false},
+                      ValidationCase{"HundredAndOneMacros",
+                                     [](Bytes& f) {
+                                         StoreU16(f, 14, 101);
+                                         StoreU32(f, 8, 32832 + 101 * 16512);
+                                         Reseal(f);
+                                     },
+                                     0, true},
+                      ValidationCase{"FlagTwo",
+                                     [](Bytes& f) {
+                                         f[30] = 2;
+                                         Reseal(f);
+                                     },
+                                     0, true},
+                      ValidationCase{"TotalOneMore",
+                                     [](Bytes& f) {
+                                         StoreU32(f, 8, 32833);
+                                         Reseal(f);
+                                     },
+                                     0, true},
+                      ValidationCase{"TotalOneLessWithAPool",
+                                     [](Bytes& f) {
+                                         StoreU32(f, 16, 2);
+                                         StoreU32(f, 8, 32833);
+                                         Reseal(f);
+                                     },
+                                     0, true},
+                      ValidationCase{"CheckByteOffByOne", [](Bytes& f) { ++f[31]; }, 0, true},
+                      ValidationCase{"OtherMagic",
+                                     [](Bytes& f) {
+                                         f[0] = 0x47;
+                                         Reseal(f);
+                                     },
+                                     0, true},
+                      ValidationCase{"OtherSlotCount",
+                                     [](Bytes& f) {
+                                         StoreU16(f, 12, 2047);
+                                         Reseal(f);
+                                     },
+                                     0, true},
+                      ValidationCase{"OneByteShort", [](Bytes& f) { f.pop_back(); }, 0, false},
+                      ValidationCase{"Empty", [](Bytes& f) { f.clear(); }, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileStoreTest, MissingFileIsRefusedSilently) {
+    EXPECT_EQ(store_.ValidateProfileFile(dir_ / "absent.fwc"), 0);
+    EXPECT_EQ(store_.LoadProfileFile(dir_ / "absent.fwc"), 0);
+    EXPECT_TRUE(frontEnd_.Messages().empty());
+}
+
+TEST_F(ProfileStoreTest, FileOf4GBIsRefusedSilently) {
+    const stdfs::path file = dir_ / "huge.fwc";
+    ASSERT_EQ(store_.CreateEmptyProfileFile(file), 1);
+    // Sparse: the disk holds only the header.
+    ASSERT_EQ(::truncate(file.c_str(), off_t{1} << 32), 0);
+    EXPECT_EQ(store_.ValidateProfileFile(file), 0);
+    EXPECT_EQ(store_.LoadProfileFile(file), 0);
+    EXPECT_TRUE(frontEnd_.Messages().empty());
+}
+
+TEST_F(ProfileStoreTest, FolderIsNoFileToOpen) {
+    EXPECT_EQ(store_.ValidateProfileFile(dir_.path()), validation::kCannotOpen);
+    EXPECT_TRUE(frontEnd_.Messages().empty());
+}
+
+// Permission bits do not stop root, so a child process that gives up root first validates.
+// Its exit code is the result plus 10, or 2 when it could not drop root.
+int ValidateWithoutPrivileges(ProfileStore& store, const stdfs::path& file) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(2);
+        }
+        ::_exit(store.ValidateProfileFile(file) + 10);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ProfileStoreTest, ReadOnlyFileCannotBeOpened) {
+    const stdfs::path file = dir_ / "readonly.fwc";
+    ASSERT_EQ(store_.CreateEmptyProfileFile(file), 1);
+    stdfs::permissions(
+        file, stdfs::perms::owner_read | stdfs::perms::group_read | stdfs::perms::others_read);
+    stdfs::permissions(dir_.path(), stdfs::perms::owner_all | stdfs::perms::others_exec);
+
+    const int exit = ValidateWithoutPrivileges(store_, file);
+    if (exit == 2) {
+        GTEST_SKIP() << "cannot drop root privileges here";
+    }
+    EXPECT_EQ(exit - 10, validation::kCannotOpen);
+}
+
+TEST_F(ProfileStoreTest, WrittenProfileLoadsBackWhole) {
+    FillEditingCopy();
+    const stdfs::path file = dir_ / "out" / "profile.fwc";
+    ASSERT_EQ(store_.WriteProfileFile(file), 1);
+    const ProfileImage written = EditingImage();
+    EXPECT_EQ(written.slots[TableIndex(1, 0x11)].value, 0u);  // the text's pool offset
+
+    store_.InstallEmptyProfile();
+    ASSERT_EQ(store_.ValidateProfileFile(file), 1);
+    ASSERT_EQ(store_.LoadProfileFile(file), 1);
+    EXPECT_TRUE(store_.EditingCopy().HasTable());
+    EXPECT_EQ(EditingImage(), written);
+}
+
+TEST_F(ProfileStoreTest, FileShorterThanItsHeaderLeavesTheEditingCopyEmpty) {
+    FillEditingCopy();
+    const stdfs::path file = dir_ / "cut.fwc";
+    ASSERT_EQ(store_.WriteProfileFile(file), 1);
+    Bytes bytes = test::ReadBytes(file);
+    bytes.resize(bytes.size() - 1);
+    ASSERT_TRUE(test::WriteBytes(file, bytes));
+
+    EXPECT_EQ(store_.ValidateProfileFile(file), 1);  // the header alone is right
+    EXPECT_EQ(store_.LoadProfileFile(file), 0);
+    EXPECT_FALSE(store_.EditingCopy().HasTable());
+    EXPECT_EQ(EditingImage(), ProfileImage{});
+    // Nothing is written from an editing copy without a table.
+    EXPECT_EQ(store_.WriteProfileFile(dir_ / "never.fwc"), 0);
+    EXPECT_FALSE(stdfs::exists(dir_ / "never.fwc"));
+}
+
+TEST_F(ProfileStoreTest, WriteReplacesTheOldFileWithoutLeavingATemporaryOne) {
+    const stdfs::path file = dir_ / "profile.fwc";
+    ASSERT_EQ(store_.CreateEmptyProfileFile(file), 1);
+    FillEditingCopy();
+    ASSERT_EQ(store_.WriteProfileFile(file), 1);
+    EXPECT_EQ(test::ReadBytes(file).size(), 32832u + 16512u + 30u);
+    EXPECT_EQ(FolderEntries(dir_.path()), std::vector<std::string>{"profile.fwc"});
+}
+
+TEST_F(ProfileStoreTest, FailedWriteReportsFailureAndKeepsTheOldFile) {
+    // rename() cannot replace a folder that has something in it.
+    const stdfs::path taken = dir_ / "taken.fwc";
+    ASSERT_EQ(store_.CreateEmptyProfileFile(taken / "inside.fwc"), 1);
+    EXPECT_EQ(store_.WriteProfileFile(taken), 0);
+    EXPECT_EQ(store_.ExportProfile(taken), 0);
+    EXPECT_EQ(store_.CreateEmptyProfileFile(taken), 0);
+    EXPECT_EQ(test::ReadBytes(taken / "inside.fwc").size(), 32832u);
+    EXPECT_EQ(FolderEntries(dir_.path()), std::vector<std::string>{"taken.fwc"});
+}
+
+TEST_F(ProfileStoreTest, WorkingProfileIsSavedOnlyOnceItExists) {
+    const stdfs::path working = dir_ / "data" / "VX380-5_QM447" / "$Profile0";
+    EXPECT_EQ(store_.WorkingProfileFile(), working);
+    FillEditingCopy();
+    EXPECT_EQ(store_.SaveWorkingProfile(), 0);
+    EXPECT_FALSE(stdfs::exists(working));
+
+    ASSERT_EQ(store_.CreateEmptyProfileFile(working), 1);
+    EXPECT_EQ(store_.SaveWorkingProfile(), 1);
+    EXPECT_EQ(test::ReadBytes(working).size(), 32832u + 16512u + 30u);
+}
+
+TEST_F(ProfileStoreTest, EmptyingFreesEverythingAndInstallingGivesAFreshTable) {
+    FillEditingCopy();
+    store_.EmptyEditingCopy();
+    EXPECT_FALSE(store_.EditingCopy().HasTable());
+    store_.InstallEmptyProfile();
+    EXPECT_TRUE(store_.EditingCopy().HasTable());
+    EXPECT_EQ(EditingImage().slots, FreshKeyAssignmentTable());
+    EXPECT_TRUE(EditingImage().macros.empty());
+    EXPECT_TRUE(EditingImage().texts.empty());
+}
+
+TEST(ProfileListTest, WritesTheRowCountAndEachRowsPath) {
+    orvantix::test::TempDir dir;
+    registry::RegistryStore registry(dir / "registry.txt");
+    constexpr std::string_view kAppKey = "Software\\Orvantix_Corvale\\Orvantix";
+    std::vector<stdfs::path> rows;
+    for (int row = 0; row < 10; ++row) {
+        rows.push_back(ProfileListFile("/home/u/profiles", "p" + std::to_string(row)));
+    }
+    ASSERT_TRUE(WriteProfileList(registry, kAppKey, rows));
+
+    const std::string section = std::string(kAppKey) + "\\PROFILES";
+    EXPECT_EQ(registry.ReadString(section, "PROFILE00").value, "10");
+    EXPECT_EQ(registry.ReadString(section, "PROFILE01").value, "/home/u/profiles/p0.fwc");
+    EXPECT_EQ(registry.ReadString(section, "PROFILE10").value, "/home/u/profiles/p9.fwc");
+    EXPECT_EQ(registry.ValueNames(section).size(), 11u);
+}
+
+}  // namespace
+}  // namespace orvantix::model
