@@ -10,10 +10,16 @@
 #include "app/AppPaths.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/KeyboardSession.h"
+#include "cli/LightCommand.h"
 #include "cli/ProfileReport.h"
 #include "device/DeviceInfoBlock.h"
 #include "device/DeviceResult.h"
+#include "model/Lighting.h"
+#include "model/ProfileFile.h"
+#include "model/ProfileStore.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/text/Utf16.h"
 #include "ui/lang/LanguageTable.h"
 
 namespace orvantix::cli {
@@ -60,10 +66,17 @@ public:
 
     const app::AppPaths& Paths() const { return paths_; }
     const lang::LanguageTable& Language() const { return language_; }
-    model::FrontEnd& Front() { return frontEnd_; }
     registry::RegistryStore& Registry() { return registry_; }
     model::TextLookup Texts() const {
         return [this](std::string_view key) { return language_.LookupText(key); };
+    }
+    model::ProfileStore& Store() {
+        if (!store_) {
+            store_ = std::make_unique<model::ProfileStore>(paths_, frontEnd_, [this] {
+                return text::Utf16FromUtf8(language_.LookupText("MACRO_NEW_PREFIX"));
+            });
+        }
+        return *store_;
     }
 
     // The keyboard, or null after telling why.
@@ -72,7 +85,7 @@ public:
             auto session = std::make_unique<KeyboardSession>();
             std::string why;
             if (!session->Open(why)) {
-                err << "orvantix-cli: " << why << '\n';
+                Fail(exit_status::kNoKeyboard, why);
                 return nullptr;
             }
             session_ = std::move(session);
@@ -80,9 +93,20 @@ public:
         return &session_->Link();
     }
 
+    // One line: the reason, with what the model told meanwhile.
     int Fail(int status, std::string_view reason) {
-        err << "orvantix-cli: " << reason << '\n';
+        std::string line(reason);
+        for (const std::string& message : frontEnd_.TakeMessages()) {
+            line += " (" + message + ")";
+        }
+        err << "orvantix-cli: " << line << '\n';
         return status;
+    }
+    // What the model told on the way to a success.
+    void ReportNotes() {
+        for (const std::string& message : frontEnd_.TakeMessages()) {
+            err << "orvantix-cli: note: " << message << '\n';
+        }
     }
     int FromResult(device::DeviceResult result, std::string_view what) {
         if (result == device::result::kOk) {
@@ -104,6 +128,8 @@ private:
     registry::RegistryStore registry_;
     lang::LanguageTable language_;
     CliFrontEnd frontEnd_;
+    std::unique_ptr<model::ProfileStore> store_;
+    // Last: the keyboard goes first, before the store that may still hold its results.
     std::unique_ptr<KeyboardSession> session_;
 };
 
@@ -120,7 +146,7 @@ std::optional<int> ParseNumber(std::string_view text, int lowest, int highest) {
 struct Command {
     std::string_view name;
     std::string_view usage;
-    std::string_view help;
+    std::string help;
     std::size_t minArgs;
     std::size_t maxArgs;
     std::function<int(Context&, const Args&)> run;
@@ -176,6 +202,108 @@ int RunProfile(Context& context, const Args& args) {
     return context.FromResult(result, "switching the profile");
 }
 
+// The active profile's lighting, loaded; null after telling why.
+std::unique_ptr<model::LightingModel> LoadActiveLighting(Context& context,
+                                                         device::DeviceLink& link) {
+    const std::int32_t profile = link.ActiveProfile();
+    auto lighting = std::make_unique<model::LightingModel>(link.Device(), context.Paths());
+    if (profile < 0 || !lighting->SetCurrentProfile(profile)) {
+        context.Fail(exit_status::kDeviceFailed, "cannot read the keyboard's active profile");
+        return nullptr;
+    }
+    if (lighting->LoadLighting(true) != model::kLightingLoaded) {
+        context.Fail(exit_status::kDeviceFailed, "cannot read the keyboard's effect list");
+        return nullptr;
+    }
+    return lighting;
+}
+
+int RunLightCommand(Context& context, const Args& args) {
+    device::DeviceLink* link = context.Keyboard();
+    if (link == nullptr) {
+        return exit_status::kNoKeyboard;
+    }
+    const std::unique_ptr<model::LightingModel> lighting = LoadActiveLighting(context, *link);
+    if (!lighting) {
+        return exit_status::kDeviceFailed;
+    }
+    const LightOutcome outcome = RunLight(*lighting, args, context.Language(), context.out);
+    return outcome.status == exit_status::kOk ? exit_status::kOk
+                                              : context.Fail(outcome.status, outcome.reason);
+}
+
+int RunReportRate(Context& context, const Args& args) {
+    const std::optional<int> button = ParseNumber(args[0], 1, model::kMaxReportRate + 1);
+    if (!button) {
+        return context.Fail(exit_status::kUsage, "the report rate is 1, 2, 3 or 4");
+    }
+    device::DeviceLink* link = context.Keyboard();
+    if (link == nullptr) {
+        return exit_status::kNoKeyboard;
+    }
+    const std::unique_ptr<model::LightingModel> lighting = LoadActiveLighting(context, *link);
+    if (!lighting) {
+        return exit_status::kDeviceFailed;
+    }
+    const model::LightingWrite write = lighting->SetReportRate(*button - 1);
+    return context.FromResult(write.value_or(device::result::kSendRefused),
+                              "setting the report rate");
+}
+
+int RunExport(Context& context, const Args& args) {
+    device::DeviceLink* link = context.Keyboard();
+    if (link == nullptr) {
+        return exit_status::kNoKeyboard;
+    }
+    if (context.Store().ReadBackIntoFile(*link, args[0]) != 1) {
+        return context.Fail(exit_status::kDeviceFailed,
+                            "could not read the keyboard back into " + args[0]);
+    }
+    return exit_status::kOk;
+}
+
+int RunImport(Context& context, const Args& args) {
+    // Checked before the keyboard is opened, so a bad file is told without waiting for one.
+    if (context.Store().ValidateProfileFile(args[0]) != model::validation::kValid) {
+        return context.Fail(exit_status::kInvalidFile, "not a profile file: " + args[0]);
+    }
+    device::DeviceLink* link = context.Keyboard();
+    if (link == nullptr) {
+        return exit_status::kNoKeyboard;
+    }
+    switch (context.Store().ImportProfile(args[0], *link)) {
+        case model::ImportResult::Written:
+            return exit_status::kOk;
+        case model::ImportResult::NotWritten:
+            return context.Fail(exit_status::kDeviceFailed,
+                                "the keyboard did not take the whole profile");
+        default:
+            return context.Fail(exit_status::kInvalidFile, "cannot load " + args[0]);
+    }
+}
+
+int RunShow(Context& context, const Args& args) {
+    const bool json = args.size() == 2;
+    if (json && args[1] != "--json") {
+        return context.Fail(exit_status::kUsage, "usage: orvantix-cli show FILE [--json]");
+    }
+    const std::optional<std::string> bytes = fs::ReadWholeFile(args[0]);
+    if (!bytes) {
+        return context.Fail(exit_status::kInvalidFile, "cannot read " + args[0]);
+    }
+    const std::vector<std::uint8_t> data(bytes->begin(), bytes->end());
+    const std::optional<model::ProfileImage> image =
+        model::CheckProfileFile(data) == model::ProfileFileCheck::Valid
+            ? model::DecodeProfileFile(data)
+            : std::nullopt;
+    if (!image) {
+        return context.Fail(exit_status::kInvalidFile, "not a profile file: " + args[0]);
+    }
+    context.out << (json ? ProfileAsJson(*image, context.Texts())
+                         : ProfileAsText(*image, context.Texts()));
+    return exit_status::kOk;
+}
+
 const std::vector<Command>& CommandTable();
 
 int PrintHelp(Context& context, const Args& args) {
@@ -193,6 +321,19 @@ const std::vector<Command>& CommandTable() {
          0, RunInfo},
         {"profile", "profile N", "Make N (1, 2 or 3) the keyboard's active onboard profile.", 1, 1,
          RunProfile},
+        {"export", "export FILE", "Read the keyboard's key tables and macros into a profile file.",
+         1, 1, RunExport},
+        {"import", "import FILE",
+         "Check a profile file, then write all three profiles and the macros to the keyboard.", 1,
+         1, RunImport},
+        {"light", "light [SETTING VALUE...]",
+         "Show or change the active profile's lighting. Settings:\n    " + LightUsage(), 0, 3,
+         RunLightCommand},
+        {"report-rate", "report-rate N", "Choose report rate N (1..4, the buttons left to right).",
+         1, 1, RunReportRate},
+        {"show", "show FILE [--json]",
+         "Show a profile file: every assigned key per profile, and every macro with its steps.", 1,
+         2, RunShow},
         {"help", "help [COMMAND]", "Show the commands, or one command's help.", 0, 1, PrintHelp},
     };
     return table;
@@ -227,7 +368,11 @@ int RunCommandLine(const Args& args, std::ostream& out, std::ostream& err) {
             context.Fail(exit_status::kUsage, "usage: orvantix-cli " + std::string(command.usage));
             return exit_status::kUsage;
         }
-        return command.run(context, rest);
+        const int status = command.run(context, rest);
+        if (status == exit_status::kOk) {
+            context.ReportNotes();
+        }
+        return status;
     }
     if (WantsHelp(args)) {
         return PrintHelp(context, {});

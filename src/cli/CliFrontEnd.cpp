@@ -1,15 +1,13 @@
 #include "cli/CliFrontEnd.h"
 
-#include <iostream>
-
 namespace orvantix::cli {
 void CliFrontEnd::ShowMessage(std::string_view languageKey,
                               const std::vector<text::FormatArg>& args) {
-    std::cerr << text::FormatText(language_.LookupText(languageKey), args) << '\n';
+    messages_.push_back(text::FormatText(language_.LookupText(languageKey), args));
 }
 
 bool CliFrontEnd::AskYesNo(std::string_view languageKey) {
-    std::cerr << language_.LookupText(languageKey) << " -> No\n";
+    messages_.push_back(language_.LookupText(languageKey) + " (answered No)");
     return false;
 }
 

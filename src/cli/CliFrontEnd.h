@@ -1,13 +1,15 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/FrontEnd.h"
 #include "ui/lang/LanguageTable.h"
 
-// Messages of the model go to standard error in the user's language; nothing is asked, since
-// a script cannot answer: every question is answered No.
+// Messages of the model are kept, in the user's language, so the tool can report them with its
+// own outcome on one line; nothing is asked, since a script cannot answer: every question is
+// answered No.
 namespace orvantix::cli {
 
 class CliFrontEnd final : public model::FrontEnd {
@@ -22,8 +24,12 @@ public:
     void ShowAssignments(std::int32_t) override {}
     void SlotReset(std::uint16_t) override {}
 
+    // The messages since the last call, in order.
+    std::vector<std::string> TakeMessages() { return std::exchange(messages_, {}); }
+
 private:
     const lang::LanguageTable& language_;
+    std::vector<std::string> messages_;
 };
 
 }  // namespace orvantix::cli
