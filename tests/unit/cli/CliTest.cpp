@@ -1,0 +1,220 @@
+// orvantix-cli against a virtual keyboard served by the test, as a script would use it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "model/Lighting.h"
+#include "model/ProfileFile.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/text/Utf16.h"
+#include "tests/unit/cli/CliProcess.h"
+#include "vkbd/Firmware.h"
+#include "vkbd/VirtualKeyboard.h"
+
+namespace orvantix::test {
+namespace {
+
+using model::KeyAssignment;
+namespace assignment = model::assignment;
+
+class Cli : public ::testing::Test {
+protected:
+    Cli() {
+        ::setenv("ORVANTIX_VKBD_DIR", (dir_ / "vkbd").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    }
+
+    vkbd::VirtualKeyboard& Plug() {
+        keyboard_ = std::make_unique<vkbd::VirtualKeyboard>("kb", dir_ / "vkbd");
+        if (!keyboard_->Plug()) {
+            throw std::runtime_error(keyboard_->LastError());
+        }
+        return *keyboard_;
+    }
+
+    CliRun Run(const std::vector<std::string>& args) { return RunCli(args, dir_.path()); }
+
+    std::vector<std::uint8_t> Parameters() {
+        return keyboard_->WithFirmware([](const vkbd::Firmware& firmware) {
+            const auto& area = firmware.Parameters();
+            return std::vector<std::uint8_t>(area.begin(), area.end());
+        });
+    }
+
+    TempDir dir_;
+    std::unique_ptr<vkbd::VirtualKeyboard> keyboard_;
+};
+
+std::size_t Lines(const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n');
+}
+
+TEST_F(Cli, FailuresEndWithOneLineAndTheirOwnStatus) {
+    fs::WriteFileAtomically(dir_ / "short.fwc", std::string(32831, '\0'));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {{}, 2, ""},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{"profile", "4"}, 2, "1, 2 or 3"},
+        {{"info", "extra"}, 2, "usage"},
+        {{"info"}, 3, "no keyboard"},
+        {{"export", (dir_ / "x.fwc").string()}, 3, "no keyboard"},
+        {{"show", (dir_ / "missing.fwc").string()}, 4, "cannot read"},
+        {{"import", (dir_ / "short.fwc").string()}, 4, "not a profile file"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Run(c.args);
+        const std::string what = c.args.empty() ? "(nothing)" : c.args[0];
+        EXPECT_EQ(run.status, c.status) << what;
+        if (!c.reason.empty()) {
+            EXPECT_EQ(Lines(run.err), 1u) << what << ": " << run.err;
+            EXPECT_NE(run.err.find(c.reason), std::string::npos) << what << ": " << run.err;
+        }
+    }
+}
+
+TEST_F(Cli, HelpNamesEveryCommand) {
+    const CliRun run = Run({"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* command :
+         {"info", "export", "import", "profile", "light", "report-rate", "show"}) {
+        EXPECT_NE(run.out.find(std::string("orvantix-cli ") + command), std::string::npos)
+            << command;
+    }
+    EXPECT_EQ(Run({"light", "--help"}).status, 0);
+}
+
+TEST_F(Cli, InfoAndProfileSwitchReachTheKeyboard) {
+    Plug();
+    const CliRun info = Run({"info"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("firmware: 0x0101"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("active profile: 1"), std::string::npos) << info.out;
+
+    ASSERT_EQ(Run({"profile", "3"}).status, 0);
+    EXPECT_EQ(keyboard_->WithFirmware([](const vkbd::Firmware& f) { return f.ActiveProfile(); }),
+              2);
+    EXPECT_NE(Run({"info"}).out.find("active profile: 3"), std::string::npos);
+}
+
+TEST_F(Cli, LightingSettingsLandInTheActiveProfilesRecord) {
+    Plug();
+    ASSERT_EQ(Run({"profile", "2"}).status, 0);
+    const std::vector<std::uint8_t> before = Parameters();
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"light", "effect", "6"},
+                                               {"light", "brightness", "1"},
+                                               {"light", "speed", "3"},
+                                               {"light", "colour", "10,20,30"},
+                                               {"light", "palette", "5"},
+                                               {"light", "choice", "green"},
+                                               {"report-rate", "4"}}) {
+        const CliRun run = Run(args);
+        ASSERT_EQ(run.status, 0) << args[1] << ": " << run.err;
+    }
+    const std::vector<std::uint8_t> area = Parameters();
+    const std::size_t record = model::kLightingRecordSize;  // profile 2
+    EXPECT_EQ(area[record + 0], 2);                         // effect 6 is mode 2 ...
+    EXPECT_EQ(area[record + 3], 255);                       // ... running the other way
+    EXPECT_EQ(area[record + 1], 1);
+    EXPECT_EQ(area[record + 2], 3);
+    EXPECT_EQ(std::vector<std::uint8_t>(area.begin() + record + 4, area.begin() + record + 8),
+              (std::vector<std::uint8_t>{0, 10, 20, 30}));
+    EXPECT_EQ(area[record + 10], 5);
+    EXPECT_EQ(area[record + 15], 3);
+    EXPECT_EQ(area[record + 17], 2);
+    EXPECT_TRUE(std::equal(area.begin(), area.begin() + record, before.begin()))
+        << "profile 1's record is untouched";
+
+    const CliRun shown = Run({"light"});
+    EXPECT_NE(shown.out.find("effect: 6"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("report rate: 4"), std::string::npos) << shown.out;
+}
+
+TEST_F(Cli, RefusedLightingValuesSendNothing) {
+    Plug();
+    const std::vector<std::uint8_t> before = Parameters();
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"light", "speed", "5"},
+                                               {"light", "colour", "1,2"},
+                                               {"light", "colour", "1,2,256"},
+                                               {"light", "lamp", "7", "1"},
+                                               {"light", "choice", "purple"},
+                                               {"light", "effect", "99"},
+                                               {"report-rate", "0"}}) {
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.status, 2) << args[1];
+        EXPECT_EQ(Lines(run.err), 1u) << run.err;
+    }
+    EXPECT_EQ(Parameters(), before);
+}
+
+// A profile with every kind of assignment and named macros.
+model::ProfileImage RichProfile() {
+    model::ProfileImage image;
+    const auto set = [&](std::size_t layer, std::size_t slot, std::int16_t type,
+                         std::uint32_t value) {
+        KeyAssignment& entry = image.slots[model::TableIndex(layer, slot)];
+        entry.type = type;
+        entry.value = value;
+    };
+    set(0, 0x1E, assignment::kKey, 0x30);                      // A gives B
+    set(0, 0x30, assignment::kDisabled, 0);                    // B off
+    set(0, 0x2E, assignment::kMacro, 2);                       // C plays "Second"
+    set(1, 0x1E, assignment::kMultimedia, 7);                  // A mutes
+    set(1, 0x20, assignment::kFunction, 3);                    // D
+    set(2, 0x12, assignment::kStopMacro, 0);                   // E
+    set(2, 0x21, assignment::kKey, 0x171);                     // F clicks
+    set(2, model::kFirstGKeySlot + 1, assignment::kMacro, 1);  // G2 of bank A
+    model::Macro first{u"First", 2, 0, 1, {{50, 0x1E, 0}, {120, 0x1E, 1}}};
+    model::Macro second{u"Second \u00e9", 1, 0, 2, {{10, 0x2A, 0}, {0, 0x2A, 1}}};
+    image.macros = {first, second};
+    return image;
+}
+
+TEST_F(Cli, ImportThenExportKeepsAssignmentsAndNamedMacros) {
+    Plug();
+    model::ProfileImage original = RichProfile();
+    const auto bytes = model::EncodeProfileFile(original);
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(
+        fs::WriteFileAtomically(dir_ / "in.fwc", std::string(bytes->begin(), bytes->end())));
+
+    const CliRun imported = Run({"import", (dir_ / "in.fwc").string()});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const CliRun exported = Run({"export", (dir_ / "out.fwc").string()});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+
+    const std::string read = ReadText(dir_ / "out.fwc");
+    const std::optional<model::ProfileImage> back =
+        model::DecodeProfileFile(std::vector<std::uint8_t>(read.begin(), read.end()));
+    ASSERT_TRUE(back);
+    for (std::size_t layer = 0; layer < model::kOnboardLayers; ++layer) {
+        for (std::size_t slot = 0; slot < model::kSlotsPerLayer; ++slot) {
+            const std::size_t index = model::TableIndex(layer, slot);
+            EXPECT_EQ(back->slots[index].type, original.slots[index].type) << layer << "/" << slot;
+            EXPECT_EQ(back->slots[index].value, original.slots[index].value)
+                << layer << "/" << slot;
+        }
+    }
+    EXPECT_EQ(back->macros, original.macros);
+
+    const CliRun shown = Run({"show", (dir_ / "out.fwc").string()});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("#2 \"Second \u00e9\""), std::string::npos) << shown.out;
+    const CliRun json = Run({"show", (dir_ / "out.fwc").string(), "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"name\":\"First\""), std::string::npos) << json.out;
+}
+
+}  // namespace
+}  // namespace orvantix::test

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "cli/ProfileReport.h"
+
+namespace orvantix::cli {
+namespace {
+
+// Language keys stand for their texts, so the expected output does not follow the language file.
+std::string KeyAsText(std::string_view key) {
+    return "<" + std::string(key) + ">";
+}
+
+model::ProfileImage SmallProfile() {
+    model::ProfileImage image;
+    image.slots[model::TableIndex(0, 0x1E)] = {model::assignment::kKey, 0, 0x30, 0, 0};
+    image.slots[model::TableIndex(0, model::kFirstGKeySlot + 9)] = {model::assignment::kMacro, 0, 4,
+                                                                    0, 0};
+    image.slots[model::TableIndex(2, 0x20)] = {model::assignment::kLaunch, 0, 0, 0, 0};
+    image.texts[model::TableIndex(2, 0x20)] = u"calc \"x\"";
+    image.macros.push_back({u"Quote \"q\"", 3, 0, 4, {{20, 0x1E, 0}, {0, 0x1E, 1}}});
+    return image;
+}
+
+TEST(ProfileReport, TextNamesEveryAssignedKeyAndEveryStep) {
+    EXPECT_EQ(ProfileAsText(SmallProfile(), KeyAsText),
+              "Profile 1:\n"
+              "  <IDS_KEYBOARD_A>: key <IDS_KEYBOARD_B>\n"
+              "  G1 (bank B): macro #4 \"Quote \"q\"\"\n"
+              "Profile 2:\n"
+              "  (every key does what it says)\n"
+              "Profile 3:\n"
+              "  <IDS_KEYBOARD_D>: launch program calc \"x\"\n"
+              "Macros: 1\n"
+              "  #4 \"Quote \"q\"\", played 3x, 2 steps\n"
+              "    \u2193 <IDS_KEYBOARD_A>, then 20 ms\n"
+              "      \u2191 <IDS_KEYBOARD_A>, then 0 ms\n");
+}
+
+TEST(ProfileReport, JsonEscapesTextsAndListsSteps) {
+    const std::string json = ProfileAsJson(SmallProfile(), KeyAsText);
+    EXPECT_NE(json.find("\"name\":\"Quote \\\"q\\\"\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"detail\":\"calc \\\"x\\\"\""), std::string::npos) << json;
+    EXPECT_NE(
+        json.find("{\"code\":30,\"key\":\"<IDS_KEYBOARD_A>\",\"release\":true,\"delayMs\":0}"),
+        std::string::npos)
+        << json;
+    EXPECT_EQ(json.front(), '{');
+    EXPECT_EQ(json.substr(json.size() - 3), "]}\n");
+}
+
+}  // namespace
+}  // namespace orvantix::cli
