@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/OrvantixApp.h"
+#include "tests/gui/app/GuiWait.h"
+#include "tests/unit/app/AppTestSupport.h"
+#include "tests/unit/support/TempDir.h"
+#include "ui/main/MainWindowMessages.h"
+
+namespace orvantix::app {
+namespace {
+
+namespace stdfs = std::filesystem;
+using Signal = std::pair<pid_t, InstanceSignal>;
+
+// A process id for the running copy's socket; never looked up in /proc here.
+constexpr pid_t kRunningCopy = 4242;
+// The process id of the first copy in the test with two copies in one process.
+constexpr pid_t kFirstCopy = 1001;
+// Whatever the window returns, the application object passes it on as the exit code.
+constexpr int kWindowExitCode = 5;
+
+class OrvantixApp : public testing::Test {
+protected:
+    OrvantixApp() {
+        stdfs::create_directory(RuntimeDir());
+        stdfs::permissions(RuntimeDir(), stdfs::perms::owner_all);
+        runtimeEnv_.emplace("XDG_RUNTIME_DIR", RuntimeDir().c_str());
+    }
+
+    stdfs::path RuntimeDir() const { return dir_ / "run"; }
+
+    // Everything recorded; the process search finds `runningCopy` (0 = none).
+    AppEnvironment RecordingEnvironment(pid_t runningCopy) {
+        AppEnvironment environment;
+        environment.executable = dir_ / "bin" / "orvantix";
+        environment.registryFile = dir_ / "config" / "registry.txt";
+        environment.runtimeFolder = RuntimeDir();
+        environment.processId = 1000;
+        environment.findProcess = [this, runningCopy](std::string_view name) {
+            searchedNames_.emplace_back(name);
+            return runningCopy;
+        };
+        environment.signalInstance = [this](pid_t pid, InstanceSignal signal) {
+            signals_.emplace_back(pid, signal);
+            return std::optional<std::int64_t>(1);
+        };
+        environment.startCompanion = [this](const stdfs::path& program) {
+            companions_.push_back(program);
+        };
+        return environment;
+    }
+
+    int Start(std::vector<std::string> arguments, pid_t runningCopy = 0) {
+        return Start(RecordingEnvironment(runningCopy), std::move(arguments));
+    }
+
+    int Start(AppEnvironment environment, std::vector<std::string> arguments) {
+        COrvantixApp app(std::move(environment), [this](COrvantixApp& running) {
+            ++windowRuns_;
+            startHidden_ = running.StartHidden();
+            hadSettingsStore_ = running.SettingsStore() != nullptr;
+            return kWindowExitCode;
+        });
+        return app.Run(arguments);
+    }
+
+    InstanceLock HoldLockOfRunningCopy() const {
+        return InstanceLock::Acquire(InstanceLockFile(RuntimeDir()));
+    }
+
+    test::TempDir dir_;
+    std::optional<test::ScopedEnv> runtimeEnv_;
+    std::vector<std::string> searchedNames_;
+    std::vector<Signal> signals_;
+    std::vector<stdfs::path> companions_;
+    int windowRuns_ = 0;
+    bool startHidden_ = false;
+    bool hadSettingsStore_ = false;
+};
+
+TEST_F(OrvantixApp, FirstStartOpensTheSettingsKeyStartsTheCompanionAndRunsTheWindow) {
+    EXPECT_EQ(Start({}), kWindowExitCode);
+    EXPECT_EQ(windowRuns_, 1);
+    EXPECT_FALSE(startHidden_);
+    EXPECT_TRUE(hadSettingsStore_);
+    EXPECT_TRUE(registry::RegistryStore(dir_ / "config" / "registry.txt")
+                    .KeyExists("Software\\VX380-5_QM447"));
+    EXPECT_EQ(companions_, std::vector<stdfs::path>{dir_ / "bin" / "ruvendel"});
+    EXPECT_TRUE(signals_.empty());
+}
+
+TEST_F(OrvantixApp, StartSwitchKeepsTheWindowHiddenAndStillStartsTheCompanion) {
+    EXPECT_EQ(Start({"/START"}), kWindowExitCode);
+    EXPECT_EQ(windowRuns_, 1);
+    EXPECT_TRUE(startHidden_);
+    EXPECT_EQ(companions_.size(), 1u);
+}
+
+TEST_F(OrvantixApp, KillSwitchAsksTheRunningCopyToExitAndEnds) {
+    const std::vector<std::vector<std::string>> argumentLists = {
+        {"/Kill"}, {"/kill", "/Start"}, {"/start", "/KILL"}};
+    for (const auto& arguments : argumentLists) {
+        SCOPED_TRACE(arguments.front());
+        signals_.clear();
+        EXPECT_EQ(Start(arguments, kRunningCopy), 0);
+        EXPECT_EQ(signals_, (std::vector<Signal>{{kRunningCopy, InstanceSignal::Kill}}));
+    }
+    EXPECT_EQ(searchedNames_.front(), "orvantix");
+    EXPECT_EQ(windowRuns_, 0);
+    EXPECT_TRUE(companions_.empty());
+}
+
+TEST_F(OrvantixApp, KillSwitchWithoutARunningCopyEndsAllTheSame) {
+    EXPECT_EQ(Start({"/Kill"}, 0), 0);
+    EXPECT_TRUE(signals_.empty());
+    EXPECT_EQ(windowRuns_, 0);
+    EXPECT_TRUE(companions_.empty());
+}
+
+TEST_F(OrvantixApp, SecondStartAsksTheRunningCopyToShowItselfAndEnds) {
+    const InstanceLock running = HoldLockOfRunningCopy();
+    EXPECT_EQ(Start({}, kRunningCopy), 0);
+    EXPECT_EQ(Start({"/Start"}, kRunningCopy), 0);
+    EXPECT_EQ(signals_, (std::vector<Signal>{{kRunningCopy, InstanceSignal::Open},
+                                             {kRunningCopy, InstanceSignal::Open}}));
+    EXPECT_EQ(windowRuns_, 0);
+    EXPECT_TRUE(companions_.empty());
+}
+
+// A renamed copy of the executable finds no process of its own name but the lock is held.
+TEST_F(OrvantixApp, SecondStartThatFindsNoCopyStillEnds) {
+    const InstanceLock running = HoldLockOfRunningCopy();
+    EXPECT_EQ(Start({}, 0), 0);
+    EXPECT_TRUE(signals_.empty());
+    EXPECT_EQ(windowRuns_, 0);
+    EXPECT_TRUE(companions_.empty());
+}
+
+TEST_F(OrvantixApp, TheWindowHoldsTheLockUntilItReleasesIt) {
+    std::vector<InstanceLock::State> seen;
+    COrvantixApp app(RecordingEnvironment(0), [&](COrvantixApp& running) {
+        seen.push_back(HoldLockOfRunningCopy().state());
+        running.ReleaseInstanceLock();
+        seen.push_back(HoldLockOfRunningCopy().state());
+        return 0;
+    });
+    app.Run({});
+    EXPECT_EQ(seen, (std::vector{InstanceLock::State::HeldElsewhere, InstanceLock::State::Owned}));
+    EXPECT_EQ(app.AppProfileKey(), "Software\\Orvantix_Corvale\\Orvantix");
+}
+
+TEST_F(OrvantixApp, UnusableRegistryOrRuntimeFolderDoNotStopTheStart) {
+    std::ofstream(dir_ / "not-a-folder") << "x";
+    AppEnvironment environment = RecordingEnvironment(0);
+    environment.registryFile = dir_ / "not-a-folder" / "registry.txt";
+    environment.runtimeFolder.clear();
+    EXPECT_EQ(Start(std::move(environment), {}), kWindowExitCode);
+    EXPECT_EQ(windowRuns_, 1);
+    EXPECT_FALSE(hadSettingsStore_);
+}
+
+// A window on the main thread that answers OPEN with 1 and KILL with 2, and ignores a message
+// whose code is wrong, as the main window does.
+class RunningWindow {
+public:
+    RunningWindow()
+        : target_([this](const ui::WindowMessage& message) -> ui::LResult {
+              onMainThread_ = onMainThread_ &&
+                              QThread::currentThread() == QCoreApplication::instance()->thread();
+              if (!ui::msg::HasExpectedCode(message.message, message.wParam)) {
+                  return 0;
+              }
+              handled_.push_back(message.message);
+              if (message.message == ui::msg::kKill) {
+                  killed_ = true;
+                  return 2;
+              }
+              return 1;
+          }) {}
+
+    ui::WindowMessageTarget& target() { return target_; }
+    const std::vector<std::uint32_t>& handled() const { return handled_; }
+    bool killed() const { return killed_; }
+    bool onMainThread() const { return onMainThread_; }
+
+private:
+    ui::WindowMessageTarget target_;
+    std::vector<std::uint32_t> handled_;
+    bool killed_ = false;
+    bool onMainThread_ = true;
+};
+
+TEST_F(OrvantixApp, LaterStartsReachTheRunningWindowAndGetItsAnswers) {
+    std::vector<std::optional<std::int64_t>> answers;
+    std::atomic<int> laterWindowRuns = 0;
+    // A later start in this same process, with the real signal over the first one's socket.
+    const auto later = [&](pid_t ownId, std::vector<std::string> arguments) {
+        AppEnvironment environment = RecordingEnvironment(kFirstCopy);
+        environment.processId = ownId;
+        environment.findProcess = [](std::string_view) { return kFirstCopy; };
+        environment.signalInstance = [&](pid_t pid, InstanceSignal signal) {
+            answers.push_back(SignalRunningInstance(pid, signal));
+            return answers.back();
+        };
+        environment.startCompanion = [&](const stdfs::path&) { ++laterWindowRuns; };
+        COrvantixApp app(std::move(environment), [&](COrvantixApp&) {
+            ++laterWindowRuns;
+            return 0;
+        });
+        return app.Run(arguments);
+    };
+
+    std::vector<int> laterExitCodes;
+    std::vector<std::uint32_t> handled;
+    bool onMainThread = false;
+    AppEnvironment first = RecordingEnvironment(0);
+    first.processId = kFirstCopy;
+    COrvantixApp app(std::move(first), [&](COrvantixApp& running) {
+        RunningWindow window;
+        EXPECT_TRUE(running.AcceptLaterStarts(window.target().Handle()));
+        std::thread starts([&] {
+            laterExitCodes.push_back(later(1002, {}));
+            laterExitCodes.push_back(later(1003, {"/kill"}));
+        });
+        EXPECT_TRUE(test::ProcessEventsUntil([&] { return window.killed(); }));
+        window.target().Close();
+        starts.join();
+        handled = window.handled();
+        onMainThread = window.onMainThread();
+        return kWindowExitCode;
+    });
+    EXPECT_EQ(app.Run({}), kWindowExitCode);
+
+    EXPECT_EQ(handled, (std::vector<std::uint32_t>{ui::msg::kOpen, ui::msg::kKill}));
+    EXPECT_TRUE(onMainThread);
+    EXPECT_EQ(answers, (std::vector<std::optional<std::int64_t>>{1, 2}));
+    EXPECT_EQ(laterExitCodes, (std::vector<int>{0, 0}));
+    EXPECT_EQ(laterWindowRuns, 0);
+    EXPECT_FALSE(stdfs::exists(InstanceSocketFile(RuntimeDir(), kFirstCopy)));
+}
+
+TEST(StartCompanion, StartsTheProgramWithoutWaitingAndSkipsAMissingOne) {
+    test::TempDir dir;
+    const stdfs::path program = dir / "ruvendel";
+    std::ofstream(program) << "#!/bin/sh\necho started > \"$0.ran\"\n";
+    stdfs::permissions(program, stdfs::perms::owner_all);
+    StartCompanion(dir / "missing");
+    StartCompanion(program);
+    EXPECT_TRUE(test::ProcessEventsUntil([&] { return stdfs::exists(dir / "ruvendel.ran"); }));
+}
+
+}  // namespace
+}  // namespace orvantix::app
