@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -312,7 +313,11 @@ std::optional<std::int64_t> SignalRunningInstance(pid_t pid, InstanceSignal sign
 std::optional<std::int64_t> SignalInstanceAt(const stdfs::path& socketFile, InstanceSignal signal) {
     const auto address = SocketAddress(socketFile);
     fs::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Connecting waits while the copy's queue of later starts is full; not longer than this.
+    const timeval connectWait{std::chrono::duration_cast<std::chrono::seconds>(kMarkerWait).count(),
+                              0};
     if (!address || !fd.Valid() ||
+        ::setsockopt(fd.Get(), SOL_SOCKET, SO_SNDTIMEO, &connectWait, sizeof(connectWait)) != 0 ||
         ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
         return std::nullopt;
     }

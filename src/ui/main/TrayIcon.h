@@ -74,8 +74,8 @@ public:
     CTrayIcon& operator=(const CTrayIcon&) = delete;
 
     // Shows the icon with the presence picture (128 until a keyboard was reported) and the
-    // tooltip cut to 127 characters. False, and every later call does nothing, when there is no
-    // owner or the desktop has no system tray: the window then shows itself instead.
+    // tooltip cut to 127 characters. False when there is no owner or the desktop has no system
+    // tray: the window then shows itself instead, and the other calls here do nothing.
     bool CreateTrayIcon(QWidget* owner, const std::string& toolTip, int id = kTrayIconId);
     // Takes the icon away for good (exit) and forgets the current picture.
     void RemoveTrayIcon();
@@ -103,7 +103,6 @@ signals:
 
 private:
     void ApplyPicture(device::TrayPictureMode mode, int id);
-    void ShowPicture(int picture);
     QIcon Picture(int picture) const;
     void CaptionMenu();
     void OnDoubleClick();

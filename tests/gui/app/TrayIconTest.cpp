@@ -276,5 +276,15 @@ TEST_F(TrayIcon, RemovedIconStaysAwayAndForgetsItsPicture) {
     EXPECT_TRUE(tray_->Take().empty());
 }
 
+// The real tray: the offscreen desktop of the tests has none, so the window shows itself.
+TEST(SystemTray, WithoutATrayOnTheDesktopCreationFails) {
+    const test::TempDir dir;
+    QWidget owner;
+    CTrayIcon icon(dir.path());
+    EXPECT_FALSE(icon.CreateTrayIcon(&owner, "tip"));
+    icon.SetTrayPicture(TrayPictureMode::Presence, 141);
+    icon.RemoveTrayIcon();
+}
+
 }  // namespace
 }  // namespace orvantix::ui
