@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <compare>
 #include <numeric>
 
 #include "model/ByteOrder.h"
@@ -40,16 +41,11 @@ std::uint64_t FileSize(std::uint64_t macroCount, std::uint64_t poolSize) {
     return kProfileBlockSize + macroCount * kMacroRecordSize + poolSize;
 }
 
-std::span<std::uint8_t, kKeyAssignmentSize> SlotBytes(std::span<std::uint8_t> file,
-                                                      std::size_t index) {
+// Works on the file's bytes as they are: writable when encoding, read-only when decoding.
+template <class Byte>
+std::span<Byte, kKeyAssignmentSize> SlotBytes(std::span<Byte> file, std::size_t index) {
     return file.subspan(kProfileSlotsOffset + index * kKeyAssignmentSize)
-        .first<kKeyAssignmentSize>();
-}
-
-std::span<const std::uint8_t, kKeyAssignmentSize> SlotBytes(std::span<const std::uint8_t> file,
-                                                            std::size_t index) {
-    return file.subspan(kProfileSlotsOffset + index * kKeyAssignmentSize)
-        .first<kKeyAssignmentSize>();
+        .template first<kKeyAssignmentSize>();
 }
 
 std::size_t MacroAt(std::size_t k) {
@@ -73,10 +69,10 @@ void EncodeHeader(std::span<std::uint8_t> file, std::uint16_t macroCount, std::u
     StoreU16(file, profile_header::kMacroCount, macroCount);
     StoreU32(file, profile_header::kTextPoolSize, poolSize);
     file[profile_header::kFlag] = 0;
-    file[profile_header::kCheckByte] = ProfileCheckByte(file.first(kProfileHeaderSize));
+    file[profile_header::kCheckByte] = ProfileCheckByte(file.first<kProfileHeaderSize>());
 }
 
-bool HeaderIsOurs(std::span<const std::uint8_t> header) {
+bool HeaderIsOurs(std::span<const std::uint8_t, kProfileHeaderSize> header) {
     const bool constantsMatch = std::all_of(
         kConstantHeaderFields.begin(), kConstantHeaderFields.end(),
         [&](const HeaderField& field) { return LoadU16(header, field.at) == field.value; });
@@ -112,9 +108,7 @@ struct TextReference {
     std::size_t offset;
     std::uint16_t slot;
 
-    bool operator<(const TextReference& other) const {
-        return offset != other.offset ? offset < other.offset : slot < other.slot;
-    }
+    auto operator<=>(const TextReference&) const = default;
 };
 
 // Visits the references in pool order so that each terminator is searched for once, however
@@ -145,7 +139,7 @@ void TakeTexts(std::span<const std::uint8_t> pool, ProfileImage& image) {
 
 }  // namespace
 
-std::uint8_t ProfileCheckByte(std::span<const std::uint8_t> header) {
+std::uint8_t ProfileCheckByte(std::span<const std::uint8_t, kProfileHeaderSize> header) {
     const auto summed = header.first(profile_header::kCheckByte);
     return static_cast<std::uint8_t>(std::accumulate(summed.begin(), summed.end(), 0u));
 }
@@ -194,8 +188,8 @@ ProfileFileCheck CheckProfileFile(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kProfileBlockSize || bytes.size() > kMaxProfileFileSize) {
         return ProfileFileCheck::WrongSize;
     }
-    return HeaderIsOurs(bytes.first(kProfileHeaderSize)) ? ProfileFileCheck::Valid
-                                                         : ProfileFileCheck::FormatError;
+    return HeaderIsOurs(bytes.first<kProfileHeaderSize>()) ? ProfileFileCheck::Valid
+                                                           : ProfileFileCheck::FormatError;
 }
 
 std::optional<ProfileImage> DecodeProfileFile(std::span<const std::uint8_t> bytes) {

@@ -35,7 +35,7 @@ inline constexpr std::size_t kCheckByte = 31;
 }  // namespace profile_header
 
 // Sum of header bytes 0..30, modulo 256.
-std::uint8_t ProfileCheckByte(std::span<const std::uint8_t> header);
+std::uint8_t ProfileCheckByte(std::span<const std::uint8_t, kProfileHeaderSize> header);
 
 // Packs the texts of the launch-program and text-block slots, in slot order, into a pool and
 // stores each text's offset as its slot's value. Slots of those types without a text (or with

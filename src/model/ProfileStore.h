@@ -81,15 +81,17 @@ public:
     int ReadBackIntoFile(device::DeviceLink& link, const std::filesystem::path& file);
     // Reads the keyboard back into the working file and reloads the editing copy from it (an
     // empty profile when the keyboard cannot be read), then shows the active profile's
-    // assignments. Clears the unapplied-changes flag unless `keepApplyState`. Always 1.
+    // assignments (profile -1 when the keyboard could not tell which is active). Clears the
+    // unapplied-changes flag unless `keepApplyState`. Always 1.
     int ReloadFromKeyboard(device::DeviceLink& link, bool keepApplyState);
     // Rebuilds the snapshot from the editing copy and writes it to the keyboard: the macro area
     // and the active profile's key table, or all three. 1 when the last key table was taken.
     int WriteFromEditingCopy(device::DeviceLink& link, bool allProfiles);
 
     // After the user chose `file`: validates it ("MAIN_PROMPT_INPORT" when it is refused), loads
-    // it, saves the working file and writes all three profiles to the keyboard. Clears the
-    // unapplied-changes flag whenever the file was taken, whatever the later results.
+    // it, saves the working file, writes all three profiles to the keyboard and shows the
+    // active profile's assignments. Clears the unapplied-changes flag whenever the file was
+    // taken, whatever the later results.
     ImportResult ImportProfile(const std::filesystem::path& file, device::DeviceLink& link);
     // WriteProfileFile to the file the user chose.
     int ExportProfile(const std::filesystem::path& file);

@@ -70,7 +70,18 @@ struct Bench {
         return paths;
     }
 
-    void Count(benchmark::State& state, std::size_t reports, std::size_t fewest) const {
+    // Runs `transfer` once per iteration and counts the reports of the last one.
+    template <class Transfer>
+    void Measure(benchmark::State& state, std::size_t fewest, Transfer transfer) {
+        std::size_t reports = 0;
+        for (auto _ : state) {
+            keyboard.ClearReceived();
+            if (transfer() != 1) {
+                state.SkipWithError("the transfer failed");
+                break;
+            }
+            reports = keyboard.ReceivedCount();
+        }
         state.counters["reports"] = static_cast<double>(reports);
         state.counters["fewest"] = static_cast<double>(fewest);
     }
@@ -85,16 +96,8 @@ struct Bench {
 
 void Import(benchmark::State& state) {
     Bench bench(state);
-    std::size_t reports = 0;
-    for (auto _ : state) {
-        bench.keyboard.ClearReceived();
-        if (bench.store.WriteFromEditingCopy(*bench.link, true) != 1) {
-            state.SkipWithError("the keyboard did not take the profile");
-            break;
-        }
-        reports = bench.keyboard.ReceivedCount();
-    }
-    bench.Count(state, reports, kFewestImportReports);
+    bench.Measure(state, kFewestImportReports,
+                  [&] { return bench.store.WriteFromEditingCopy(*bench.link, true); });
 }
 
 void Export(benchmark::State& state) {
@@ -103,16 +106,8 @@ void Export(benchmark::State& state) {
         state.SkipWithError("the keyboard did not take the profile");
     }
     const std::filesystem::path file = bench.dir / "exported.fwc";
-    std::size_t reports = 0;
-    for (auto _ : state) {
-        bench.keyboard.ClearReceived();
-        if (bench.store.ReadBackIntoFile(*bench.link, file) != 1) {
-            state.SkipWithError("the profile could not be read back");
-            break;
-        }
-        reports = bench.keyboard.ReceivedCount();
-    }
-    bench.Count(state, reports, kFewestExportReports);
+    bench.Measure(state, kFewestExportReports,
+                  [&] { return bench.store.ReadBackIntoFile(*bench.link, file); });
 }
 
 // 0 µs: the program's own cost; 1000 µs: what a real keyboard allows.

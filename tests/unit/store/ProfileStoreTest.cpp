@@ -65,7 +65,7 @@ void PrintTo(const ValidationCase& validation, std::ostream* out) {
 }
 
 void Reseal(Bytes& file) {
-    file[31] = ProfileCheckByte(file);
+    file[31] = ProfileCheckByte(std::span<const std::uint8_t>(file).first<32>());
 }
 
 class ProfileValidationTest : public ProfileStoreTest,
