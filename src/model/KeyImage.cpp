@@ -67,13 +67,20 @@ std::uint8_t ModifierBitOf(KeyCode code) {
     return 0;
 }
 
-KeyCode MouseCodeOf(KeyDescriptor descriptor) {
-    for (const MouseFunction& mouse : kMouseFunctions) {
-        if (mouse.a == descriptor.a && mouse.b == descriptor.b) {
-            return mouse.code;
-        }
-    }
-    return 0;
+template <class Match>
+const MouseFunction* FindMouseFunction(Match match) {
+    const auto* found = std::find_if(kMouseFunctions.begin(), kMouseFunctions.end(), match);
+    return found != kMouseFunctions.end() ? found : nullptr;
+}
+
+KeyDescriptor MouseDescriptor(const MouseFunction& mouse) {
+    return {descriptor::kMouse, mouse.a, mouse.b};
+}
+
+KeyCode MouseCodeOf(KeyDescriptor d) {
+    const MouseFunction* mouse =
+        FindMouseFunction([d](const MouseFunction& m) { return m.a == d.a && m.b == d.b; });
+    return mouse != nullptr ? mouse->code : 0;
 }
 
 KeyDescriptor KeyboardDescriptor(KeyCode code, std::uint16_t usage) {
@@ -90,10 +97,9 @@ KeyDescriptor SystemDescriptor(std::uint16_t usage) {
 // A key assignment of type "key". System keys get the system class, as macro steps do, so that
 // Power, Sleep and Wake work on an assigned key too and read back as themselves.
 KeyDescriptor KeyDescriptorOfCode(KeyCode code) {
-    for (const MouseFunction& mouse : kMouseFunctions) {
-        if (mouse.code == code) {
-            return {descriptor::kMouse, mouse.a, mouse.b};
-        }
+    if (const MouseFunction* mouse =
+            FindMouseFunction([code](const MouseFunction& m) { return m.code == code; })) {
+        return MouseDescriptor(*mouse);
     }
     const DeviceUsage usage = DeviceUsageFromCode(code);
     if (usage.kind == UsageKind::GenericDesktop) {
@@ -109,13 +115,11 @@ KeyDescriptor StepDescriptorOfCode(KeyCode code) {
             return KeyboardDescriptor(code, usage.usage);
         case UsageKind::GenericDesktop:
             return SystemDescriptor(usage.usage);
-        case UsageKind::Mouse:
-            for (const MouseFunction& mouse : kMouseFunctions) {
-                if (mouse.usage == usage.usage) {
-                    return {descriptor::kMouse, mouse.a, mouse.b};
-                }
-            }
-            return {};
+        case UsageKind::Mouse: {
+            const MouseFunction* mouse = FindMouseFunction(
+                [&usage](const MouseFunction& m) { return m.usage == usage.usage; });
+            return mouse != nullptr ? MouseDescriptor(*mouse) : KeyDescriptor{};
+        }
         default:
             return {};
     }
@@ -262,22 +266,69 @@ KeyAssignment DecodeSlot(KeyDescriptor d) {
     return slot;
 }
 
-struct ProfileChoice {
-    bool ok = false;
-    std::vector<std::uint32_t> profiles;
-};
-
-ProfileChoice ChooseProfiles(device::DeviceLink& link, bool allProfiles) {
-    if (allProfiles) {
-        return {true, {0, 1, 2}};
-    }
-    const std::int32_t active = link.ActiveProfile();
-    if (active < 0 || active >= static_cast<std::int32_t>(kOnboardLayers)) {
-        return {};
-    }
-    return {true, {static_cast<std::uint32_t>(active)}};
+bool IsOnboardProfile(std::int32_t profile) {
+    return profile >= 0 && profile < static_cast<std::int32_t>(kOnboardLayers);
 }
 
+// The key tables to write, in ascending order; nothing when the active one cannot be read.
+std::optional<std::vector<std::uint32_t>> ChooseProfiles(device::DeviceLink& link,
+                                                         bool allProfiles) {
+    if (allProfiles) {
+        return std::vector<std::uint32_t>{0, 1, 2};
+    }
+    const std::int32_t active = link.ActiveProfile();
+    if (!IsOnboardProfile(active)) {
+        return std::nullopt;
+    }
+    return std::vector<std::uint32_t>{static_cast<std::uint32_t>(active)};
+}
+
+// Macros are numbered by their position in the editing copy's list, searched under its lock.
+std::vector<KeyTableImage> EncodeKeyTables(const KeyAssignmentTable& slots,
+                                           const std::vector<std::uint32_t>& profiles,
+                                           const KeyTableImage& defaults,
+                                           const ProfileCopy& editingCopy) {
+    const auto lock = editingCopy.Take();
+    std::vector<KeyTableImage> tables;
+    for (const std::uint32_t profile : profiles) {
+        tables.push_back(EncodeKeyTable(slots, profile, defaults, editingCopy.Image().macros));
+    }
+    return tables;
+}
+
+// A failed command does not stop the sequence; the last key table's result is returned.
+device::DeviceResult SendKeysAndMacros(device::Commands& device,
+                                       std::span<const std::uint8_t> image,
+                                       const std::vector<std::uint32_t>& profiles,
+                                       const std::vector<KeyTableImage>& tables) {
+    device.BeginUpdate();
+    device.WriteMacroArea(image);
+    device::DeviceResult last = device::result::kNoKeyboard;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        last = device.WriteKeyTable(profiles[i], tables[i]);
+    }
+    device.EndUpdate();
+    return last;
+}
+
+// The macro area as far as its header says, but never beyond the capacity: the header is the
+// keyboard's and may say anything. Without the magic word the keyboard holds no macros.
+std::optional<std::vector<std::uint8_t>> ReadMacroArea(device::DeviceLink& link) {
+    std::vector<std::uint8_t> area(kMacroImageHeaderSize);
+    if (link.Device().ReadMacroArea(area) != device::result::kOk) {
+        return std::nullopt;
+    }
+    if (LoadU16(area, kMagicAt) != kMacroImageMagic) {
+        return std::vector<std::uint8_t>{};
+    }
+    const std::size_t capacity = link.State().macroCapacity;
+    const std::size_t limit = capacity != 0 ? capacity : kLargestMacroArea;
+    area.resize(std::min<std::size_t>(LoadU16(area, kSizeAt), limit));
+    if (link.Device().ReadMacroArea(area) != device::result::kOk) {
+        return std::nullopt;
+    }
+    return area;
+}
 }  // namespace
 
 KeyDescriptor DescriptorAt(std::span<const std::uint8_t, kKeyTableSize> table,
@@ -460,29 +511,13 @@ int WriteKeysAndMacros(device::DeviceLink& link, const ProfileCopy& snapshot,
     }
     const bool withNames = sizes.fullSize <= capacity;
     const std::vector<std::uint8_t> image = BuildMacroImage(model.macros, withNames);
-
-    const ProfileChoice choice = ChooseProfiles(link, allProfiles);
-    if (!choice.ok) {
+    const auto profiles = ChooseProfiles(link, allProfiles);
+    if (image.empty() || !profiles) {
         return 0;
     }
-    const auto defaults = link.State().DefaultKeyTable();
-    std::vector<KeyTableImage> tables;
-    {
-        const auto editingLock = editingCopy.Take();
-        for (const std::uint32_t profile : choice.profiles) {
-            tables.push_back(
-                EncodeKeyTable(model.slots, profile, defaults, editingCopy.Image().macros));
-        }
-    }
-
-    device::Commands& device = link.Device();
-    device.BeginUpdate();
-    device.WriteMacroArea(image);
-    device::DeviceResult last = device::result::kNoKeyboard;
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-        last = device.WriteKeyTable(choice.profiles[i], tables[i]);
-    }
-    device.EndUpdate();
+    const std::vector<KeyTableImage> tables =
+        EncodeKeyTables(model.slots, *profiles, link.State().DefaultKeyTable(), editingCopy);
+    const device::DeviceResult last = SendKeysAndMacros(link.Device(), image, *profiles, tables);
     if (!withNames) {
         frontEnd.ShowMessage("EXTRA_PROFILE_SPACE_TIGHT");
     }
@@ -491,8 +526,7 @@ int WriteKeysAndMacros(device::DeviceLink& link, const ProfileCopy& snapshot,
 
 std::optional<ProfileImage> ReadBackProfile(device::DeviceLink& link,
                                             std::u16string_view macroNamePrefix) {
-    const std::int32_t active = link.ActiveProfile();
-    if (active < 0 || active >= static_cast<std::int32_t>(kOnboardLayers)) {
+    if (!IsOnboardProfile(link.ActiveProfile())) {
         return std::nullopt;
     }
     device::Commands& device = link.Device();
@@ -503,25 +537,16 @@ std::optional<ProfileImage> ReadBackProfile(device::DeviceLink& link,
         }
     }
 
-    std::vector<std::uint8_t> macroArea(kMacroImageHeaderSize);
-    if (device.ReadMacroArea(macroArea) != device::result::kOk) {
+    const auto macroArea = ReadMacroArea(link);
+    if (!macroArea) {
         return std::nullopt;
     }
-    if (LoadU16(macroArea, kMagicAt) == kMacroImageMagic) {
-        const std::size_t capacity = link.State().macroCapacity;
-        const std::size_t limit = capacity != 0 ? capacity : kLargestMacroArea;
-        macroArea.resize(std::min<std::size_t>(LoadU16(macroArea, kSizeAt), limit));
-        if (device.ReadMacroArea(macroArea) != device::result::kOk) {
-            return std::nullopt;
-        }
-    }
-
     ProfileImage profile;
     const auto defaults = link.State().DefaultKeyTable();
     for (std::size_t layer = 0; layer < kOnboardLayers; ++layer) {
         DecodeKeyTable(tables[layer], defaults, profile.slots, layer);
     }
-    profile.macros = DecodeMacroImage(macroArea, macroNamePrefix);
+    profile.macros = DecodeMacroImage(*macroArea, macroNamePrefix);
     return profile;
 }
 
