@@ -72,7 +72,8 @@ KeyDescriptor DescriptorAt(std::span<const std::uint8_t, device::kKeyTableSize> 
 KeyCode KeyCodeFromDescriptor(KeyDescriptor descriptor);
 
 // The descriptor written for a slot; `defaultDescriptor` is the position's factory meaning and
-// `macros` the list whose positions number the macros.
+// `macros` the list whose positions number the macros. Power, Sleep and Wake assigned to a key
+// are written as system controls (class 4), as macro steps send them.
 KeyDescriptor EncodeSlot(const KeyAssignment& slot, KeyDescriptor defaultDescriptor,
                          const MacroList& macros);
 
@@ -80,7 +81,8 @@ KeyDescriptor EncodeSlot(const KeyAssignment& slot, KeyDescriptor defaultDescrip
 KeyTableImage EncodeKeyTable(const KeyAssignmentTable& table, std::size_t layer,
                              std::span<const std::uint8_t, device::kKeyTableSize> defaults,
                              const MacroList& macros);
-// Clears layer `layer` and sets every slot whose position differs from its default.
+// Clears layer `layer` and sets every slot whose position differs from its default; a system
+// control (class 4) reads back as its key.
 void DecodeKeyTable(std::span<const std::uint8_t, device::kKeyTableSize> image,
                     std::span<const std::uint8_t, device::kKeyTableSize> defaults,
                     KeyAssignmentTable& table, std::size_t layer);
@@ -97,19 +99,25 @@ struct MacroImageSizes {
 MacroImageSizes MeasureMacroImage(const MacroList& macros);
 // Empty when the image would not fit its 16-bit size field; callers measure first.
 std::vector<std::uint8_t> BuildMacroImage(const MacroList& macros, bool withNames);
-// The keyboard's macro area is untrusted: anything that runs past `image` is cut. Macros
-// without a stored name are called `namePrefix` followed by their 1-based position.
+// The keyboard's macro area is untrusted: the stated size, the count, offsets, step counts and
+// names are cut to what `image` holds; at most kMaxMacros macros of kMaxMacroSteps steps and
+// names of kMaxMacroNameChars. Macro k gets id k + 1; one without a stored name is called
+// `namePrefix` followed by k + 1; a repeat count of 0 reads as 1.
 MacroList DecodeMacroImage(std::span<const std::uint8_t> image, std::u16string_view namePrefix);
 
 // Writes the macro area and the active profile's key table (or all three) from `snapshot`,
-// whose lock the caller holds; macro numbers are looked up in `editingCopy`. 1 when the last
-// key-table write succeeded, else 0.
+// whose lock the caller holds; macro numbers are looked up in `editingCopy`, under its lock for
+// the search only. Shows "EXTRA_MACRO_TOO_LONG" and writes nothing when the macros do not fit
+// even without names; leaves the names out and shows "EXTRA_PROFILE_SPACE_TIGHT" afterwards when
+// only they do not fit. Writes nothing when the active profile is wanted and cannot be read.
+// 1 when the last key-table write succeeded, else 0.
 int WriteKeysAndMacros(device::DeviceLink& link, const ProfileCopy& snapshot,
                        const ProfileCopy& editingCopy, bool allProfiles, FrontEnd& frontEnd);
 
 // Reads the three key tables and the macro area back into a profile image (the fourth layer
-// and every slot the keyboard does not set left zero). Nothing when a read fails or the active
-// profile is unknown.
+// and every slot the keyboard does not set left fresh, no texts). The macro area is read as far
+// as its header says, never beyond the keyboard's capacity (kLargestMacroArea when unknown).
+// Nothing when a read fails or the active profile is unknown.
 std::optional<ProfileImage> ReadBackProfile(device::DeviceLink& link,
                                             std::u16string_view macroNamePrefix);
 

@@ -111,7 +111,8 @@ bool MacroNameTaken(const MacroList& list, std::u16string_view text,
 
 std::u16string MacroNamer::Next() {
     ++counter_;
-    return CutName(prefix_ + Decimal(counter_));
+    // Not cut here: however long the prefix, names of different counters must differ.
+    return prefix_ + Decimal(counter_);
 }
 
 std::u16string MacroNamer::NextFree(const MacroList& list, std::optional<std::size_t> except) {
@@ -130,8 +131,9 @@ const std::u16string& RenameMacro(MacroList& list, std::size_t position, std::u1
     } else if (MacroNameTaken(list, name, position)) {
         name = namer.Next();
     }
-    list[position].name = std::move(name);
-    return list[position].name;
+    Macro& renamed = list.at(position);
+    renamed.name = CutName(name);
+    return renamed.name;
 }
 
 std::uint16_t AllocateMacroId(const MacroList& list) {

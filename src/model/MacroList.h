@@ -37,7 +37,8 @@ public:
     void Reset() { counter_ = 0; }
     std::uint32_t Counter() const { return counter_; }
 
-    // Advances the counter once; the name is not checked.
+    // Advances the counter once; the name is not checked. Names are cut to
+    // kMaxMacroNameChars only when a macro takes them.
     std::u16string Next();
     // Advances the counter until the name is free in `list` (the macro at `except` taking
     // none). Always ends: each name blocks only the few counters whose text it begins with.
