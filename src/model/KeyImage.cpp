@@ -1,10 +1,10 @@
 #include "model/KeyImage.h"
 
 #include <algorithm>
-#include <string>
 
 #include "device/DeviceLink.h"
 #include "model/ByteOrder.h"
+#include "model/MacroList.h"
 
 namespace orvantix::model {
 namespace {
@@ -175,14 +175,6 @@ std::size_t WriteRecord(std::span<std::uint8_t> image, std::size_t at, const Mac
     return at;
 }
 
-std::u16string DefaultMacroName(std::u16string_view prefix, std::size_t position) {
-    std::u16string name(prefix);
-    for (const char digit : std::to_string(position + 1)) {
-        name += static_cast<char16_t>(digit);
-    }
-    return name;
-}
-
 // Macro k of an image already cut to its stated size. Whatever of the record runs past the
 // image is left out; an unreadable record still takes its place, so that key references by
 // position stay right.
@@ -215,7 +207,7 @@ Macro DecodeRecord(std::span<const std::uint8_t> image, std::size_t k,
         }
     }
     if (macro.name.empty()) {
-        macro.name = DefaultMacroName(namePrefix, k);
+        macro.name = NumberedMacroName(namePrefix, static_cast<std::uint32_t>(k + 1));
     }
     return macro;
 }

@@ -51,14 +51,6 @@ bool BeginsWithIgnoringCase(std::u16string_view name, std::u16string_view text) 
                       [](char16_t a, char16_t b) { return FoldCase(a) == FoldCase(b); });
 }
 
-std::u16string Decimal(std::uint32_t value) {
-    std::u16string digits;
-    for (const char digit : std::to_string(value)) {
-        digits += static_cast<char16_t>(digit);
-    }
-    return digits;
-}
-
 std::u16string CutName(std::u16string_view name) {
     return std::u16string(name.substr(0, kMaxMacroNameChars));
 }
@@ -109,10 +101,18 @@ bool MacroNameTaken(const MacroList& list, std::u16string_view text,
     return false;
 }
 
+std::u16string NumberedMacroName(std::u16string_view prefix, std::uint32_t number) {
+    std::u16string name(prefix);
+    for (const char digit : std::to_string(number)) {
+        name += static_cast<char16_t>(digit);
+    }
+    return name;
+}
+
 std::u16string MacroNamer::Next() {
     ++counter_;
     // Not cut here: however long the prefix, names of different counters must differ.
-    return prefix_ + Decimal(counter_);
+    return NumberedMacroName(prefix_, counter_);
 }
 
 std::u16string MacroNamer::NextFree(const MacroList& list, std::optional<std::size_t> except) {

@@ -26,6 +26,10 @@ inline constexpr std::uint8_t kMaxRepeatCount = 255;
 bool MacroNameTaken(const MacroList& list, std::u16string_view text,
                     std::optional<std::size_t> except = std::nullopt);
 
+// "MACRO_NEW_PREFIX" text followed by a number in decimal: automatic names, and the names of
+// macros read back without one.
+std::u16string NumberedMacroName(std::u16string_view prefix, std::uint32_t number);
+
 // The editor's automatic names: the language text of "MACRO_NEW_PREFIX" followed by a counter
 // that lives as long as the editor does.
 class MacroNamer {
