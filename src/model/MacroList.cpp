@@ -64,7 +64,7 @@ bool PlaysMacro(const KeyAssignment& slot) {
     return slot.type == assignment::kMacro;
 }
 
-// The slot after a commit; true when it changed.
+// Brings a play-macro slot in line with the working list; true when it changed.
 bool ReconcileSlot(KeyAssignment& slot, const MacroList& working) {
     const std::uint16_t id = MacroIdOf(slot);
     if (id == 0) {
