@@ -1,7 +1,6 @@
 #include "cli/CliCommands.h"
 
 #include <array>
-#include <charconv>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "cli/CliFrontEnd.h"
 #include "cli/KeyboardSession.h"
 #include "cli/LightCommand.h"
+#include "cli/Parse.h"
 #include "cli/ProfileReport.h"
 #include "device/DeviceInfoBlock.h"
 #include "device/DeviceResult.h"
@@ -133,16 +133,6 @@ private:
     std::unique_ptr<KeyboardSession> session_;
 };
 
-std::optional<int> ParseNumber(std::string_view text, int lowest, int highest) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < lowest ||
-        value > highest) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 struct Command {
     std::string_view name;
     std::string_view usage;
@@ -152,15 +142,19 @@ struct Command {
     std::function<int(Context&, const Args&)> run;
 };
 
-int RunInfo(Context& context, const Args&) {
-    device::DeviceLink* link = context.Keyboard();
+// The keyboard's information block; the exit status when it cannot be had.
+int ReadInfo(Context& context, device::DeviceLink*& link, device::DeviceInfoBlock& info) {
+    link = context.Keyboard();
     if (link == nullptr) {
         return exit_status::kNoKeyboard;
     }
+    return context.FromResult(link->Device().ReadDeviceInfo(info), "reading the information block");
+}
+
+int RunInfo(Context& context, const Args&) {
+    device::DeviceLink* link = nullptr;
     device::DeviceInfoBlock info;
-    if (const int status = context.FromResult(link->Device().ReadDeviceInfo(info),
-                                              "reading the information block");
-        status != exit_status::kOk) {
+    if (const int status = ReadInfo(context, link, info); status != exit_status::kOk) {
         return status;
     }
     std::array<char, 16> version{};
@@ -184,14 +178,9 @@ int RunProfile(Context& context, const Args& args) {
     if (!profile) {
         return context.Fail(exit_status::kUsage, "the profile is 1, 2 or 3");
     }
-    device::DeviceLink* link = context.Keyboard();
-    if (link == nullptr) {
-        return exit_status::kNoKeyboard;
-    }
+    device::DeviceLink* link = nullptr;
     device::DeviceInfoBlock info;
-    if (const int status = context.FromResult(link->Device().ReadDeviceInfo(info),
-                                              "reading the information block");
-        status != exit_status::kOk) {
+    if (const int status = ReadInfo(context, link, info); status != exit_status::kOk) {
         return status;
     }
     info.SetActiveProfile(static_cast<std::uint8_t>(*profile - 1));

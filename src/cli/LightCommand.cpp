@@ -1,12 +1,12 @@
 #include "cli/LightCommand.h"
 
 #include <array>
-#include <charconv>
 #include <functional>
 #include <optional>
 #include <string_view>
 
 #include "cli/CliCommands.h"
+#include "cli/Parse.h"
 
 namespace orvantix::cli {
 namespace {
@@ -14,16 +14,6 @@ namespace {
 using model::LightingModel;
 using model::LightingWrite;
 using Args = std::vector<std::string>;
-
-std::optional<int> Number(std::string_view text, int lowest, int highest) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < lowest ||
-        value > highest) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 struct Word {
     std::string_view word;
@@ -45,7 +35,7 @@ std::optional<model::Rgb> Colour(std::string_view text) {
     std::size_t start = 0;
     while (part < parts.size()) {
         const std::size_t comma = text.find(',', start);
-        const std::optional<int> value = Number(text.substr(start, comma - start), 0, 255);
+        const std::optional<int> value = ParseNumber(text.substr(start, comma - start), 0, 255);
         if (!value) {
             return std::nullopt;
         }
@@ -95,7 +85,7 @@ struct SubCommand {
 };
 
 LightOutcome SetEffect(LightingModel& lighting, const Args& args) {
-    const std::optional<int> code = Number(args[0], 1, 255);
+    const std::optional<int> code = ParseNumber(args[0], 1, 255);
     if (!code) {
         return Usage("the effect is a code 1..255 (see \"orvantix-cli info\")");
     }
@@ -112,7 +102,7 @@ LightOutcome SetEffect(LightingModel& lighting, const Args& args) {
 template <typename Setter>
 LightOutcome SetRanged(const Args& args, int lowest, int highest, std::string_view what,
                        Setter setter) {
-    const std::optional<int> value = Number(args[0], lowest, highest);
+    const std::optional<int> value = ParseNumber(args[0], lowest, highest);
     if (!value) {
         return Usage(std::string(what) + " is " + std::to_string(lowest) + ".." +
                      std::to_string(highest));
@@ -171,7 +161,7 @@ const std::vector<SubCommand>& SubCommands() {
          }},
         {"lamp", 2, "lamp 1..6 0..7",
          [](LightingModel& l, const Args& a) {
-             const std::optional<int> lamp = Number(a[0], 1, model::kLamps);
+             const std::optional<int> lamp = ParseNumber(a[0], 1, model::kLamps);
              if (!lamp) {
                  return Usage("the lamp is 1..6");
              }

@@ -28,6 +28,10 @@ std::string_view TrimBlanks(std::string_view text);
 // any other character, so that `value >= base` rejects it for every base up to 16.
 unsigned DigitValue(char c);
 
+// Appends the UTF-8 form of a code point that is already known to be valid (below U+110000 and
+// not a surrogate).
+void AppendCodePoint(std::string& out, char32_t codePoint);
+
 // ASCII-only case-insensitive comparison, as the names of INI sections, keys and registry
 // values are compared.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
