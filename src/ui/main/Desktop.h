@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <filesystem>
+#include <memory>
+
+class QWidget;
+
+namespace orvantix::ui {
+
+// The prompts and the shell the windows reach the user and the desktop with; tests record them
+// instead of blocking on a message box or starting a browser.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // A message box with an OK button; waits until the user closes it.
+    virtual void Inform(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // Yes and No with No preselected; true on Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A file or web address in the program the desktop opens it with.
+    virtual void OpenUrl(const QUrl& url) = 0;
+    // Starts `program` in `folder` without waiting for it.
+    virtual void StartProgram(const std::filesystem::path& program, const QStringList& arguments,
+                              const std::filesystem::path& folder) = 0;
+};
+
+std::unique_ptr<Desktop> MakeSystemDesktop();
+
+}  // namespace orvantix::ui

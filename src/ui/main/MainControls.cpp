@@ -1,0 +1,71 @@
+#include "ui/main/MainControls.h"
+
+namespace orvantix::ui::controls {
+namespace {
+
+constexpr int kCaptionPoints = 10;
+constexpr int kVersionPoints = 8;
+// The profiles button's caption runs along the slanted edge of its picture.
+constexpr double kProfileNameAngle = 26.8;
+
+struct TextLook {
+    TextStyle style;
+    const char* face;
+    int points;
+    bool bold;
+    Qt::Alignment alignment;
+    double angle;
+};
+
+constexpr std::array<TextLook, 3> kTextLooks{{
+    {TextStyle::Caption, "Arial Unicode MS", kCaptionPoints, false, Qt::AlignCenter, 0.0},
+    {TextStyle::ProfileName, "Arial Unicode MS", kCaptionPoints, true,
+     Qt::AlignLeft | Qt::AlignBottom, kProfileNameAngle},
+    {TextStyle::Version, "Verdana Unicode MS", kVersionPoints, false,
+     Qt::AlignLeft | Qt::AlignVCenter, 0.0},
+}};
+
+}  // namespace
+
+QString GButtonCaption(std::size_t position, bool bankB) {
+    if (position >= kCaptionedGButtons) {
+        return {};
+    }
+    return QString(QChar(bankB ? 'B' : 'A')) + QString::number(position + 1);
+}
+
+QColor FromColourRef(std::uint32_t colourRef) {
+    return QColor(static_cast<int>(colourRef & 0xFF), static_cast<int>((colourRef >> 8) & 0xFF),
+                  static_cast<int>((colourRef >> 16) & 0xFF));
+}
+
+skin::StateColours CaptionColours() {
+    // In ButtonState order: disabled, pressed, hover, selected, normal.
+    return {FromColourRef(0x7F7F7F), FromColourRef(0x049BFF), FromColourRef(0x0082FF),
+            FromColourRef(0xFF6400), FromColourRef(0xFFFFFF)};
+}
+
+void ApplyTextStyle(skin::CPngButton& button, TextStyle style) {
+    for (const TextLook& look : kTextLooks) {
+        if (look.style != style) {
+            continue;
+        }
+        button.setFont(skin::SkinFont(QString::fromLatin1(look.face), look.points));
+        button.SetTextAlignment(look.alignment);
+        button.SetTextAngle(look.angle);
+        button.SetTextOptions(true, look.bold, CaptionColours());
+    }
+}
+
+QString CutTooltip(const std::string& text) {
+    constexpr qsizetype kMaxTooltipLength = 127;
+    QString tip = QString::fromStdString(text);
+    if (tip.size() > kMaxTooltipLength) {
+        // Never split a surrogate pair.
+        const bool pairAtCut = tip.at(kMaxTooltipLength - 1).isHighSurrogate();
+        tip.truncate(pairAtCut ? kMaxTooltipLength - 1 : kMaxTooltipLength);
+    }
+    return tip;
+}
+
+}  // namespace orvantix::ui::controls

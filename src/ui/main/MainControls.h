@@ -1,0 +1,169 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ui/lang/LanguageKeys.h"
+#include "ui/skin/CPngButton.h"
+
+// The main window's controls besides the key buttons: their ids, skin keys, texts and looks.
+namespace orvantix::ui::controls {
+
+// Control ids the window itself handles.
+namespace id {
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kProfiles = 1005;
+inline constexpr int kApply = 1006;
+inline constexpr int kMacro = 1007;
+inline constexpr int kLink = 1121;
+inline constexpr int kHelp = 1122;
+inline constexpr int kMinimise = 1123;
+inline constexpr int kClose = 1124;
+inline constexpr int kBankLock = 1128;
+inline constexpr int kFlipIndicator = 1129;
+inline constexpr int kVersion = 1134;
+inline constexpr int kFirstProfile = 1135;
+inline constexpr int kProgress = 1177;
+}  // namespace id
+
+// How a button draws its caption.
+enum class TextStyle {
+    None,
+    // Profile buttons, Default, Macro, OK, Cancel, Apply.
+    Caption,
+    // The profiles button: the active profile's name, slanted along the picture's edge.
+    ProfileName,
+    // The firmware version label.
+    Version,
+};
+
+// Which pictures a button shows.
+enum class Look {
+    // Normal, hover, pressed and disabled faces follow the button's state.
+    States,
+    // Always the normal face; an indicator may switch it to the hover face (override).
+    Fixed,
+};
+
+struct NamedControl {
+    int id;
+    std::string_view skinKey;
+    // Language keys; empty for none.
+    std::string_view captionKey;
+    std::string_view tooltipKey;
+    TextStyle style;
+    Look look;
+};
+
+// Every control of the window placed from "BUTTONINFO" by a fixed skin key. The link button's
+// tooltip is the link address itself; the profiles button's caption is the active profile's
+// name.
+inline constexpr std::array<NamedControl, 27> kNamedControls{{
+    {id::kOk, "CONTROL_OK", lang::TextKey("PROFILE_OK"), {}, TextStyle::Caption, Look::States},
+    {id::kCancel,
+     "CONTROL_CANCEL",
+     lang::TextKey("PROFILE_CANCLE"),
+     {},
+     TextStyle::Caption,
+     Look::States},
+    {id::kProfiles,
+     "FUNC_PROFILES",
+     {},
+     lang::TextKey("PROFILE_TIP"),
+     TextStyle::ProfileName,
+     Look::States},
+    {id::kApply,
+     "CONTROL2_APPLY",
+     lang::TextKey("PROFILE_APPLY"),
+     {},
+     TextStyle::Caption,
+     Look::States},
+    {id::kMacro,
+     "FUNC_MACRO",
+     lang::TextKey("PROFILE_MACRO"),
+     {},
+     TextStyle::Caption,
+     Look::States},
+    {id::kLink, "PALUNE_LINK", {}, {}, TextStyle::None, Look::States},
+    {id::kHelp,
+     "CONTROL_HELP",
+     {},
+     lang::TextKey("MAIN_HELP_PROMPT"),
+     TextStyle::None,
+     Look::States},
+    {id::kMinimise,
+     "CONTROL_MINIMIZE",
+     {},
+     lang::TextKey("MAIN_MINIMIZE_PROMPT"),
+     TextStyle::None,
+     Look::States},
+    {id::kClose,
+     "CONTROL_CLOSE",
+     {},
+     lang::TextKey("MAIN_CLOSE_PROMPT"),
+     TextStyle::None,
+     Look::States},
+    {1125, "LOCK_CAPS", {}, {}, TextStyle::None, Look::Fixed},
+    {1126, "LOCK_NUM", {}, {}, TextStyle::None, Look::Fixed},
+    {1127, "LOCK_SCROLL", {}, {}, TextStyle::None, Look::Fixed},
+    {id::kBankLock, "LOCK_AB", {}, {}, TextStyle::None, Look::Fixed},
+    {id::kFlipIndicator, "FLIP_0", {}, {}, TextStyle::None, Look::Fixed},
+    {1130, "FLIP_1", {}, {}, TextStyle::None, Look::States},
+    {1131, "FLIP_2", {}, {}, TextStyle::None, Look::States},
+    {id::kVersion, "PALUNE_VER", {}, {}, TextStyle::Version, Look::States},
+    {id::kFirstProfile,
+     "FUNC_PROFILE1",
+     lang::TextKey("PROFILE_1"),
+     {},
+     TextStyle::Caption,
+     Look::States},
+    {id::kFirstProfile + 1,
+     "FUNC_PROFILE2",
+     lang::TextKey("PROFILE_2"),
+     {},
+     TextStyle::Caption,
+     Look::States},
+    {id::kFirstProfile + 2,
+     "FUNC_PROFILE3",
+     lang::TextKey("PROFILE_3"),
+     {},
+     TextStyle::Caption,
+     Look::States},
+    {1138, "FUNC_DEFAULT", lang::TextKey("PROFILE_DEFAULT"), {}, TextStyle::Caption, Look::States},
+    {1139, "CONTROL_MENU", {}, lang::TextKey("MAIN_MENU_PROMPT"), TextStyle::None, Look::States},
+    {1147, "FUNC_REPORT1", {}, {}, TextStyle::None, Look::States},
+    {1168, "FUNC_REPORT2", {}, {}, TextStyle::None, Look::States},
+    {1169, "FUNC_REPORT3", {}, {}, TextStyle::None, Look::States},
+    {1170, "FUNC_REPORT4", {}, {}, TextStyle::None, Look::States},
+    {1174, "KEY_FN", {}, {}, TextStyle::None, Look::States},
+}};
+
+// G1..G9 in picture order; skin keys "FUNC_G1".."FUNC_G9".
+inline constexpr std::array<int, 9> kGButtonIds{1000, 1001, 1002, 1003, 1004,
+                                                1140, 1141, 1142, 1143};
+// G1..G5 carry the bank letter and their number; G6..G9 stay blank.
+inline constexpr std::size_t kCaptionedGButtons = 5;
+
+// F1..F4 are usable while "Flip" is 0.
+inline constexpr std::array<int, 4> kFlipKeyIds{1010, 1011, 1012, 1013};
+
+// The caption of G button `position` (0..8) in bank A or B: "A1".."A5", "B1".."B5", else empty.
+QString GButtonCaption(std::size_t position, bool bankB);
+
+// Text colours as the skin's colour values give them, 0x00BBGGRR.
+QColor FromColourRef(std::uint32_t colourRef);
+// Captions: white, orange on hover, amber pressed, grey disabled, blue selected.
+skin::StateColours CaptionColours();
+
+// Gives `button` the font, alignment and colours of `style`.
+void ApplyTextStyle(skin::CPngButton& button, TextStyle style);
+
+// Tooltips keep at most 127 characters, as the window system's tooltip field does.
+QString CutTooltip(const std::string& text);
+
+}  // namespace orvantix::ui::controls

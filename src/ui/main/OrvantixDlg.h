@@ -1,0 +1,187 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QIcon>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/AppPaths.h"
+#include "device/DeviceLink.h"
+#include "device/HidLibrary.h"
+#include "device/SerialWorker.h"
+#include "ui/lang/LanguageTable.h"
+#include "ui/main/AboutDlg.h"
+#include "ui/main/Desktop.h"
+#include "ui/main/KeyboardPicture.h"
+#include "ui/main/ProgressPicture.h"
+#include "ui/main/TrayIcon.h"
+#include "ui/main/WindowDeviceEvents.h"
+#include "ui/main/WindowFrontEnd.h"
+#include "ui/main/WindowMessages.h"
+#include "ui/skin/CBaseDialog.h"
+
+// Qt's "slots" keyword (a macro) would swallow the model's ProfileImage::slots; Qt's own headers
+// use Q_SLOTS, so nothing below needs it.
+#undef slots
+#include "model/Lighting.h"
+#include "model/ProfileStore.h"
+
+namespace orvantix::app {
+class COrvantixApp;
+}
+
+namespace orvantix::ui {
+
+// What the main window is given besides the application object; tests replace parts of it.
+struct MainWindowParts {
+    std::unique_ptr<TrayPlatform> tray;
+    std::unique_ptr<Desktop> desktop;
+    std::filesystem::path libraryFile;
+    device::DeviceTimings timings;
+    // Print the window's state changes ("orvantix: init", "... shown", "... hidden",
+    // "... minimised", "... exit") to stderr, for tests and measurements that run the program.
+    bool traceStates = false;
+
+    // The system tray, real message boxes, the library beside the executable, and tracing when
+    // ORVANTIX_TRACE_STATES is set.
+    static MainWindowParts ForThisProcess();
+};
+
+// The program's main window: the keyboard picture with its controls, the tray icon, the About
+// window and the program's life. It receives the program's messages (WindowMessages), from the
+// device link's workers and from later starts, and handles them on its own thread.
+class COrvantixDlg : public skin::CBaseDialog, private FrontEndWindow {
+    Q_OBJECT
+
+public:
+    COrvantixDlg(app::COrvantixApp& app, MainWindowParts parts);
+    // Stops every thread that may send to the window before anything it uses goes.
+    ~COrvantixDlg() override;
+    COrvantixDlg(const COrvantixDlg&) = delete;
+    COrvantixDlg& operator=(const COrvantixDlg&) = delete;
+
+    // Loads the library and starts the device link, places the controls, seeds the user folder
+    // and queues INIT. False when the library or a window picture is missing: the program then
+    // ends silently.
+    bool Initialise();
+    // Runs until the exit preparation ends the loop; the program's exit code.
+    int Exec();
+
+    // The unapplied-changes flag and the Apply button, together.
+    void SetApplyEnabled(bool enabled) override;
+    bool ApplyEnabled() const { return applyEnabled_; }
+    // The busy indicator's picture, animated while an Apply runs.
+    void StartProgress();
+    void StopProgress();
+    // Arrow keys are kept from `list` while it has the focus.
+    void SetEffectList(QWidget* list) { effectList_ = list; }
+
+    // Hides the window, closes the secondary windows, releases the single-instance lock, the
+    // tray icon, the editing copy and the pictures, and ends the loop.
+    void PrepareExit();
+
+    WindowHandle Handle() const { return messages_.Handle(); }
+    bool Initialised() const { return initialised_; }
+    bool Exiting() const { return exiting_; }
+    CTrayIcon& TrayIcon() { return tray_; }
+    CAboutDlg* About() const { return about_.get(); }
+    KeyboardPicture* Picture() const { return picture_.get(); }
+    ProgressPicture* Progress() const { return progress_.get(); }
+    device::DeviceLink* Link() const { return link_.get(); }
+    model::ProfileStore& Store() { return store_; }
+    const app::AppPaths& Paths() const { return paths_; }
+    const lang::LanguageTable& Texts() const { return texts_; }
+
+protected:
+    // The keyboard filter: Enter and Escape never reach the main window, F1 opens the help.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    bool StartDeviceLink();
+    bool PlaceControls();
+    bool ReadFlipSetting() const;
+
+    LResult HandleMessage(const WindowMessage& message);
+    LResult OnInit(const WindowMessage& message);
+    LResult OnLang(const WindowMessage& message);
+    LResult OnOpen(const WindowMessage& message);
+    LResult OnKill(const WindowMessage& message);
+    LResult OnProf(const WindowMessage& message);
+    LResult OnKeyboardGone(const WindowMessage& message);
+    LResult OnLed(const WindowMessage& message);
+    LResult OnStartSettingsTimer(const WindowMessage& message);
+    LResult OnFirmwareOutdated(const WindowMessage& message);
+    LResult OnFrontEndCall(const WindowMessage& message);
+
+    void OnCommand(int id);
+    // Shown only while a keyboard is present; otherwise the no-device prompt. True when shown.
+    bool ShowWindow();
+    // The tray's "Open": as OPEN, without the firmware check.
+    void ShowWindowCommand();
+    // Without a tray the window is minimised instead, so the program never becomes unreachable.
+    void HideWindow();
+    void MinimiseWindow();
+    void OpenAbout();
+    void OpenHelp();
+    void CloseSecondaryWindows();
+    void StartFirmwareCheck();
+    void StartFirmwareUpdater();
+    void OnSettingsTimer();
+    void RefreshKeyPicture();
+
+    // FrontEndWindow.
+    void ShowText(const QString& text) override;
+    bool AskText(const QString& text) override;
+    void ShowAssignments(std::int32_t profile) override;
+    void SlotReset(std::uint16_t slot) override;
+
+    QString Text(std::string_view languageKey) const;
+    // Prompts sit over the window while it shows, on their own while it is hidden.
+    QWidget* PromptParent();
+    void Trace(const char* state) const;
+
+    app::COrvantixApp& app_;
+    const app::AppPaths paths_;
+    const std::unique_ptr<Desktop> desktop_;
+    const std::filesystem::path libraryFile_;
+    const device::DeviceTimings timings_;
+    const bool traceStates_;
+    lang::LanguageTable texts_;
+    QIcon icon_;
+    QString linkAddress_;
+
+    WindowMessageTarget messages_;
+    CTrayIcon tray_;
+    WindowFrontEnd frontEnd_;
+    WindowDeviceEvents deviceEvents_;
+    model::ProfileStore store_;
+    std::unique_ptr<device::HidLibrary> library_;
+    std::unique_ptr<device::DeviceLink> link_;
+    // Device work started by the window (the firmware check) runs here, off the window's thread.
+    device::SerialWorker deviceWorker_;
+    std::optional<model::LightingModel> lighting_;
+
+    std::optional<WindowPictures> pictures_;
+    std::unique_ptr<KeyboardPicture> picture_;
+    std::unique_ptr<ProgressPicture> progress_;
+    std::unique_ptr<CAboutDlg> about_;
+    QPointer<QWidget> effectList_;
+    QTimer settingsTimer_;
+    QEventLoop loop_;
+
+    bool applyEnabled_ = false;
+    bool initialised_ = false;
+    bool exiting_ = false;
+};
+
+// Builds the main window, runs it and returns the exit code: the program's MainWindowRunner.
+int RunMainWindow(app::COrvantixApp& app, MainWindowParts parts);
+
+}  // namespace orvantix::ui

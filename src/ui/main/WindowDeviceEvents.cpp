@@ -1,0 +1,56 @@
+#include "ui/main/WindowDeviceEvents.h"
+
+#include <utility>
+
+#include "ui/main/MainWindowMessages.h"
+#include "ui/main/TrayIcon.h"
+
+// Qt's "slots" keyword (a macro) would swallow the model's ProfileImage::slots; Qt's own headers
+// use Q_SLOTS, so nothing below needs it.
+#undef slots
+#include "model/ProfileStore.h"
+
+namespace orvantix::ui {
+
+WindowDeviceEvents::WindowDeviceEvents(WindowHandle window, CTrayIcon& tray,
+                                       model::FrontEnd& frontEnd)
+    : window_(std::move(window)), tray_(tray), frontEnd_(frontEnd) {}
+
+void WindowDeviceEvents::Connect(model::ProfileStore& store, device::DeviceLink& link) {
+    store_ = &store;
+    link_ = &link;
+}
+
+void WindowDeviceEvents::KeyboardGone() {
+    SendWindowMessage(window_, msg::kKeyboardGone, 0, 0);
+}
+
+void WindowDeviceEvents::KeyboardArrived() {
+    if (store_ != nullptr && link_ != nullptr) {
+        store_->ReloadFromKeyboard(*link_, false);
+    }
+    SendWindowMessage(window_, msg::kProf, msg::kProfCode, 0);
+}
+
+void WindowDeviceEvents::OpenRequested() {
+    PostWindowMessage(window_, msg::kOpen, msg::kOpenCode, 0);
+}
+
+void WindowDeviceEvents::BankChanged(bool /*bankB*/) {
+    // The window reads the bank from the device state, which is already switched.
+    SendWindowMessage(window_, msg::kLed, msg::kLedCode, 0);
+}
+
+void WindowDeviceEvents::StartSettingsTimer() {
+    PostWindowMessage(window_, kStartSettingsTimer, 0, 0);
+}
+
+void WindowDeviceEvents::SetTrayPicture(device::TrayPictureMode mode, int id) {
+    tray_.SetTrayPicture(mode, id);
+}
+
+void WindowDeviceEvents::ShowPrompt(std::string_view languageKey) {
+    frontEnd_.ShowMessage(languageKey);
+}
+
+}  // namespace orvantix::ui
