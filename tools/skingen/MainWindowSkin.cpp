@@ -139,8 +139,9 @@ constexpr QPoint kArrowStripStart{160, 662};
 constexpr int kArrowStripStep = 34;
 
 // What each whole-window picture shows. The fifth picture doubles as the selected look: a key
-// with an assignment, the chosen profile and report rate, an indicator that is on; every other
-// button looks disabled in it.
+// with an assignment, the chosen profile and report rate; every other button looks disabled in
+// it. Indicators show the normal picture when off and the hover picture when highlighted (bank
+// B, the second key group of Flip).
 enum class MainPicture { Normal, Hover, Pressed, Fifth, Off, On };
 
 struct PictureFile {
@@ -174,10 +175,7 @@ Look FifthLook(Face face) {
     if (IsKey(face)) {
         return Look::Assigned;
     }
-    if (IsChoice(face)) {
-        return Look::Selected;
-    }
-    return IsIndicator(face) ? Look::Lit : Look::Disabled;
+    return IsChoice(face) ? Look::Selected : Look::Disabled;
 }
 
 Look LookIn(MainPicture role, Face face) {
@@ -185,7 +183,7 @@ Look LookIn(MainPicture role, Face face) {
         case MainPicture::Normal:
             return Look::Rest;
         case MainPicture::Hover:
-            return Look::Hover;
+            return IsIndicator(face) ? Look::Lit : Look::Hover;
         case MainPicture::Pressed:
             return Look::Pressed;
         case MainPicture::Fifth:
@@ -207,6 +205,10 @@ QRect ArrowVariantRect(std::size_t index) {
                  button.size());
 }
 
+KeyboardGeometry Keyboard() {
+    return KeyboardGeometry(kKeyboardPlate.topLeft() + QPoint(kPlatePadding, kPlatePadding));
+}
+
 void DrawChrome(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     DrawWindowBody(painter, kWindowSize, kTitleHeight);
@@ -219,45 +221,46 @@ void DrawChrome(QPainter& painter) {
     for (const int x : kPanelDividers) {
         painter.drawLine(QPointF(x + 0.5, top), QPointF(x + 0.5, bottom));
     }
-    // The G keys stand apart from the main block.
-    const int gRule = kKeyboardPlate.left() + kPlatePadding + (kKeyUnit * 7) / 4;
+    // A rule midway between the G keys and the main block sets them apart.
+    const KeyboardGeometry keyboard = Keyboard();
+    const int gRule = (keyboard.GKeyRect(1).right() + keyboard.CapRect(0, 0, 1, 1).left()) / 2;
     painter.drawLine(QPointF(gRule + 0.5, kKeyboardPlate.top() + 20),
                      QPointF(gRule + 0.5, kKeyboardPlate.bottom() - 20));
+}
+
+QImage ChromePicture() {
+    QImage picture = BlankPicture(kWindowSize);
+    QPainter painter(&picture);
+    DrawChrome(painter);
+    return picture;
+}
+
+// The window body with every face drawn `offset` from its control, in the look `lookOf` gives.
+template <typename LookOf>
+QImage WithFaces(const WindowSkin& window, QPoint offset, LookOf lookOf) {
+    QImage picture = ChromePicture();
+    QPainter painter(&picture);
+    for (const Control& control : window.controls) {
+        DrawFace(painter, control, control.rect.translated(offset), lookOf(control));
+    }
+    return picture;
 }
 
 // A whole-window picture: faces are drawn one pixel up and left of their controls, since each
 // button shows its picture from (x - 1, y - 1).
 QImage StatePicture(const WindowSkin& window, MainPicture role) {
-    QImage picture = BlankPicture(window.size);
-    QPainter painter(&picture);
-    DrawChrome(painter);
-    for (const Control& control : window.controls) {
-        DrawFace(painter, control, control.rect.translated(-1, -1), LookIn(role, control.face));
-    }
-    return picture;
+    return WithFaces(window, QPoint(-1, -1),
+                     [role](const Control& control) { return LookIn(role, control.face); });
 }
 
-QImage ChromePicture(QSize size) {
-    QImage picture = BlankPicture(size);
-    QPainter painter(&picture);
-    DrawChrome(painter);
-    return picture;
-}
-
+// The background lies exactly under the controls.
 QImage Background(const WindowSkin& window) {
-    QImage picture = BlankPicture(window.size);
-    QPainter painter(&picture);
-    DrawChrome(painter);
-    for (const Control& control : window.controls) {
-        DrawFace(painter, control, control.rect, Look::Rest);
-    }
-    return picture;
+    return WithFaces(window, QPoint(0, 0), [](const Control&) { return Look::Rest; });
 }
 
-QImage ArrowPicture(const WindowSkin& window) {
-    QImage picture = BlankPicture(window.size);
+QImage ArrowPicture() {
+    QImage picture = ChromePicture();
     QPainter painter(&picture);
-    DrawChrome(painter);
     for (std::size_t i = 0; i < kArrowVariants.size(); ++i) {
         const Control arrow{kArrowVariants[i].key,
                             ArrowVariantRect(i),
@@ -290,10 +293,7 @@ std::string MainIni(const WindowSkin& window) {
 }  // namespace
 
 WindowSkin MainWindow() {
-    WindowSkin window{kWindowSize, {}};
-    const KeyboardGeometry keyboard(kKeyboardPlate.topLeft() +
-                                    QPoint(kPlatePadding, kPlatePadding));
-    window.controls = KeyboardControls(keyboard);
+    WindowSkin window{kWindowSize, KeyboardControls(Keyboard())};
     for (const Placed& placed : kPlacedControls) {
         window.controls.push_back({placed.key, placed.rect, placed.face, placed.glyph,
                                    QString::fromUtf8(placed.legend), QString()});
@@ -311,7 +311,7 @@ QRect MainControlRect(std::string_view key) {
 }
 
 QImage MainChrome() {
-    return ChromePicture(kWindowSize);
+    return ChromePicture();
 }
 
 void WriteMainWindow(SkinFolder& folder) {
@@ -322,7 +322,7 @@ void WriteMainWindow(SkinFolder& folder) {
     for (const PictureFile& file : kStatePictures) {
         folder.SavePicture(file.name, StatePicture(window, file.role));
     }
-    folder.SavePicture(kArrowFile, ArrowPicture(window));
+    folder.SavePicture(kArrowFile, ArrowPicture());
 }
 
 }  // namespace orvantix::skingen

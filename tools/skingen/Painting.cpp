@@ -3,8 +3,6 @@
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainterPath>
-#include <QPolygonF>
-#include <QtMath>
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -122,7 +120,7 @@ void DrawCapLegends(QPainter& painter, const QRectF& top, const Control& control
     const QRectF textBox = top.adjusted(3, 1, -3, -1);
     const int width = static_cast<int>(textBox.width());
     const bool singleCharacter = control.legend.size() <= 1;
-    const QFont font = FittedFont(control.legend, width, singleCharacter ? 14 : 11, 7, true);
+    const QFont font = FittedFont(control.legend, width, singleCharacter ? 15 : 11, 7, true);
     if (control.shifted.isEmpty()) {
         if (look == Look::Lit) {
             DrawGlowingText(painter, textBox, control.legend, font, colours.legend);
@@ -136,7 +134,7 @@ void DrawCapLegends(QPainter& painter, const QRectF& top, const Control& control
     const QRectF lower(textBox.left(), textBox.top() + half, textBox.width(), half);
     DrawText(painter, upper, control.shifted, FittedFont(control.shifted, width, 11, 7, false),
              colours.secondary, Qt::AlignHCenter | Qt::AlignBottom);
-    DrawText(painter, lower, control.legend, FittedFont(control.legend, width, 12, 7, true),
+    DrawText(painter, lower, control.legend, FittedFont(control.legend, width, 14, 7, true),
              colours.legend, Qt::AlignHCenter | Qt::AlignTop);
 }
 
@@ -162,7 +160,8 @@ void DrawGKey(QPainter& painter, const Control& control, const QRect& rect, Look
     const CapColours colours = CapColoursFor(look);
     DrawCapBody(painter, rect, colours, look);
     const QRectF top = CapTopSurface(rect, look);
-    QColor legend = look == Look::Rest || look == Look::Lit ? theme::kGLegend : colours.legend;
+    const QColor legend =
+        look == Look::Rest || look == Look::Lit ? theme::kGLegend : colours.legend;
     const QRectF corner = top.adjusted(4, 1, -2, -2);
     DrawText(painter, corner, control.legend, SkinFont(10, true), legend,
              Qt::AlignLeft | Qt::AlignTop);
@@ -207,11 +206,10 @@ ButtonColours ButtonColoursFor(Look look) {
     return {kButtonTop, kButtonBottom, kButtonBorder, kGlyph};
 }
 
-void DrawButtonBody(QPainter& painter, const QRect& rect, const ButtonColours& colours,
-                    const QColor* fillOverride = nullptr) {
+void DrawButtonBody(QPainter& painter, const QRect& rect, const ButtonColours& colours) {
     QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
-    gradient.setColorAt(0, fillOverride ? *fillOverride : colours.top);
-    gradient.setColorAt(1, fillOverride ? fillOverride->darker(115) : colours.bottom);
+    gradient.setColorAt(0, colours.top);
+    gradient.setColorAt(1, colours.bottom);
     painter.setPen(QPen(colours.border, colours.borderWidth));
     painter.setBrush(gradient);
     painter.drawRoundedRect(StrokeRect(rect), kButtonRadius, kButtonRadius);
@@ -236,14 +234,15 @@ void DrawIconButton(QPainter& painter, const Control& control, const QRect& rect
 
 void DrawCloseButton(QPainter& painter, const Control& control, const QRect& rect, Look look) {
     ButtonColours colours = ButtonColoursFor(look);
+    // Closing ends the program, so the button turns red under the pointer.
     if (look == Look::Hover || look == Look::Pressed) {
         const QColor fill = look == Look::Hover ? theme::kDanger : theme::kDanger.darker(140);
+        colours.top = fill;
+        colours.bottom = fill.darker(115);
         colours.border = fill.lighter(130);
         colours.glyph = Qt::white;
-        DrawButtonBody(painter, rect, colours, &fill);
-    } else {
-        DrawButtonBody(painter, rect, colours);
     }
+    DrawButtonBody(painter, rect, colours);
     DrawGlyph(painter, control.glyph, GlyphBox(rect, look), colours.glyph);
 }
 
@@ -352,9 +351,10 @@ void DrawBankIndicator(QPainter& painter, const QRect& rect, Look look) {
     const QRectF right = left.translated(rect.width() / 2.0, 0);
     const QFont font = SkinFont(13, true);
     const QColor dim = theme::kLegendDim;
-    const QColor lit = look == Look::Hover     ? QColor(Qt::white)
-                       : look == Look::Pressed ? theme::kAccentPressed
-                                               : theme::kLegend;
+    const QColor lit = look == Look::Hover      ? QColor(Qt::white)
+                       : look == Look::Pressed  ? theme::kAccentPressed
+                       : look == Look::Disabled ? theme::kLegendSecondary.darker(130)
+                                                : theme::kLegend;
     DrawText(painter, left, QStringLiteral("A"), font, bankB ? dim : lit);
     DrawText(painter, right, QStringLiteral("B"), font, bankB ? lit : dim);
     const qreal ledY = rect.bottom() - 8.0;
