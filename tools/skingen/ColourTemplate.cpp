@@ -25,9 +25,10 @@ constexpr double kLeftEdge = -kMainBlockOffset;
 constexpr double kRightEdge = kBlockWidthUnits - kMainBlockOffset;
 // Slots without a key of the picture are spread over the same area by their row and column.
 constexpr int kSlotsPerRow = 20;
+// The main window's control ids of Fn and of G1..G9, which name them in the colour-slot table.
 constexpr std::uint16_t kFnControl = 1174;
-constexpr std::array<std::uint16_t, 9> kGKeyControls{1000, 1001, 1002, 1003, 1004,
-                                                     1140, 1141, 1142, 1143};
+constexpr std::array<std::uint16_t, kGKeys> kGKeyControls{1000, 1001, 1002, 1003, 1004,
+                                                          1140, 1141, 1142, 1143};
 
 KeyPosition Centre(const KeyPlace& place) {
     return {place.col + place.width / 2, place.row + place.height / 2};
@@ -39,8 +40,7 @@ std::optional<KeyPosition> PositionOfControl(std::uint16_t controlId) {
     }
     const auto g = std::find(kGKeyControls.begin(), kGKeyControls.end(), controlId);
     if (g != kGKeyControls.end()) {
-        const double index = static_cast<double>(g - kGKeyControls.begin());
-        return KeyPosition{kLeftEdge + 0.75, index * 0.75 + 0.375};
+        return Centre(GKeyPlace(static_cast<int>(g - kGKeyControls.begin()) + 1));
     }
     for (const model::KeyButton& button : model::KeyButtonTable) {
         if (button.controlId == controlId) {

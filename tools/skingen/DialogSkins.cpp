@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "Painting.h"
 #include "Theme.h"
@@ -22,8 +24,8 @@ struct Placed {
     Group group = Group::Window;
 };
 
-// Draws every image button of `controls` in `look`, one pixel up and left of its rectangle,
-// over the window body that `chrome` draws.
+// The window body that `chrome` draws, with every face of `window` in `look`, drawn `offset`
+// from its control.
 template <typename Chrome>
 QImage StatePicture(const WindowSkin& window, Chrome chrome, Look look, QPoint offset) {
     QImage picture = BlankPicture(window.size);

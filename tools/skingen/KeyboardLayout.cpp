@@ -176,12 +176,12 @@ Control KeyControl(const KeyboardGeometry& geometry, const KeyPlace& place, std:
 
 }  // namespace
 
-const std::array<KeyPlace, kPlacedKeys>& KeyPlaces() {
-    return kKeyPlaces;
-}
-
 const KeyPlace& FnPlace() {
     return kFnPlace;
+}
+
+KeyPlace GKeyPlace(int number) {
+    return {0, kGColumn, (number - 1) * kGKeyPitch, kGKeyWidth, kGKeyPitch, "", ""};
 }
 
 QRect KeyboardGeometry::CapRect(double col, double row, double width, double height) const {
@@ -198,15 +198,11 @@ QRect KeyboardGeometry::CapRect(const KeyPlace& place) const {
 }
 
 QRect KeyboardGeometry::GKeyRect(int number) const {
-    return CapRect(kGColumn, (number - 1) * kGKeyPitch, kGKeyWidth, kGKeyPitch);
+    return CapRect(GKeyPlace(number));
 }
 
 QRect KeyboardGeometry::IndicatorRect(int index) const {
     return CapRect(kPad + index, kFunctionRow, 1, 1);
-}
-
-QRect KeyboardGeometry::BlockRect() const {
-    return QRect(topLeft_, QSize(ToPixels(kBlockWidthUnits), ToPixels(kBlockHeightUnits)));
 }
 
 std::vector<Control> KeyboardControls(const KeyboardGeometry& geometry) {

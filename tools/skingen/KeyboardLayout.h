@@ -32,9 +32,10 @@ struct KeyPlace {
 };
 
 inline constexpr std::size_t kPlacedKeys = model::kKeyButtons;
-const std::array<KeyPlace, kPlacedKeys>& KeyPlaces();
 // Fn has no key code of its own; it sits in the bottom row.
 const KeyPlace& FnPlace();
+// G1..G9 (number 1..9), stacked in three-quarter units down the column left of the main block.
+KeyPlace GKeyPlace(int number);
 
 inline constexpr int kGKeys = 9;
 // Width of the keyboard picture in key units, from the left edge of the G column to the right
@@ -52,11 +53,9 @@ public:
     // The cap of a key spanning the given units of the main block.
     QRect CapRect(double col, double row, double width, double height) const;
     QRect CapRect(const KeyPlace& place) const;
-    // G1..G9 (number 1..9), stacked in three-quarter units down the left column.
     QRect GKeyRect(int number) const;
     // The four indicator cells over the keypad, left to right: Num, Caps, Scroll, bank.
     QRect IndicatorRect(int index) const;
-    QRect BlockRect() const;
 
 private:
     QPoint topLeft_;

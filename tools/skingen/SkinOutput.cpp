@@ -8,8 +8,8 @@ namespace orvantix::skingen {
 
 namespace {
 
-// Close to lossless: faces are cut from these pictures next to the same pixels of the
-// background, so compression noise must not show as seams.
+// Faces are cut from these pictures and shown beside the background, so they must stay close to
+// what was drawn; only JPEG's colour blocks remain.
 constexpr int kJpegQuality = 95;
 
 bool IsJpeg(const std::filesystem::path& file) {
