@@ -48,12 +48,14 @@ std::vector<std::pair<std::string, QRect>> AllRects(const ini::IniDocument& file
 
 template <typename Names>
 void ExpectDisjoint(const ini::IniDocument& file, const Names& names, std::string_view what) {
-    const std::vector<std::string> keys(names.begin(), names.end());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const QRect a = RectOf(file, skin::kButtonSection, keys[i]);
-        for (std::size_t j = i + 1; j < keys.size(); ++j) {
-            const QRect b = RectOf(file, skin::kButtonSection, keys[j]);
-            EXPECT_FALSE(a.intersects(b)) << what << ": " << keys[i] << " and " << keys[j];
+    std::vector<std::pair<std::string, QRect>> rects;
+    for (const auto& name : names) {
+        rects.emplace_back(std::string(name), RectOf(file, skin::kButtonSection, name));
+    }
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        for (std::size_t j = i + 1; j < rects.size(); ++j) {
+            EXPECT_FALSE(rects[i].second.intersects(rects[j].second))
+                << what << ": " << rects[i].first << " and " << rects[j].first;
         }
     }
 }

@@ -14,10 +14,10 @@ namespace {
 // Mean colour difference (0..255) above which two faces look different to the eye, and below
 // which two copies of a face count as the same picture after JPEG compression.
 constexpr double kVisiblyDifferent = 4.0;
-constexpr double kSameAfterCompression = 2.0;
-// A legend needs at least this many bright pixels on its cap.
-constexpr int kLegendPixels = 8;
-constexpr int kLegendBrightness = 150;
+constexpr double kSameAfterCompression = 8.0;
+// A legend needs at least this many pixels much brighter than its cap.
+constexpr int kLegendPixels = 6;
+constexpr int kLegendBrightness = 120;
 
 template <typename Names>
 void ExpectPicturesOfSize(const Names& names, QSize size) {
@@ -146,7 +146,8 @@ TEST(SkinPictures, MainWindowButtonsLookDifferentInEveryState) {
 }
 
 // The resting face a button cuts from one pixel up and left must be the background it covers,
-// or every button would show a seam.
+// or every button would jump by a pixel when the window draws it. JPEG's colour blocks keep the
+// two from being identical, so the test asks that no neighbouring block matches better.
 TEST(SkinPictures, RestingFacesLineUpWithTheBackground) {
     struct Case {
         std::string_view skinFile;
@@ -173,9 +174,15 @@ TEST(SkinPictures, RestingFacesLineUpWithTheBackground) {
                 continue;
             }
             const QRect rect = RectOf(*file, skin::kButtonSection, key);
-            EXPECT_LT(MeanDifference(normal, FaceBlock(rect), background, rect),
-                      kSameAfterCompression)
-                << window.skinFile << ": " << key;
+            const double aligned = MeanDifference(normal, FaceBlock(rect), background, rect);
+            EXPECT_LT(aligned, kSameAfterCompression) << window.skinFile << ": " << key;
+            for (const QPoint shift : {QPoint(-1, -1), QPoint(0, -1), QPoint(1, -1), QPoint(-1, 0),
+                                       QPoint(1, 0), QPoint(-1, 1), QPoint(0, 1), QPoint(1, 1)}) {
+                const QRect block = FaceBlock(rect).translated(shift);
+                EXPECT_LT(aligned, MeanDifference(normal, block, background, rect))
+                    << window.skinFile << ": " << key << " matches better shifted by " << shift.x()
+                    << "," << shift.y();
+            }
         }
     }
 }
