@@ -9,7 +9,7 @@
 #include "model/ByteOrder.h"
 #include "model/KeyImage.h"
 #include "tests/integration/support/LinkHarness.h"
-#include "tests/unit/keyimage/RecordingFrontEnd.h"
+#include "tests/unit/support/RecordingFrontEnd.h"
 
 namespace orvantix::model {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/MacroList.h"
-#include "tests/unit/keyimage/RecordingFrontEnd.h"
+#include "tests/unit/support/RecordingFrontEnd.h"
 
 namespace orvantix::model {
 namespace {

@@ -175,9 +175,9 @@ TEST_F(ProfileStoreDeviceTest, ImportWritesTheMacroAreaThenKeyTables0To2InOneUpd
     EXPECT_EQ(CountCommand(sent, device::command::kBeginUpdate), 1u);
     EXPECT_EQ(CountCommand(sent, device::command::kEndUpdate), 1u);
     EXPECT_EQ(CountCommand(sent, device::command::kWriteKeyTable), 3u * 9u);
-    EXPECT_TRUE(frontEnd_.Messages().empty());
-    EXPECT_EQ(frontEnd_.ApplyStates(), std::vector<bool>{false});
-    EXPECT_EQ(frontEnd_.ShownProfiles(), std::vector<std::int32_t>{0});
+    EXPECT_TRUE(frontEnd_.MessageLines().empty());
+    EXPECT_EQ(frontEnd_.applyEnabled, std::vector<bool>{false});
+    EXPECT_EQ(frontEnd_.shownProfiles, std::vector<std::int32_t>{0});
     EXPECT_TRUE(store_.EditingCopy().HasTable());
     // No keyboard has made a working file yet, so the import saved none.
     EXPECT_FALSE(stdfs::exists(store_.WorkingProfileFile()));
@@ -207,11 +207,11 @@ TEST_F(ProfileStoreDeviceTest, ReloadFromKeyboardFillsTheWorkingFileAndTheEditin
     EXPECT_EQ(EditingImage(), expected);
     EXPECT_EQ(DecodeFile(store_.WorkingProfileFile()), expected);
     EXPECT_TRUE(stdfs::exists(test::PathsIn(dir_).UserSchemeFile(2)));  // the folder was seeded
-    EXPECT_EQ(frontEnd_.ApplyStates(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(frontEnd_.applyEnabled, (std::vector<bool>{false, false}));
 
     EXPECT_EQ(store_.ReloadFromKeyboard(*link_, true), 1);
-    EXPECT_EQ(frontEnd_.ApplyStates(), (std::vector<bool>{false, false}));
-    EXPECT_EQ(frontEnd_.ShownProfiles(), (std::vector<std::int32_t>{0, 0, 0}));
+    EXPECT_EQ(frontEnd_.applyEnabled, (std::vector<bool>{false, false}));
+    EXPECT_EQ(frontEnd_.shownProfiles, (std::vector<std::int32_t>{0, 0, 0}));
 }
 
 TEST_F(ProfileStoreDeviceTest, ImportSavesTheWorkingFileOnceItExists) {
@@ -256,11 +256,11 @@ TEST_F(ProfileStoreDeviceTest, RefusedImportsSayWhyAndChangeNothing) {
     EXPECT_EQ(store_.ImportProfile(dir_ / "missing.fwc", *link_), ImportResult::Refused);
     EXPECT_EQ(store_.ImportProfile(shortFile, *link_), ImportResult::Refused);
     EXPECT_EQ(
-        frontEnd_.Messages(),
+        frontEnd_.MessageLines(),
         (std::vector<std::string>{"PROFILE_FORMAT_ERROR " + broken.string(), "MAIN_PROMPT_INPORT",
                                   "MAIN_PROMPT_INPORT", "MAIN_PROMPT_INPORT"}));
     EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
-    EXPECT_TRUE(frontEnd_.ApplyStates().empty());
+    EXPECT_TRUE(frontEnd_.applyEnabled.empty());
     EXPECT_EQ(EditingImage(), ProfileImage{});
     EXPECT_TRUE(store_.EditingCopy().HasTable());
 }
@@ -274,7 +274,7 @@ TEST_F(ProfileStoreDeviceTest, ImportOfAFileShorterThanItsHeaderEmptiesTheCopyAn
     EXPECT_EQ(store_.ImportProfile(file, *link_), ImportResult::LoadFailed);
     EXPECT_FALSE(store_.EditingCopy().HasTable());
     EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
-    EXPECT_EQ(frontEnd_.ApplyStates(), std::vector<bool>{false});
+    EXPECT_EQ(frontEnd_.applyEnabled, std::vector<bool>{false});
 }
 
 class ProfileStoreWithoutKeyboardTest : public ::testing::Test {
@@ -303,8 +303,8 @@ TEST_F(ProfileStoreWithoutKeyboardTest, ReloadGivesAnEmptyProfileAndNoWorkingFil
     }
     EXPECT_FALSE(stdfs::exists(store_.WorkingProfileFile()));
     EXPECT_TRUE(stdfs::is_directory(test::PathsIn(dir_).userDataFolder));
-    EXPECT_EQ(frontEnd_.ShownProfiles(), std::vector<std::int32_t>{-1});
-    EXPECT_EQ(frontEnd_.ApplyStates(), std::vector<bool>{false});
+    EXPECT_EQ(frontEnd_.shownProfiles, std::vector<std::int32_t>{-1});
+    EXPECT_EQ(frontEnd_.applyEnabled, std::vector<bool>{false});
 }
 
 TEST_F(ProfileStoreWithoutKeyboardTest, ReadBackAndWriteFail) {

@@ -81,7 +81,8 @@ TEST_P(ProfileValidationTest, ChecksTheHeader) {
 
     EXPECT_EQ(store_.ValidateProfileFile(file), GetParam().expected);
     const std::vector<std::string> format{"PROFILE_FORMAT_ERROR " + file.string()};
-    EXPECT_EQ(frontEnd_.Messages(), GetParam().formatMessage ? format : std::vector<std::string>{});
+    EXPECT_EQ(frontEnd_.MessageLines(),
+              GetParam().formatMessage ? format : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProfileStoreTest, MissingFileIsRefusedSilently) {
     EXPECT_EQ(store_.ValidateProfileFile(dir_ / "absent.fwc"), 0);
     EXPECT_EQ(store_.LoadProfileFile(dir_ / "absent.fwc"), 0);
-    EXPECT_TRUE(frontEnd_.Messages().empty());
+    EXPECT_TRUE(frontEnd_.MessageLines().empty());
 }
 
 TEST_F(ProfileStoreTest, FileOf4GBIsRefusedSilently) {
@@ -157,12 +158,12 @@ TEST_F(ProfileStoreTest, FileOf4GBIsRefusedSilently) {
     ASSERT_EQ(::truncate(file.c_str(), off_t{1} << 32), 0);
     EXPECT_EQ(store_.ValidateProfileFile(file), 0);
     EXPECT_EQ(store_.LoadProfileFile(file), 0);
-    EXPECT_TRUE(frontEnd_.Messages().empty());
+    EXPECT_TRUE(frontEnd_.MessageLines().empty());
 }
 
 TEST_F(ProfileStoreTest, FolderIsNoFileToOpen) {
     EXPECT_EQ(store_.ValidateProfileFile(dir_.path()), validation::kCannotOpen);
-    EXPECT_TRUE(frontEnd_.Messages().empty());
+    EXPECT_TRUE(frontEnd_.MessageLines().empty());
 }
 
 // Permission bits do not stop root, so a child process that gives up root first validates.
