@@ -247,6 +247,7 @@ LResult COrvantixDlg::OnLang(const WindowMessage& message) {
 }
 
 LResult COrvantixDlg::OnOpen(const WindowMessage& /*message*/) {
+    Trace("open");
     if (ShowWindow()) {
         StartFirmwareCheck();
     }

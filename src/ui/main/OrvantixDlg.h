@@ -43,8 +43,9 @@ struct MainWindowParts {
     std::unique_ptr<Desktop> desktop;
     std::filesystem::path libraryFile;
     device::DeviceTimings timings;
-    // Print the window's state changes ("orvantix: init", "... shown", "... hidden",
-    // "... minimised", "... exit") to stderr, for tests and measurements that run the program.
+    // Print the window's state changes and requests ("orvantix: init", "... open", "... shown",
+    // "... hidden", "... minimised", "... exit") to stderr, for tests and measurements that run
+    // the program.
     bool traceStates = false;
 
     // The system tray, real message boxes, the library beside the executable, and tracing when

@@ -1,0 +1,196 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QIcon>
+#include <QMenu>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/OrvantixApp.h"
+#include "app/SingleInstance.h"
+#include "tests/unit/support/TempDir.h"
+#include "ui/main/Desktop.h"
+#include "ui/main/OrvantixDlg.h"
+#include "ui/main/TrayIcon.h"
+#include "vkbd/VirtualKeyboard.h"
+
+// The program in this process, as its main() runs it, over the real library, the real skin and
+// language file in bin/, virtual keyboards in the test's own folder, a fake tray and recorded
+// prompts.
+namespace orvantix::test {
+
+// Runs this thread's events until `done` holds; false after a deadline far beyond any normal
+// run, so a fault fails the test instead of hanging it.
+template <typename Predicate>
+bool ProcessEventsUntil(Predicate done) {
+    constexpr std::chrono::seconds kDeadline{30};
+    // Wakes the wait now and then for conditions that other threads change without an event.
+    constexpr int kRecheckMs = 10;
+    QTimer recheck;
+    recheck.start(kRecheckMs);
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// What the program did to the tray.
+struct TrayLog {
+    bool available = true;
+    bool shown = false;
+    int iconChanges = 0;
+    QString toolTip;
+};
+
+class FakeTrayPlatform final : public ui::TrayPlatform {
+public:
+    explicit FakeTrayPlatform(std::shared_ptr<TrayLog> log) : log_(std::move(log)) {}
+
+    bool IsAvailable() const override { return log_->available; }
+    void Show() override { log_->shown = true; }
+    void Hide() override { log_->shown = false; }
+    void SetIcon(const QIcon&) override { ++log_->iconChanges; }
+    void SetToolTip(const QString& text) override { log_->toolTip = text; }
+    void SetContextMenu(QMenu*) override {}
+    void SetDoubleClickAction(std::function<void()>) override {}
+
+private:
+    std::shared_ptr<TrayLog> log_;
+};
+
+// What the program showed and started; questions take the queued answers, then No.
+struct DesktopLog {
+    struct Box {
+        QString caption;
+        QString text;
+    };
+    std::vector<Box> informs;
+    std::vector<QString> questions;
+    std::deque<bool> answers;
+    std::vector<QUrl> urls;
+    std::vector<std::filesystem::path> programs;
+};
+
+class RecordingDesktop final : public ui::Desktop {
+public:
+    explicit RecordingDesktop(std::shared_ptr<DesktopLog> log) : log_(std::move(log)) {}
+
+    void Inform(QWidget*, const QString& caption, const QString& text) override {
+        log_->informs.push_back({caption, text});
+    }
+    bool AskYesNo(QWidget*, const QString&, const QString& text) override {
+        log_->questions.push_back(text);
+        if (log_->answers.empty()) {
+            return false;
+        }
+        const bool answer = log_->answers.front();
+        log_->answers.pop_front();
+        return answer;
+    }
+    void OpenUrl(const QUrl& url) override { log_->urls.push_back(url); }
+    void StartProgram(const std::filesystem::path& program, const QStringList&,
+                      const std::filesystem::path&) override {
+        log_->programs.push_back(program);
+    }
+
+private:
+    std::shared_ptr<DesktopLog> log_;
+};
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    using Scenario = std::function<void(ui::COrvantixDlg&)>;
+
+    MainWindowFixture() {
+        for (const auto& [variable, folder] :
+             {std::pair{"XDG_RUNTIME_DIR", RuntimeFolder()}, std::pair{"XDG_DATA_HOME", DataHome()},
+              std::pair{"XDG_CONFIG_HOME", dir_ / "config"},
+              std::pair{"ORVANTIX_VKBD_DIR", KeyboardFolder()}}) {
+            std::filesystem::create_directories(folder);
+            ::setenv(variable, folder.c_str(), 1);
+        }
+        // The runtime folder is accepted only when nobody else may enter it.
+        ::chmod(RuntimeFolder().c_str(), S_IRWXU);
+    }
+
+    std::filesystem::path RuntimeFolder() const { return dir_ / "run"; }
+    std::filesystem::path DataHome() const { return dir_ / "data"; }
+    std::filesystem::path KeyboardFolder() const { return dir_ / "vkbd"; }
+
+    vkbd::VirtualKeyboard& PlugKeyboard() {
+        keyboard_ = std::make_unique<vkbd::VirtualKeyboard>("kb", KeyboardFolder());
+        EXPECT_TRUE(keyboard_->Plug()) << keyboard_->LastError();
+        return *keyboard_;
+    }
+    vkbd::VirtualKeyboard& Keyboard() { return *keyboard_; }
+
+    // Runs the program with `arguments` from the installation at `executable`; `scenario` runs
+    // inside the window's loop, and the program is ended afterwards if it still runs. The
+    // program's exit code.
+    int RunProgram(std::vector<std::string> arguments, Scenario scenario,
+                   std::filesystem::path executable = ORVANTIX_BIN_DIR "/orvantix",
+                   std::filesystem::path library = ORVANTIX_BIN_DIR "/libTarnvel.so") {
+        app::AppEnvironment environment;
+        environment.executable = std::move(executable);
+        environment.registryFile = dir_ / "config" / "registry.txt";
+        environment.runtimeFolder = RuntimeFolder();
+        environment.processId = ::getpid();
+        environment.findProcess = [](std::string_view) { return pid_t{0}; };
+        environment.signalInstance = app::SignalRunningInstance;
+        environment.startCompanion = [](const std::filesystem::path&) {};
+        app::COrvantixApp app(std::move(environment), [&](app::COrvantixApp& self) {
+            ui::COrvantixDlg window(self, Parts(library));
+            if (!window.Initialise()) {
+                return 0;
+            }
+            QTimer::singleShot(0, &window, [&] {
+                scenario(window);
+                window.PrepareExit();
+            });
+            return window.Exec();
+        });
+        return app.Run(arguments);
+    }
+
+    ui::MainWindowParts Parts(const std::filesystem::path& library) const {
+        ui::MainWindowParts parts;
+        parts.tray = std::make_unique<FakeTrayPlatform>(tray_);
+        parts.desktop = std::make_unique<RecordingDesktop>(desktop_);
+        parts.libraryFile = library;
+        return parts;
+    }
+
+    // The text of a language key in the installed language file.
+    static QString LanguageText(std::string_view key) {
+        const lang::LanguageTable texts(lang::LanguageEnvironment{ORVANTIX_BIN_DIR, nullptr});
+        return QString::fromStdString(texts.LookupText(key));
+    }
+
+    static bool ShownWithKeyboard(ui::COrvantixDlg& window) {
+        return window.isVisible() && window.TrayIcon().CurrentPicture() == device::tray::kKeyboard;
+    }
+
+    TempDir dir_;
+    std::shared_ptr<TrayLog> tray_ = std::make_shared<TrayLog>();
+    std::shared_ptr<DesktopLog> desktop_ = std::make_shared<DesktopLog>();
+    std::unique_ptr<vkbd::VirtualKeyboard> keyboard_;
+};
+
+}  // namespace orvantix::test

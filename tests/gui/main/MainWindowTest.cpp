@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "app/SingleInstance.h"
+#include "tests/gui/main/MainWindowFixture.h"
+#include "ui/main/MainControls.h"
+#include "ui/main/MainWindowMessages.h"
+#include "ui/skin/SkinMask.h"
+
+// Qt's "slots" keyword (a macro) would swallow the model's ProfileImage::slots.
+#undef slots
+#include "model/KeyAssignment.h"
+#include "model/KeyCatalogue.h"
+
+namespace orvantix::test {
+namespace {
+
+using ui::COrvantixDlg;
+using ui::WindowMessage;
+namespace id = ui::controls::id;
+
+constexpr int kKeyA = 1058;
+constexpr int kG1 = 1000;
+
+ui::LResult Send(COrvantixDlg& window, std::uint32_t message, ui::WParam code) {
+    return ui::SendWindowMessage(window.Handle(), message, code, 0);
+}
+
+class MainWindow : public MainWindowFixture {};
+
+TEST_F(MainWindow, StartWithKeyboardShowsTheWindowAndTheKeyboardInTheTray) {
+    PlugKeyboard();
+    const int exitCode = RunProgram({}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ShownWithKeyboard(window); }));
+        EXPECT_TRUE(tray_->shown);
+        EXPECT_EQ(tray_->toolTip, LanguageText("KEYBOARD_TRAY_DESC"));
+        EXPECT_EQ(window.windowTitle(), LanguageText("MAIN_CAPTION"));
+        EXPECT_EQ(window.Picture()->Button(id::kOk)->text(), LanguageText("PROFILE_OK"));
+        EXPECT_EQ(window.Picture()->Button(kG1)->text(), "A1");
+        EXPECT_FALSE(window.Picture()->Button(id::kApply)->isEnabled());
+        EXPECT_TRUE(desktop_->informs.empty());
+    });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(tray_->shown);
+}
+
+TEST_F(MainWindow, StartWithoutKeyboardStaysHiddenAndOpenOnlyTellsThatNoneIsThere) {
+    RunProgram({}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
+        EXPECT_EQ(window.TrayIcon().CurrentPicture(), device::tray::kNoKeyboard);
+
+        emit window.TrayIcon().CommandChosen(ui::CTrayIcon::kCommandOpen);
+        ASSERT_EQ(desktop_->informs.size(), 1u);
+        EXPECT_EQ(desktop_->informs[0].text, LanguageText("MAIN_NO_DEVICE_PROMPT"));
+        EXPECT_TRUE(desktop_->informs[0].caption.isEmpty());
+        EXPECT_FALSE(window.isVisible());
+
+        // A keyboard plugged in later is shown in the tray but does not bring the window up.
+        PlugKeyboard();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return window.TrayIcon().CurrentPicture() == device::tray::kKeyboard; }));
+        EXPECT_FALSE(window.isVisible());
+    });
+}
+
+TEST_F(MainWindow, StartSwitchKeepsTheWindowHiddenWhenTheKeyboardIsThere) {
+    PlugKeyboard();
+    RunProgram({"/start"}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return window.TrayIcon().CurrentPicture() == device::tray::kKeyboard; }));
+        EXPECT_FALSE(window.isVisible());
+
+        emit window.TrayIcon().CommandChosen(ui::CTrayIcon::kCommandOpen);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(desktop_->questions.empty());
+    });
+}
+
+TEST_F(MainWindow, UnpluggingHidesTheWindowAndClosesAbout) {
+    PlugKeyboard();
+    RunProgram({}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ShownWithKeyboard(window); }));
+        emit window.TrayIcon().CommandChosen(ui::CTrayIcon::kCommandAbout);
+        ASSERT_TRUE(window.About()->IsOpen());
+
+        Keyboard().Unplug();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return window.TrayIcon().CurrentPicture() == device::tray::kNoKeyboard; }));
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(window.About()->IsOpen());
+        EXPECT_FALSE(window.About()->isVisible());
+    });
+}
+
+TEST_F(MainWindow, AboutOpensOnceInTheCurrentLanguage) {
+    RunProgram({}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
+        emit window.TrayIcon().CommandChosen(ui::CTrayIcon::kCommandAbout);
+        ui::CAboutDlg& about = *window.About();
+        ASSERT_TRUE(about.isVisible());
+        EXPECT_EQ(about.windowTitle(), LanguageText("LANG_ABOUT_TITLE"));
+        EXPECT_FALSE(about.Open());
+
+        about.reject();
+        EXPECT_FALSE(about.IsOpen());
+        EXPECT_FALSE(window.Exiting());
+        EXPECT_TRUE(about.Open());
+    });
+}
+
+TEST_F(MainWindow, MessagesWithAWrongCodeAreIgnored) {
+    PlugKeyboard();
+    RunProgram({"/Start"}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return window.TrayIcon().CurrentPicture() == device::tray::kKeyboard; }));
+        EXPECT_EQ(Send(window, ui::msg::kOpen, ui::msg::kKillCode), 0);
+        EXPECT_EQ(Send(window, ui::msg::kOpen, ui::msg::kOpenCode + 1), 0);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(Send(window, ui::msg::kKill, ui::msg::kOpenCode), 0);
+        EXPECT_EQ(Send(window, ui::msg::kKill, ui::msg::FourCharCode("KILL")), 0);
+        EXPECT_FALSE(window.Exiting());
+
+        Send(window, ui::msg::kOpen, ui::msg::kOpenCode);
+        EXPECT_TRUE(window.isVisible());
+        Send(window, ui::msg::kKill, ui::msg::kKillCode);
+        EXPECT_TRUE(window.Exiting());
+    });
+}
+
+TEST_F(MainWindow, TrayPictureFollowsTheKeyboardAndItsIndicator) {
+    PlugKeyboard();
+    RunProgram({"/Start"}, [&](COrvantixDlg& window) {
+        const auto picture = [&] { return window.TrayIcon().CurrentPicture(); };
+        ASSERT_TRUE(ProcessEventsUntil([&] { return picture() == device::tray::kKeyboard; }));
+        const int changes = tray_->iconChanges;
+
+        // Turning off an indicator that is not on changes nothing; the next change shows that it
+        // was handled, since the keyboard's notifications are taken in order.
+        Keyboard().SetIndicator(false);
+        Keyboard().SetIndicator(true);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return picture() == device::tray::kIndicator; }));
+        EXPECT_EQ(tray_->iconChanges, changes + 1);
+
+        Keyboard().SetIndicator(true);
+        Keyboard().SetIndicator(false);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return picture() == device::tray::kKeyboard; }));
+        EXPECT_EQ(tray_->iconChanges, changes + 2);
+
+        Keyboard().Unplug();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return picture() == device::tray::kNoKeyboard; }));
+        EXPECT_EQ(tray_->iconChanges, changes + 3);
+    });
+}
+
+// The keyboard is the master copy: an arrival reads it back, and the key picture marks what the
+// keyboard's active profile assigns, also on the G keys of the bank shown.
+TEST_F(MainWindow, ArrivalMarksTheKeysTheKeyboardAssigns) {
+    PlugKeyboard();
+    RunProgram({"/Start"}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return window.TrayIcon().CurrentPicture() == device::tray::kKeyboard; }));
+        ui::KeyboardPicture& picture = *window.Picture();
+        EXPECT_FALSE(picture.Button(kKeyA)->IsSelected());
+        EXPECT_FALSE(picture.Button(kG1)->IsSelected());
+
+        model::ProfileStore& store = window.Store();
+        {
+            const auto lock = store.EditingCopy().Take();
+            model::KeyAssignmentTable& slots = store.EditingCopy().Image().slots;
+            const model::KeyAssignment toB{model::assignment::kKey, 0, 0x30};
+            slots[model::TableIndex(0, model::KeyIndexFromCode(0x1E))] = toB;
+            model::KeyAssignment& g1 = slots[model::TableIndex(0, model::kFirstGKeySlot)];
+            g1.type = model::assignment::kKey;
+            g1.value = 0x30;
+        }
+        ASSERT_EQ(store.WriteFromEditingCopy(*window.Link(), false), 1);
+        store.InstallEmptyProfile();
+
+        Keyboard().Unplug();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return window.TrayIcon().CurrentPicture() == device::tray::kNoKeyboard; }));
+        ASSERT_TRUE(Keyboard().Plug());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return picture.Button(kKeyA)->IsSelected(); }));
+        EXPECT_TRUE(picture.Button(kG1)->IsSelected());
+        EXPECT_FALSE(picture.Button(kG1 + 1)->IsSelected());
+        EXPECT_TRUE(picture.Button(id::kFirstProfile)->IsSelected());
+        EXPECT_FALSE(window.ApplyEnabled());
+
+        // Bank B has nothing on G1, and its keys are captioned B1..B5.
+        Keyboard().PressBankButton();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return picture.Button(kG1)->text() == "B1"; }));
+        EXPECT_FALSE(picture.Button(kG1)->IsSelected());
+        EXPECT_TRUE(picture.Button(kKeyA)->IsSelected());
+    });
+}
+
+struct FirmwareCase {
+    std::uint16_t version;
+    bool asked;
+};
+
+void PrintTo(const FirmwareCase& firmware, std::ostream* out) {
+    *out << "firmware " << std::hex << firmware.version;
+}
+
+class FirmwareCheck : public MainWindowFixture,
+                      public ::testing::WithParamInterface<FirmwareCase> {};
+
+// Each OPEN reads the information block once, in order, on one worker: after the second read
+// the first check has posted whatever it found.
+TEST_P(FirmwareCheck, OnlyOldFirmwareLeadsToTheUpdatePrompt) {
+    PlugKeyboard().WithFirmware(
+        [&](vkbd::Firmware& firmware) { firmware.SetFirmwareVersion(GetParam().version); });
+    RunProgram({"/Start"}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return window.TrayIcon().CurrentPicture() == device::tray::kKeyboard; }));
+        desktop_->answers = {true, true};
+        Keyboard().ClearReceived();
+        Send(window, ui::msg::kOpen, ui::msg::kOpenCode);
+        Send(window, ui::msg::kOpen, ui::msg::kOpenCode);
+        ASSERT_TRUE(Keyboard().WaitForReports(2, std::chrono::seconds(30)));
+        QCoreApplication::processEvents();
+        const std::vector<QString> expected(GetParam().asked ? 2 : 0,
+                                            LanguageText("UPDATE_VISION"));
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return desktop_->questions.size() >= expected.size(); }));
+        EXPECT_EQ(desktop_->questions, expected);
+        // Yes keeps the program running; without the updater in the Help folder nothing starts.
+        EXPECT_FALSE(window.Exiting());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, FirmwareCheck,
+    ::testing::Values(FirmwareCase{0x0000, false}, FirmwareCase{0x0001, true},
+                      FirmwareCase{0x0100, true}, FirmwareCase{0x0101, false}),
+    [](const auto& info) {
+        return "Version" +
+               QString::number(info.param.version, 16).rightJustified(4, '0').toStdString();
+    });
+
+TEST_F(MainWindow, RefusingTheFirmwareUpdateEndsTheProgramNormally) {
+    PlugKeyboard().WithFirmware(
+        [](vkbd::Firmware& firmware) { firmware.SetFirmwareVersion(0x0100); });
+    RunProgram({}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Exiting(); }));
+        EXPECT_EQ(desktop_->questions, std::vector<QString>{LanguageText("UPDATE_VISION")});
+        EXPECT_FALSE(tray_->shown);
+        EXPECT_FALSE(window.TrayIcon().Created());
+        EXPECT_EQ(window.TrayIcon().CurrentPicture(), 0);
+        // The lock is free: a start now would be the first copy.
+        EXPECT_EQ(app::InstanceLock::Acquire(app::InstanceLockFile(RuntimeFolder())).state(),
+                  app::InstanceLock::State::Owned);
+    });
+}
+
+TEST_F(MainWindow, FirstStartSeedsTheUserFolderWithTheThreeSchemes) {
+    const std::filesystem::path userFolder = DataHome() / app::kUserFolderName;
+    RunProgram({}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
+        for (int n = 0; n < 3; ++n) {
+            const auto scheme = userFolder / ("UserDengColor_" + std::to_string(n) + ".userd");
+            EXPECT_EQ(ReadText(scheme), ReadText(window.Paths().TemplateSchemeFile())) << scheme;
+        }
+    });
+}
+
+TEST_F(MainWindow, TakesItsShapeFromTheSkinMask) {
+    RunProgram({}, [&](COrvantixDlg& window) {
+        const skin::SkinLayout& layout = window.Layout();
+        const QImage mask(QString::fromStdString(
+            skin::SkinPicturePath(window.SkinFolder(), layout.ScreenValue(skin::kMaskKey))
+                .string()));
+        ASSERT_FALSE(mask.isNull());
+        const QRegion shape = skin::RegionFromMask(mask);
+        EXPECT_FALSE(shape.isEmpty());
+        EXPECT_TRUE(window.mask().xored(shape).isEmpty());
+        EXPECT_EQ(window.size(), mask.size());
+    });
+}
+
+TEST_F(MainWindow, EnterAndEscapeNeverReachTheWindowAndF1OpensTheHelp) {
+    PlugKeyboard();
+    RunProgram({}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ShownWithKeyboard(window); }));
+        for (const int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(&window, &press);
+        }
+        EXPECT_TRUE(window.isVisible());
+
+        QKeyEvent help(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.Picture()->Button(id::kOk), &help);
+        ASSERT_EQ(desktop_->urls.size(), 1u);
+        EXPECT_EQ(desktop_->urls[0].toLocalFile().toStdString(),
+                  (window.Paths().helpFolder / "index.html").string());
+    });
+}
+
+TEST_F(MainWindow, CancelHidesAndCloseEndsTheProgram) {
+    PlugKeyboard();
+    RunProgram({}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ShownWithKeyboard(window); }));
+        window.Picture()->Button(id::kCancel)->click();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(window.Exiting());
+        window.Picture()->Button(id::kClose)->click();
+        EXPECT_TRUE(window.Exiting());
+    });
+}
+
+struct BrokenInstallation {
+    const char* what;
+    const char* missingSkinFile;
+    bool libraryMissing;
+};
+
+void PrintTo(const BrokenInstallation& installation, std::ostream* out) {
+    *out << installation.what;
+}
+
+class BrokenStart : public MainWindowFixture,
+                    public ::testing::WithParamInterface<BrokenInstallation> {};
+
+TEST_P(BrokenStart, EndsSilentlyWithExitCodeZero) {
+    const std::filesystem::path install = dir_ / "install";
+    std::filesystem::create_directories(install / "Skins");
+    for (const auto& entry : std::filesystem::directory_iterator(ORVANTIX_BIN_DIR "/Skins")) {
+        if (entry.path().filename() != GetParam().missingSkinFile) {
+            std::filesystem::copy(entry.path(), install / "Skins" / entry.path().filename(),
+                                  std::filesystem::copy_options::recursive);
+        }
+    }
+    const std::filesystem::path library =
+        GetParam().libraryMissing ? install / "libTarnvel.so" : ORVANTIX_BIN_DIR "/libTarnvel.so";
+    bool ran = false;
+    const int exitCode = RunProgram(
+        {}, [&](COrvantixDlg&) { ran = true; }, install / "orvantix", library);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(tray_->shown);
+    EXPECT_TRUE(desktop_->informs.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installations, BrokenStart,
+    ::testing::Values(BrokenInstallation{"NoLibrary", "", true},
+                      BrokenInstallation{"NoHoverPicture", "main_over.jpg", false},
+                      BrokenInstallation{"NoArrowPicture", "Arrow.jpg", false},
+                      BrokenInstallation{"NoColourPicture", "main_color1.jpg", false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(MainWindow, Screenshot) {
+    PlugKeyboard();
+    RunProgram({}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ShownWithKeyboard(window); }));
+        const std::filesystem::path folder =
+            std::filesystem::path(ORVANTIX_BUILD_DIR) / "screenshots";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(window.grab().save(QString::fromStdString((folder / "main.png").string())));
+    });
+}
+
+}  // namespace
+}  // namespace orvantix::test

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "tests/gui/main/MainWindowFixture.h"
+#include "tests/gui/main/ProgramTraceSupport.h"
+
+// Starts of the built program as separate processes, against one virtual keyboard folder and one
+// user tree: the single instance, "/Kill", and what the first copy does when asked.
+namespace orvantix::test {
+namespace {
+
+class Program : public MainWindowFixture {
+protected:
+    const std::filesystem::path program_ = InstallProgram(dir_ / "install");
+};
+
+TEST_F(Program, SecondStartBringsUpTheFirstCopyAndKillEndsIt) {
+    PlugKeyboard();
+    TracedProgram first(program_, {});
+    ASSERT_TRUE(first.Started());
+    // The first keyboard found opens the window once.
+    ASSERT_TRUE(first.WaitForState("init"));
+    ASSERT_TRUE(first.WaitForState("open")) << first.Trace().toStdString();
+    ASSERT_TRUE(first.WaitForState("shown"));
+
+    EXPECT_EQ(RunToEnd(program_, {}), 0);
+    EXPECT_TRUE(first.WaitForState("open")) << first.Trace().toStdString();
+    EXPECT_TRUE(first.WaitForState("shown"));
+
+    EXPECT_EQ(RunToEnd(program_, {"/KILL"}), 0);
+    EXPECT_TRUE(first.WaitForState("exit")) << first.Trace().toStdString();
+    EXPECT_EQ(first.WaitForExit(), 0) << first.Trace().toStdString();
+
+    // The lock went with it: the next start is a first copy again.
+    TracedProgram next(program_, {"/start"});
+    EXPECT_TRUE(next.WaitForState("init")) << next.Trace().toStdString();
+    EXPECT_EQ(RunToEnd(program_, {"/kill"}), 0);
+    EXPECT_EQ(next.WaitForExit(), 0);
+}
+
+TEST_F(Program, KillWithoutARunningCopyEndsAtOnce) {
+    TracedProgram kill(program_, {"/Kill", "/Start"});
+    EXPECT_EQ(kill.WaitForExit(), 0);
+    EXPECT_FALSE(kill.Trace().contains("orvantix: init")) << kill.Trace().toStdString();
+}
+
+}  // namespace
+}  // namespace orvantix::test

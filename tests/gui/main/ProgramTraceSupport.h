@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+// The built program run as a process of its own, offscreen, telling its window's state changes
+// on its standard error ("orvantix: init", "orvantix: shown", ...).
+namespace orvantix::test {
+
+// Far beyond a normal start or exit, even under the sanitizers on a busy machine.
+inline constexpr std::chrono::seconds kProgramDeadline{60};
+
+// The installation in bin/ under a program file name of the test's own: a later start looks for
+// the running copy by that name, so programs that others run on this machine never answer.
+inline std::filesystem::path InstallProgram(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    const fs::path bin = ORVANTIX_BIN_DIR;
+    const fs::path program = folder / ("orvantix-" + folder.parent_path().filename().string());
+    // The program finds itself through /proc/self/exe, which names a hard link as it was run.
+    std::error_code linkError;
+    fs::create_hard_link(bin / "orvantix", program, linkError);
+    if (linkError) {
+        fs::copy_file(bin / "orvantix", program);
+    }
+    for (const char* beside : {"libTarnvel.so", "Lang0409.ini", "Skins"}) {
+        fs::create_symlink(bin / beside, folder / beside);
+    }
+    return program;
+}
+
+inline QProcessEnvironment ProgramEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("ORVANTIX_TRACE_STATES", "1");
+    return environment;
+}
+
+class TracedProgram {
+public:
+    TracedProgram(const std::filesystem::path& program, const QStringList& arguments) {
+        process_.setProcessEnvironment(ProgramEnvironment());
+        // The trace is on standard error; waiting for output waits on this channel.
+        process_.setReadChannel(QProcess::StandardError);
+        process_.start(QString::fromStdString(program.string()), arguments);
+    }
+    ~TracedProgram() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    TracedProgram(const TracedProgram&) = delete;
+    TracedProgram& operator=(const TracedProgram&) = delete;
+
+    bool Started() { return process_.waitForStarted(); }
+    qint64 ProcessId() const { return process_.processId(); }
+
+    // True once the program has told `state` after the states taken so far; those before it
+    // are taken too.
+    bool WaitForState(const QString& state) {
+        const QString line = "orvantix: " + state + "\n";
+        const auto deadline = std::chrono::steady_clock::now() + kProgramDeadline;
+        while (true) {
+            const qsizetype found = trace_.indexOf(line, taken_);
+            if (found >= 0) {
+                taken_ = found + line.size();
+                return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || process_.state() == QProcess::NotRunning) {
+                return false;
+            }
+            process_.waitForReadyRead(static_cast<int>(left.count()));
+            trace_ += QString::fromUtf8(process_.readAllStandardError());
+        }
+    }
+
+    // The exit code once the program has ended by itself; -1 when it did not, or crashed.
+    int WaitForExit() {
+        const auto deadline =
+            std::chrono::duration_cast<std::chrono::milliseconds>(kProgramDeadline);
+        if (!process_.waitForFinished(static_cast<int>(deadline.count())) ||
+            process_.exitStatus() != QProcess::NormalExit) {
+            return -1;
+        }
+        trace_ += QString::fromUtf8(process_.readAllStandardError());
+        return process_.exitCode();
+    }
+
+    const QString& Trace() const { return trace_; }
+
+private:
+    QProcess process_;
+    QString trace_;
+    qsizetype taken_ = 0;
+};
+
+// Runs the program to its end; its exit code, -1 when it did not end.
+inline int RunToEnd(const std::filesystem::path& program, const QStringList& arguments) {
+    TracedProgram run(program, arguments);
+    return run.WaitForExit();
+}
+
+}  // namespace orvantix::test
