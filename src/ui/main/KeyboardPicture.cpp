@@ -75,15 +75,15 @@ QString Text(const lang::LanguageTable& texts, std::string_view key, std::size_t
 }  // namespace
 
 std::optional<WindowPictures> WindowPictures::Load(const std::filesystem::path& skinsFolder) {
-    WindowPictures pictures;
-    // Two sets, as the window has always loaded them; each file is read twice.
-    for (skin::ButtonPictures* set : {&pictures.buttons, &pictures.secondSet}) {
-        auto faces = LoadFaces(skinsFolder);
-        if (!faces) {
-            return std::nullopt;
-        }
-        *set = *faces;
+    auto faces = LoadFaces(skinsFolder);
+    if (!faces) {
+        return std::nullopt;
     }
+    WindowPictures pictures;
+    pictures.buttons = *faces;
+    // The second set names the same files: sharing the pictures saves reading and holding them
+    // twice.
+    pictures.secondSet = *faces;
     for (const PictureFile& file : kOtherFiles) {
         auto picture = LoadPicture(skinsFolder, file.name);
         if (!picture) {

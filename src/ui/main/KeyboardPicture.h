@@ -29,7 +29,7 @@ namespace orvantix::ui {
 struct WindowPictures {
     // Normal, hover, pressed, disabled; the selected look is the disabled picture.
     skin::ButtonPictures buttons;
-    // The same four files again, for controls that switch between two sets.
+    // The same four pictures (shared), for controls that switch between two sets.
     skin::ButtonPictures secondSet;
     QPixmap arrow;
     QPixmap colour0;

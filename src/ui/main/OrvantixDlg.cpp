@@ -168,7 +168,7 @@ bool COrvantixDlg::PlaceControls() {
                                                  [this](int id) { OnCommand(id); });
     picture_->ShowGKeys(store_.EditingCopy(), link_->State().activeProfile, link_->BankB());
     picture_->ApplyFlip(ReadFlipSetting());
-    progress_ = std::make_unique<ProgressPicture>(*this, paths_.skinsFolder);
+    progress_ = std::make_unique<ProgressPicture>(*this, Layout(), paths_.skinsFolder);
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include "ui/skin/SkinLayout.h"
+
 namespace orvantix::ui {
 namespace {
 
@@ -13,17 +15,14 @@ constexpr std::chrono::milliseconds kFramePeriod{50};
 
 }  // namespace
 
-ProgressPicture::ProgressPicture(QWidget& window, const std::filesystem::path& skinsFolder)
+ProgressPicture::ProgressPicture(QWidget& window, const skin::SkinLayout& layout,
+                                 const std::filesystem::path& skinsFolder)
     : label_(new QLabel(&window)) {
-    QSize size;
     for (int n = 1; n <= kFrames; ++n) {
         const auto file = skinsFolder / ("jdt" + std::to_string(n) + ".bmp");
-        QPixmap& frame = frames_.emplace_back();
-        frame.load(QString::fromStdString(file.string()));
-        size = size.expandedTo(frame.size());
+        frames_.emplace_back().load(QString::fromStdString(file.string()));
     }
-    label_->resize(size);
-    label_->move((window.width() - size.width()) / 2, (window.height() - size.height()) / 2);
+    layout.PlaceControl(*label_, skin::kButtonSection, "CONTROL_ProgressStaPic");
     label_->hide();
     timer_.setInterval(kFramePeriod);
     QObject::connect(&timer_, &QTimer::timeout, label_,

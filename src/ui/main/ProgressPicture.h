@@ -8,15 +8,21 @@
 class QLabel;
 class QWidget;
 
+namespace orvantix::skin {
+class SkinLayout;
+}
+
 namespace orvantix::ui {
 
 // The busy indicator's picture (control 1177): while it runs, it shows the frames
-// "jdt1.bmp".."jdt10.bmp" of the skin folder in turn, in the middle of the window.
+// "jdt1.bmp".."jdt10.bmp" of the skin folder in turn, where the skin places
+// "CONTROL_ProgressStaPic".
 class ProgressPicture {
 public:
     static constexpr int kFrames = 10;
 
-    ProgressPicture(QWidget& window, const std::filesystem::path& skinsFolder);
+    ProgressPicture(QWidget& window, const skin::SkinLayout& layout,
+                    const std::filesystem::path& skinsFolder);
 
     void Start();
     void Stop();

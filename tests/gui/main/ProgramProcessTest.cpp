@@ -34,7 +34,7 @@ TEST_F(Program, SecondStartBringsUpTheFirstCopyAndKillEndsIt) {
     TracedProgram next(program_, {"/start"});
     EXPECT_TRUE(next.WaitForState("init")) << next.Trace().toStdString();
     EXPECT_EQ(RunToEnd(program_, {"/kill"}), 0);
-    EXPECT_EQ(next.WaitForExit(), 0);
+    EXPECT_EQ(next.WaitForExit(), 0) << next.Trace().toStdString();
 }
 
 TEST_F(Program, KillWithoutARunningCopyEndsAtOnce) {

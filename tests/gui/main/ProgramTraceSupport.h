@@ -6,7 +6,8 @@
 #include <QStringList>
 #include <chrono>
 #include <filesystem>
-#include <system_error>
+
+#include "tests/gui/main/ProgramInstall.h"
 
 // The built program run as a process of its own, offscreen, telling its window's state changes
 // on its standard error ("orvantix: init", "orvantix: shown", ...).
@@ -15,29 +16,14 @@ namespace orvantix::test {
 // Far beyond a normal start or exit, even under the sanitizers on a busy machine.
 inline constexpr std::chrono::seconds kProgramDeadline{60};
 
-// The installation in bin/ under a program file name of the test's own: a later start looks for
-// the running copy by that name, so programs that others run on this machine never answer.
-inline std::filesystem::path InstallProgram(const std::filesystem::path& folder) {
-    namespace fs = std::filesystem;
-    fs::create_directories(folder);
-    const fs::path bin = ORVANTIX_BIN_DIR;
-    const fs::path program = folder / ("orvantix-" + folder.parent_path().filename().string());
-    // The program finds itself through /proc/self/exe, which names a hard link as it was run.
-    std::error_code linkError;
-    fs::create_hard_link(bin / "orvantix", program, linkError);
-    if (linkError) {
-        fs::copy_file(bin / "orvantix", program);
-    }
-    for (const char* beside : {"libTarnvel.so", "Lang0409.ini", "Skins"}) {
-        fs::create_symlink(bin / beside, folder / beside);
-    }
-    return program;
-}
-
 inline QProcessEnvironment ProgramEnvironment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("ORVANTIX_TRACE_STATES", "1");
+    const QString options = environment.value("LSAN_OPTIONS");
+    environment.insert("LSAN_OPTIONS", options + (options.isEmpty() ? "" : ":") +
+                                           "suppressions=" ORVANTIX_SOURCE_DIR
+                                           "/tests/gui/main/QtThreadTeardown.supp");
     return environment;
 }
 
