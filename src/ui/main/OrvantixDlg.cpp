@@ -125,7 +125,7 @@ bool COrvantixDlg::Initialise() {
     if (!StartDeviceLink()) {
         return false;
     }
-    store_.InstallEmptyProfile();
+    // The editing copy starts empty in the store; an arrival may already be filling it.
     if (!PlaceControls()) {
         return false;
     }

@@ -6,11 +6,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QIcon>
 #include <QMenu>
 #include <QTimer>
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -21,6 +19,7 @@
 
 #include "app/OrvantixApp.h"
 #include "app/SingleInstance.h"
+#include "tests/gui/app/GuiWait.h"
 #include "tests/unit/support/TempDir.h"
 #include "ui/main/Desktop.h"
 #include "ui/main/OrvantixDlg.h"
@@ -31,25 +30,6 @@
 // language file in bin/, virtual keyboards in the test's own folder, a fake tray and recorded
 // prompts.
 namespace orvantix::test {
-
-// Runs this thread's events until `done` holds; false after a deadline far beyond any normal
-// run, so a fault fails the test instead of hanging it.
-template <typename Predicate>
-bool ProcessEventsUntil(Predicate done) {
-    constexpr std::chrono::seconds kDeadline{30};
-    // Wakes the wait now and then for conditions that other threads change without an event.
-    constexpr int kRecheckMs = 10;
-    QTimer recheck;
-    recheck.start(kRecheckMs);
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // What the program did to the tray.
 struct TrayLog {

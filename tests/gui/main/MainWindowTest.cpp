@@ -98,6 +98,21 @@ TEST_F(MainWindow, UnpluggingHidesTheWindowAndClosesAbout) {
     });
 }
 
+// A desktop without a tray gives the program no other place to live: its window stays reachable,
+// minimised where it would hide.
+TEST_F(MainWindow, WithoutATrayTheWindowIsShownAndMinimisedInsteadOfHidden) {
+    tray_->available = false;
+    RunProgram({}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
+        EXPECT_FALSE(window.TrayIcon().Created());
+        EXPECT_TRUE(window.isVisible());
+
+        window.Picture()->Button(id::kCancel)->click();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.isMinimized());
+    });
+}
+
 TEST_F(MainWindow, AboutOpensOnceInTheCurrentLanguage) {
     RunProgram({}, [&](COrvantixDlg& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
