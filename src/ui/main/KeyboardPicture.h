@@ -50,7 +50,6 @@ public:
 
     // Null for an id the picture does not have.
     skin::CPngButton* Button(int controlId) const;
-    std::size_t ButtonCount() const { return buttons_.size(); }
 
     // Captions and tooltips in language slot `slot`; the link button's tooltip is its address.
     void ApplyTexts(const lang::LanguageTable& texts, std::size_t slot, const QString& linkAddress);

@@ -96,7 +96,6 @@ public:
     device::DeviceLink* Link() const { return link_.get(); }
     model::ProfileStore& Store() { return store_; }
     const app::AppPaths& Paths() const { return paths_; }
-    const lang::LanguageTable& Texts() const { return texts_; }
 
 protected:
     // The keyboard filter: Enter and Escape never reach the main window, F1 opens the help.

@@ -330,6 +330,17 @@ TEST_F(MainWindow, CancelHidesAndCloseEndsTheProgram) {
     });
 }
 
+TEST_F(MainWindow, ProgressPictureTurnsUntilStopped) {
+    RunProgram({}, [&](COrvantixDlg& window) {
+        ui::ProgressPicture& progress = *window.Progress();
+        window.StartProgress();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return progress.Frame() == 2; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return progress.Frame() == 0; }));
+        window.StopProgress();
+        EXPECT_FALSE(progress.Running());
+    });
+}
+
 struct BrokenInstallation {
     const char* what;
     const char* missingSkinFile;
