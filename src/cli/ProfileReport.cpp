@@ -108,8 +108,8 @@ template <typename Visit>
 void ForEachAssigned(const ProfileImage& image, std::size_t layer, Visit visit) {
     for (std::size_t slot = 0; slot < model::kSlotsPerLayer; ++slot) {
         const std::size_t index = model::TableIndex(layer, slot);
-        if (image.slots[index].type != assignment::kDefault) {
-            visit(slot, index, image.slots[index]);
+        if (image.keys[index].type != assignment::kDefault) {
+            visit(slot, index, image.keys[index]);
         }
     }
 }

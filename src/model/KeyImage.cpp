@@ -508,7 +508,7 @@ int WriteKeysAndMacros(device::DeviceLink& link, const ProfileCopy& snapshot,
         return 0;
     }
     const std::vector<KeyTableImage> tables =
-        EncodeKeyTables(model.slots, *profiles, link.State().DefaultKeyTable(), editingCopy);
+        EncodeKeyTables(model.keys, *profiles, link.State().DefaultKeyTable(), editingCopy);
     const device::DeviceResult last = SendKeysAndMacros(link.Device(), image, *profiles, tables);
     if (!withNames) {
         frontEnd.ShowMessage("EXTRA_PROFILE_SPACE_TIGHT");
@@ -536,7 +536,7 @@ std::optional<ProfileImage> ReadBackProfile(device::DeviceLink& link,
     ProfileImage profile;
     const auto defaults = link.State().DefaultKeyTable();
     for (std::size_t layer = 0; layer < kOnboardLayers; ++layer) {
-        DecodeKeyTable(tables[layer], defaults, profile.slots, layer);
+        DecodeKeyTable(tables[layer], defaults, profile.keys, layer);
     }
     profile.macros = DecodeMacroImage(*macroArea, macroNamePrefix);
     return profile;

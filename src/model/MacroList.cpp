@@ -230,8 +230,8 @@ void CommitMacroList(ProfileCopy& editingCopy, MacroList& working, std::int32_t 
     {
         const auto lock = editingCopy.Take();
         ProfileImage& image = editingCopy.Image();
-        for (std::size_t index = 0; index < image.slots.size(); ++index) {
-            KeyAssignment& slot = image.slots[index];
+        for (std::size_t index = 0; index < image.keys.size(); ++index) {
+            KeyAssignment& slot = image.keys[index];
             if (!PlaysMacro(slot) || !ReconcileSlot(slot, working)) {
                 continue;
             }
@@ -263,7 +263,7 @@ bool ConfirmMacroDelete(const ProfileCopy& editingCopy, const Macro& macro,
     bool played = false;
     {
         const auto lock = editingCopy.Take();
-        const KeyAssignmentTable& slots = editingCopy.Image().slots;
+        const KeyAssignmentTable& slots = editingCopy.Image().keys;
         played = std::any_of(
             slots.begin() + static_cast<std::ptrdiff_t>(FirstScannedSlot(currentProfile)),
             slots.end(), [&macro](const KeyAssignment& slot) {

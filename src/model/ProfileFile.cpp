@@ -116,10 +116,10 @@ struct TextReference {
 void TakeTexts(std::span<const std::uint8_t> pool, ProfileImage& image) {
     std::vector<TextReference> references;
     for (std::size_t index = 0; index < kSlotCount; ++index) {
-        if (HoldsText(image.slots[index])) {
+        if (HoldsText(image.keys[index])) {
             // Offsets count whole UTF-16 units: an odd one is rounded down.
             references.push_back(
-                {image.slots[index].value & ~std::size_t{1}, static_cast<std::uint16_t>(index)});
+                {image.keys[index].value & ~std::size_t{1}, static_cast<std::uint16_t>(index)});
         }
     }
     std::sort(references.begin(), references.end());
@@ -147,7 +147,7 @@ std::uint8_t ProfileCheckByte(std::span<const std::uint8_t, kProfileHeaderSize> 
 std::vector<std::uint8_t> BuildTextPool(ProfileImage& image) {
     std::vector<std::uint8_t> pool;
     for (std::size_t index = 0; index < kSlotCount; ++index) {
-        KeyAssignment& slot = image.slots[index];
+        KeyAssignment& slot = image.keys[index];
         const auto text = image.texts.find(static_cast<std::uint16_t>(index));
         if (!HoldsText(slot) || text == image.texts.end() || text->second.empty()) {
             continue;
@@ -175,7 +175,7 @@ std::optional<std::vector<std::uint8_t>> EncodeProfileFile(ProfileImage& image) 
                  static_cast<std::uint32_t>(pool.size()), static_cast<std::uint32_t>(totalSize));
     std::copy(kFixedBlock.begin(), kFixedBlock.end(), file.begin() + kProfileHeaderSize);
     for (std::size_t index = 0; index < kSlotCount; ++index) {
-        EncodeKeyAssignment(image.slots[index], SlotBytes(file, index));
+        EncodeKeyAssignment(image.keys[index], SlotBytes(file, index));
     }
     for (std::size_t k = 0; k < macroCount; ++k) {
         EncodeMacroRecord(image.macros[k], file.subspan(MacroAt(k)).first<kMacroRecordSize>());
@@ -204,7 +204,7 @@ std::optional<ProfileImage> DecodeProfileFile(std::span<const std::uint8_t> byte
 
     ProfileImage image;
     for (std::size_t index = 0; index < kSlotCount; ++index) {
-        image.slots[index] = DecodeKeyAssignment(SlotBytes(bytes, index));
+        image.keys[index] = DecodeKeyAssignment(SlotBytes(bytes, index));
     }
     image.macros.reserve(macroCount);
     for (std::size_t k = 0; k < macroCount; ++k) {

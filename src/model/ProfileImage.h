@@ -14,7 +14,7 @@
 namespace orvantix::model {
 
 struct ProfileImage {
-    KeyAssignmentTable slots = FreshKeyAssignmentTable();
+    KeyAssignmentTable keys = FreshKeyAssignmentTable();
     MacroList macros;
     // Slot index 0..2047 → text without terminator; only slots of type 3 and 6 have one.
     std::map<std::uint16_t, std::u16string> texts;

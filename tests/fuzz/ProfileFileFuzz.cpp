@@ -22,7 +22,7 @@ bool TextsSurvive(const ProfileImage& first, const ProfileImage& second) {
         }
     }
     for (const auto& [slot, text] : second.texts) {
-        const std::int16_t type = first.slots[slot].type;
+        const std::int16_t type = first.keys[slot].type;
         if (!first.texts.contains(slot) && type != orvantix::model::assignment::kLaunch &&
             type != orvantix::model::assignment::kText) {
             return false;
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     const std::optional<ProfileImage> second = DecodeProfileFile(*encoded);
-    if (!second || second->slots != first->slots || second->macros != first->macros ||
+    if (!second || second->keys != first->keys || second->macros != first->macros ||
         !TextsSurvive(*first, *second)) {
         std::abort();
     }

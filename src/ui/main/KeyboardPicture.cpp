@@ -4,16 +4,12 @@
 #include <array>
 #include <string_view>
 
-#include "ui/lang/LanguageTable.h"
-#include "ui/main/MainControls.h"
-#include "ui/skin/SkinLayout.h"
-
-// Qt's "slots" keyword (a macro) would swallow the model's ProfileImage::slots; Qt's own headers
-// use Q_SLOTS, so nothing below needs it.
-#undef slots
 #include "model/KeyAssignment.h"
 #include "model/KeyButtonTable.h"
 #include "model/ProfileImage.h"
+#include "ui/lang/LanguageTable.h"
+#include "ui/main/MainControls.h"
+#include "ui/skin/SkinLayout.h"
 
 namespace orvantix::ui {
 namespace {
@@ -61,7 +57,7 @@ bool IsAssigned(const model::ProfileImage& image, std::int32_t profile, std::siz
         return false;
     }
     const std::size_t index = model::TableIndex(static_cast<std::size_t>(profile), slot);
-    return image.slots[index].type != model::assignment::kDefault;
+    return image.keys[index].type != model::assignment::kDefault;
 }
 
 std::size_t GKeySlot(std::size_t position, bool bankB) {

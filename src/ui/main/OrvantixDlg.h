@@ -14,6 +14,8 @@
 #include "device/DeviceLink.h"
 #include "device/HidLibrary.h"
 #include "device/SerialWorker.h"
+#include "model/Lighting.h"
+#include "model/ProfileStore.h"
 #include "ui/lang/LanguageTable.h"
 #include "ui/main/AboutDlg.h"
 #include "ui/main/Desktop.h"
@@ -24,12 +26,6 @@
 #include "ui/main/WindowFrontEnd.h"
 #include "ui/main/WindowMessages.h"
 #include "ui/skin/CBaseDialog.h"
-
-// Qt's "slots" keyword (a macro) would swallow the model's ProfileImage::slots; Qt's own headers
-// use Q_SLOTS, so nothing below needs it.
-#undef slots
-#include "model/Lighting.h"
-#include "model/ProfileStore.h"
 
 namespace orvantix::app {
 class COrvantixApp;

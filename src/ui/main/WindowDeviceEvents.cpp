@@ -2,13 +2,9 @@
 
 #include <utility>
 
+#include "model/ProfileStore.h"
 #include "ui/main/MainWindowMessages.h"
 #include "ui/main/TrayIcon.h"
-
-// Qt's "slots" keyword (a macro) would swallow the model's ProfileImage::slots; Qt's own headers
-// use Q_SLOTS, so nothing below needs it.
-#undef slots
-#include "model/ProfileStore.h"
 
 namespace orvantix::ui {
 

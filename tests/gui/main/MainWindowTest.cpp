@@ -8,15 +8,12 @@
 #include <string>
 
 #include "app/SingleInstance.h"
+#include "model/KeyAssignment.h"
+#include "model/KeyCatalogue.h"
 #include "tests/gui/main/MainWindowFixture.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/MainWindowMessages.h"
 #include "ui/skin/SkinMask.h"
-
-// Qt's "slots" keyword (a macro) would swallow the model's ProfileImage::slots.
-#undef slots
-#include "model/KeyAssignment.h"
-#include "model/KeyCatalogue.h"
 
 namespace orvantix::test {
 namespace {
@@ -187,10 +184,10 @@ TEST_F(MainWindow, ArrivalMarksTheKeysTheKeyboardAssigns) {
         model::ProfileStore& store = window.Store();
         {
             const auto lock = store.EditingCopy().Take();
-            model::KeyAssignmentTable& slots = store.EditingCopy().Image().slots;
+            model::KeyAssignmentTable& keys = store.EditingCopy().Image().keys;
             const model::KeyAssignment toB{model::assignment::kKey, 0, 0x30};
-            slots[model::TableIndex(0, model::KeyIndexFromCode(0x1E))] = toB;
-            model::KeyAssignment& g1 = slots[model::TableIndex(0, model::kFirstGKeySlot)];
+            keys[model::TableIndex(0, model::KeyIndexFromCode(0x1E))] = toB;
+            model::KeyAssignment& g1 = keys[model::TableIndex(0, model::kFirstGKeySlot)];
             g1.type = model::assignment::kKey;
             g1.value = 0x30;
         }

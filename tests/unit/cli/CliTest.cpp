@@ -163,7 +163,7 @@ model::ProfileImage RichProfile() {
     model::ProfileImage image;
     const auto set = [&](std::size_t layer, std::size_t slot, std::int16_t type,
                          std::uint32_t value) {
-        KeyAssignment& entry = image.slots[model::TableIndex(layer, slot)];
+        KeyAssignment& entry = image.keys[model::TableIndex(layer, slot)];
         entry.type = type;
         entry.value = value;
     };
@@ -201,9 +201,8 @@ TEST_F(Cli, ImportThenExportKeepsAssignmentsAndNamedMacros) {
     for (std::size_t layer = 0; layer < model::kOnboardLayers; ++layer) {
         for (std::size_t slot = 0; slot < model::kSlotsPerLayer; ++slot) {
             const std::size_t index = model::TableIndex(layer, slot);
-            EXPECT_EQ(back->slots[index].type, original.slots[index].type) << layer << "/" << slot;
-            EXPECT_EQ(back->slots[index].value, original.slots[index].value)
-                << layer << "/" << slot;
+            EXPECT_EQ(back->keys[index].type, original.keys[index].type) << layer << "/" << slot;
+            EXPECT_EQ(back->keys[index].value, original.keys[index].value) << layer << "/" << slot;
         }
     }
     EXPECT_EQ(back->macros, original.macros);

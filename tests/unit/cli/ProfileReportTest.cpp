@@ -12,10 +12,10 @@ std::string KeyAsText(std::string_view key) {
 
 model::ProfileImage SmallProfile() {
     model::ProfileImage image;
-    image.slots[model::TableIndex(0, 0x1E)] = {model::assignment::kKey, 0, 0x30, 0, 0};
-    image.slots[model::TableIndex(0, model::kFirstGKeySlot + 9)] = {model::assignment::kMacro, 0, 4,
-                                                                    0, 0};
-    image.slots[model::TableIndex(2, 0x20)] = {model::assignment::kLaunch, 0, 0, 0, 0};
+    image.keys[model::TableIndex(0, 0x1E)] = {model::assignment::kKey, 0, 0x30, 0, 0};
+    image.keys[model::TableIndex(0, model::kFirstGKeySlot + 9)] = {model::assignment::kMacro, 0, 4,
+                                                                   0, 0};
+    image.keys[model::TableIndex(2, 0x20)] = {model::assignment::kLaunch, 0, 0, 0, 0};
     image.texts[model::TableIndex(2, 0x20)] = u"calc \"x\"";
     image.macros.push_back({u"Quote \"q\"", 3, 0, 4, {{20, 0x1E, 0}, {0, 0x1E, 1}}});
     return image;

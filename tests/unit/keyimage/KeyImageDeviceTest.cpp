@@ -76,7 +76,7 @@ protected:
 
     // Keeps the slot's auxiliary field, which the image neither writes nor reads.
     void Assign(std::size_t layer, std::size_t slot, std::int16_t type, std::uint32_t value = 0) {
-        KeyAssignment& assigned = snapshot_.Image().slots[TableIndex(layer, slot)];
+        KeyAssignment& assigned = snapshot_.Image().keys[TableIndex(layer, slot)];
         assigned.type = type;
         assigned.value = value;
     }
@@ -242,7 +242,7 @@ TEST_F(KeyImageDeviceTest, WrittenProfilesReadBackAsTheyWere) {
     const std::optional<ProfileImage> profile = ReadBackProfile(*link_, u"Macro ");
 
     ASSERT_TRUE(profile.has_value());
-    EXPECT_EQ(profile->slots, snapshot_.Image().slots);
+    EXPECT_EQ(profile->keys, snapshot_.Image().keys);
     MacroList expected = Macros();
     expected[1].name = u"Macro 2";
     EXPECT_EQ(profile->macros, expected);

@@ -216,7 +216,7 @@ protected:
     }
 
     KeyAssignment& Slot(std::size_t layer, std::size_t slot) {
-        return editing_.Image().slots[TableIndex(layer, slot)];
+        return editing_.Image().keys[TableIndex(layer, slot)];
     }
     void PlayMacro(std::size_t layer, std::size_t slot, std::uint32_t id) {
         Slot(layer, slot).type = assignment::kMacro;

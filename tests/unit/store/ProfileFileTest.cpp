@@ -18,7 +18,7 @@ constexpr std::size_t kSlot5 = 5;
 // A launch-program slot with a two-character text and one macro with one step.
 ProfileImage SmallProfile() {
     ProfileImage image;
-    image.slots[kSlot5] = {.type = assignment::kLaunch, .value = 77};
+    image.keys[kSlot5] = {.type = assignment::kLaunch, .value = 77};
     image.texts[kSlot5] = u"ab";
     image.macros.push_back(
         Macro{.name = u"M", .repeatCount = 2, .id = 1, .actions = {{10, 0x1E, 0}}});
@@ -84,30 +84,30 @@ TEST(ProfileFileTest, EmptyProfileIsTheFixedPartAlone) {
 
 TEST(ProfileFileTest, TextsArePackedInSlotOrderAndOffsetsStoredInTheirSlots) {
     ProfileImage image;
-    image.slots[3] = {.type = assignment::kLaunch, .value = 999};
+    image.keys[3] = {.type = assignment::kLaunch, .value = 999};
     image.texts[3] = u"0123456789";
-    image.slots[700] = {.type = assignment::kText, .value = 5};
+    image.keys[700] = {.type = assignment::kText, .value = 5};
     image.texts[700] = u"xy";
     // Keeps its value and takes no space: an empty text is no text.
-    image.slots[10] = {.type = assignment::kLaunch, .value = 1234};
+    image.keys[10] = {.type = assignment::kLaunch, .value = 1234};
     image.texts[10] = u"";
     // Left out: the slot no longer launches anything.
-    image.slots[11] = {.type = assignment::kKey, .value = 0x1E};
+    image.keys[11] = {.type = assignment::kKey, .value = 0x1E};
     image.texts[11] = u"stale";
 
     const Bytes pool = BuildTextPool(image);
     EXPECT_EQ(pool.size(), 22u + 6u);
-    EXPECT_EQ(image.slots[3].value, 0u);
-    EXPECT_EQ(image.slots[700].value, 22u);
-    EXPECT_EQ(image.slots[10].value, 1234u);
-    EXPECT_EQ(image.slots[11].value, 0x1Eu);
+    EXPECT_EQ(image.keys[3].value, 0u);
+    EXPECT_EQ(image.keys[700].value, 22u);
+    EXPECT_EQ(image.keys[10].value, 1234u);
+    EXPECT_EQ(image.keys[11].value, 0x1Eu);
     EXPECT_EQ(LoadU16(pool, 22), u'x');
     EXPECT_EQ(LoadU16(pool, 26), 0u);
 }
 
 TEST(ProfileFileTest, TenCharacterLaunchTextGivesPoolOf22AtOffset0) {
     ProfileImage image;
-    image.slots[40] = {.type = assignment::kLaunch, .value = 0x5555};
+    image.keys[40] = {.type = assignment::kLaunch, .value = 0x5555};
     image.texts[40] = u"notepad.ex";
     const auto encoded = EncodeProfileFile(image);
     ASSERT_TRUE(encoded.has_value());
@@ -149,7 +149,7 @@ TEST_P(HostileFileTest, LoadsOnlyWhatLiesInsideTheFile) {
     }
     const auto text = image->texts.find(kSlot5);
     EXPECT_EQ(text == image->texts.end() ? u"" : text->second, GetParam().slot5Text);
-    EXPECT_EQ(image->slots[kSlot5].type, assignment::kLaunch);
+    EXPECT_EQ(image->keys[kSlot5].type, assignment::kLaunch);
 }
 
 INSTANTIATE_TEST_SUITE_P(

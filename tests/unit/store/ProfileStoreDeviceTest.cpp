@@ -49,7 +49,7 @@ ProfileImage RichProfile(const std::vector<std::uint16_t>& mapped) {
     });
     ProfileImage image;
     auto at = [&](std::size_t layer, std::uint16_t slot) -> KeyAssignment& {
-        return image.slots[TableIndex(layer, slot)];
+        return image.keys[TableIndex(layer, slot)];
     };
     at(0, keys[0]) = {.type = assignment::kDisabled};
     at(0, keys[1]) = {.type = assignment::kKey, .value = 0x1E};
@@ -95,13 +95,13 @@ ProfileImage WhatTheKeyboardKeeps(const ProfileImage& sent) {
     ProfileImage kept;
     kept.macros = sent.macros;
     for (std::size_t index = 0; index < kOnboardLayers * kSlotsPerLayer; ++index) {
-        const KeyAssignment& from = sent.slots[index];
+        const KeyAssignment& from = sent.keys[index];
         if (from.type == assignment::kLaunch) {
             continue;
         }
         const bool text = from.type == assignment::kText;
-        kept.slots[index].type = text ? assignment::kDisabled : from.type;
-        kept.slots[index].value = text ? 0 : from.value;
+        kept.keys[index].type = text ? assignment::kDisabled : from.type;
+        kept.keys[index].value = text ? 0 : from.value;
     }
     return kept;
 }
@@ -191,7 +191,7 @@ TEST_F(ProfileStoreDeviceTest, ImportedProfileSurvivesExportExceptWhatTheKeyboar
     const ProfileImage back = DecodeFile(exported);
     const ProfileImage expected = WhatTheKeyboardKeeps(profile_);
     for (std::size_t index = 0; index < kSlotCount; ++index) {
-        EXPECT_EQ(back.slots[index], expected.slots[index]) << "slot " << index;
+        EXPECT_EQ(back.keys[index], expected.keys[index]) << "slot " << index;
     }
     EXPECT_EQ(back.macros, expected.macros);
     EXPECT_TRUE(back.texts.empty());
@@ -233,7 +233,7 @@ TEST_F(ProfileStoreDeviceTest, ApplyWritesTheMacrosAndOnlyTheActiveKeyTable) {
     // The snapshot is the editing copy with the texts' offsets settled as a file has them.
     const ProfileImage editing = EditingImage();
     const std::uint16_t launch = editing.texts.begin()->first;
-    EXPECT_EQ(editing.slots[launch].value, 0u);
+    EXPECT_EQ(editing.keys[launch].value, 0u);
     const auto lock = store_.Snapshot().Take();
     EXPECT_EQ(store_.Snapshot().Image(), editing);
 }

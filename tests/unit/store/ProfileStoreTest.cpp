@@ -35,10 +35,10 @@ protected:
     void FillEditingCopy() {
         const auto lock = store_.EditingCopy().Take();
         ProfileImage& image = store_.EditingCopy().Image();
-        image.slots[TableIndex(0, 0x10)] = {.type = assignment::kKey, .value = 0x1E};
-        image.slots[TableIndex(1, 0x11)] = {.type = assignment::kLaunch, .value = 40};
+        image.keys[TableIndex(0, 0x10)] = {.type = assignment::kKey, .value = 0x1E};
+        image.keys[TableIndex(1, 0x11)] = {.type = assignment::kLaunch, .value = 40};
         image.texts[TableIndex(1, 0x11)] = u"/usr/bin/xterm";
-        image.slots[TableIndex(3, 0x12)] = {.type = assignment::kFunction, .value = 4};
+        image.keys[TableIndex(3, 0x12)] = {.type = assignment::kFunction, .value = 4};
         image.macros.push_back(Macro{.name = u"Fire", .id = 1, .actions = {{20, 0x39, 0}}});
     }
     ProfileImage EditingImage() {
@@ -201,7 +201,7 @@ TEST_F(ProfileStoreTest, WrittenProfileLoadsBackWhole) {
     const stdfs::path file = dir_ / "out" / "profile.fwc";
     ASSERT_EQ(store_.WriteProfileFile(file), 1);
     const ProfileImage written = EditingImage();
-    EXPECT_EQ(written.slots[TableIndex(1, 0x11)].value, 0u);  // the text's pool offset
+    EXPECT_EQ(written.keys[TableIndex(1, 0x11)].value, 0u);  // the text's pool offset
 
     store_.InstallEmptyProfile();
     ASSERT_EQ(store_.ValidateProfileFile(file), 1);
@@ -265,7 +265,7 @@ TEST_F(ProfileStoreTest, EmptyingFreesEverythingAndInstallingGivesAFreshTable) {
     EXPECT_FALSE(store_.EditingCopy().HasTable());
     store_.InstallEmptyProfile();
     EXPECT_TRUE(store_.EditingCopy().HasTable());
-    EXPECT_EQ(EditingImage().slots, FreshKeyAssignmentTable());
+    EXPECT_EQ(EditingImage().keys, FreshKeyAssignmentTable());
     EXPECT_TRUE(EditingImage().macros.empty());
     EXPECT_TRUE(EditingImage().texts.empty());
 }
