@@ -9,6 +9,7 @@
 #include "model/ProfileImage.h"
 #include "ui/lang/LanguageTable.h"
 #include "ui/main/MainControls.h"
+#include "ui/main/Tooltip.h"
 #include "ui/skin/SkinLayout.h"
 
 namespace orvantix::ui {
@@ -17,6 +18,8 @@ namespace {
 using skin::CPngButton;
 
 constexpr std::size_t kGKeysPerBank = controls::kGButtonIds.size();
+// The skin writes each G key's own name in its top-left corner; the bank caption keeps clear.
+constexpr int kGKeyNameWidth = 16;
 
 struct PictureFile {
     QPixmap WindowPictures::*picture;
@@ -98,6 +101,7 @@ KeyboardPicture::KeyboardPicture(QWidget& window, const skin::SkinLayout& layout
         layout.PlaceImageButton(button, skin::kButtonSection,
                                 skin::GKeyButtonName(static_cast<int>(g) + 1), pictures.buttons);
         controls::ApplyTextStyle(button, controls::TextStyle::Caption);
+        button.SetTextMargins(kGKeyNameWidth, 0, 0, 0);
     }
     for (const model::KeyButton& key : model::KeyButtonTable) {
         CPngButton& button = AddButton(window, key.controlId);
@@ -139,10 +143,10 @@ void KeyboardPicture::ApplyTexts(const lang::LanguageTable& texts, std::size_t s
             button.setText(Text(texts, control.captionKey, slot));
         }
         if (!control.tooltipKey.empty()) {
-            button.SetTooltipText(controls::CutTooltip(texts.LookupText(control.tooltipKey, slot)));
+            button.SetTooltipText(CutTooltip(texts.LookupText(control.tooltipKey, slot)));
         }
     }
-    Button(controls::id::kLink)->SetTooltipText(controls::CutTooltip(linkAddress.toStdString()));
+    Button(controls::id::kLink)->SetTooltipText(CutTooltip(linkAddress.toStdString()));
 }
 
 void KeyboardPicture::ShowAssignments(const model::ProfileCopy& editing, std::int32_t profile,

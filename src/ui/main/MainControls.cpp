@@ -57,15 +57,4 @@ void ApplyTextStyle(skin::CPngButton& button, TextStyle style) {
     }
 }
 
-QString CutTooltip(const std::string& text) {
-    constexpr qsizetype kMaxTooltipLength = 127;
-    QString tip = QString::fromStdString(text);
-    if (tip.size() > kMaxTooltipLength) {
-        // Never split a surrogate pair.
-        const bool pairAtCut = tip.at(kMaxTooltipLength - 1).isHighSurrogate();
-        tip.truncate(pairAtCut ? kMaxTooltipLength - 1 : kMaxTooltipLength);
-    }
-    return tip;
-}
-
 }  // namespace orvantix::ui::controls

@@ -163,7 +163,4 @@ skin::StateColours CaptionColours();
 // Gives `button` the font, alignment and colours of `style`.
 void ApplyTextStyle(skin::CPngButton& button, TextStyle style);
 
-// Tooltips keep at most 127 characters, as the window system's tooltip field does.
-QString CutTooltip(const std::string& text);
-
 }  // namespace orvantix::ui::controls

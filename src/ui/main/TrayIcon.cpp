@@ -7,6 +7,8 @@
 #include <QThread>
 #include <utility>
 
+#include "ui/main/Tooltip.h"
+
 namespace orvantix::ui {
 namespace {
 
@@ -39,19 +41,6 @@ private:
     QSystemTrayIcon icon_;
     std::function<void()> doubleClick_;
 };
-
-// Cuts between whole characters: a surrogate pair is never split.
-QString CutToolTip(const std::string& text) {
-    QString tip = QString::fromStdString(text);
-    if (tip.size() > CTrayIcon::kMaxToolTipLength) {
-        qsizetype keep = CTrayIcon::kMaxToolTipLength;
-        if (tip.at(keep - 1).isHighSurrogate()) {
-            --keep;
-        }
-        tip.truncate(keep);
-    }
-    return tip;
-}
 
 }  // namespace
 
@@ -93,7 +82,7 @@ bool CTrayIcon::CreateTrayIcon(QWidget* owner, const std::string& toolTip, int i
     }
     owner_ = owner;
     id_ = id;
-    toolTip_ = CutToolTip(toolTip);
+    toolTip_ = CutTooltip(toolTip);
     currentPicture_ = presencePicture_;
     platform_->SetIcon(Picture(currentPicture_));
     platform_->SetToolTip(toolTip_);

@@ -48,8 +48,6 @@ public:
     static constexpr int kCommandOpen = 32771;
     static constexpr int kCommandAbout = 32773;
     static constexpr int kCommandExit = 32774;
-    // Windows keeps 127 characters of a tooltip.
-    static constexpr qsizetype kMaxToolTipLength = 127;
 
     struct MenuItem {
         int command;
