@@ -191,30 +191,34 @@ int RunProfile(Context& context, const Args& args) {
     return context.FromResult(result, "switching the profile");
 }
 
-// The active profile's lighting, loaded; null after telling why.
-std::unique_ptr<model::LightingModel> LoadActiveLighting(Context& context,
-                                                         device::DeviceLink& link) {
-    const std::int32_t profile = link.ActiveProfile();
-    auto lighting = std::make_unique<model::LightingModel>(link.Device(), context.Paths());
+// The keyboard's active profile with its lighting loaded; null after telling why, with the exit
+// status in `status`.
+std::unique_ptr<model::LightingModel> LoadActiveLighting(Context& context, int& status) {
+    status = exit_status::kNoKeyboard;
+    device::DeviceLink* link = context.Keyboard();
+    if (link == nullptr) {
+        return nullptr;
+    }
+    status = exit_status::kDeviceFailed;
+    const std::int32_t profile = link->ActiveProfile();
+    auto lighting = std::make_unique<model::LightingModel>(link->Device(), context.Paths());
     if (profile < 0 || !lighting->SetCurrentProfile(profile)) {
-        context.Fail(exit_status::kDeviceFailed, "cannot read the keyboard's active profile");
+        context.Fail(status, "cannot read the keyboard's active profile");
         return nullptr;
     }
     if (lighting->LoadLighting(true) != model::kLightingLoaded) {
-        context.Fail(exit_status::kDeviceFailed, "cannot read the keyboard's effect list");
+        context.Fail(status, "cannot read the keyboard's effect list");
         return nullptr;
     }
+    status = exit_status::kOk;
     return lighting;
 }
 
 int RunLightCommand(Context& context, const Args& args) {
-    device::DeviceLink* link = context.Keyboard();
-    if (link == nullptr) {
-        return exit_status::kNoKeyboard;
-    }
-    const std::unique_ptr<model::LightingModel> lighting = LoadActiveLighting(context, *link);
+    int status = exit_status::kOk;
+    const std::unique_ptr<model::LightingModel> lighting = LoadActiveLighting(context, status);
     if (!lighting) {
-        return exit_status::kDeviceFailed;
+        return status;
     }
     const LightOutcome outcome = RunLight(*lighting, args, context.Language(), context.out);
     return outcome.status == exit_status::kOk ? exit_status::kOk
@@ -226,13 +230,10 @@ int RunReportRate(Context& context, const Args& args) {
     if (!button) {
         return context.Fail(exit_status::kUsage, "the report rate is 1, 2, 3 or 4");
     }
-    device::DeviceLink* link = context.Keyboard();
-    if (link == nullptr) {
-        return exit_status::kNoKeyboard;
-    }
-    const std::unique_ptr<model::LightingModel> lighting = LoadActiveLighting(context, *link);
+    int status = exit_status::kOk;
+    const std::unique_ptr<model::LightingModel> lighting = LoadActiveLighting(context, status);
     if (!lighting) {
-        return exit_status::kDeviceFailed;
+        return status;
     }
     const model::LightingWrite write = lighting->SetReportRate(*button - 1);
     return context.FromResult(write.value_or(device::result::kSendRefused),
