@@ -18,15 +18,7 @@ namespace orvantix::fs {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-std::vector<std::string> FolderEntries(const stdfs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : stdfs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using orvantix::test::FolderEntries;
 
 stdfs::perms Permissions(const stdfs::path& file) {
     return stdfs::status(file).permissions();

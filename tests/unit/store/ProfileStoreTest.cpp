@@ -18,16 +18,8 @@ namespace orvantix::model {
 namespace {
 
 namespace stdfs = std::filesystem;
+using orvantix::test::FolderEntries;
 using test::Bytes;
-
-std::vector<std::string> FolderEntries(const stdfs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : stdfs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class ProfileStoreTest : public ::testing::Test {
 protected:

@@ -2,10 +2,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/fs/AtomicFile.h"
 
@@ -40,6 +42,16 @@ private:
 
 inline std::string ReadText(const std::filesystem::path& file) {
     return fs::ReadWholeFile(file).value_or("<missing>");
+}
+
+// The names in a folder, sorted: what a test expects to find there, and nothing else.
+inline std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace orvantix::test
