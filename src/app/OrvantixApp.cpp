@@ -20,7 +20,7 @@ constexpr int kHandedOverExitCode = 0;
 
 AppEnvironment AppEnvironment::ForThisProcess() {
     AppEnvironment environment;
-    environment.executable = RunningExecutable();
+    environment.executable = paths::RunningExecutable();
     environment.registryFile = registry::RegistryStore::DefaultFile();
     environment.runtimeFolder = RuntimeFolder();
     environment.processId = ::getpid();
@@ -47,7 +47,7 @@ COrvantixApp::~COrvantixApp() {
 }
 
 int COrvantixApp::Run(std::span<const std::string> arguments) {
-    paths_ = AppPaths::ForExecutable(environment_.executable);
+    paths_ = paths::AppPaths::ForExecutable(environment_.executable);
     OpenSettingsKey();
 
     const CommandLineSwitches switches = ParseCommandLine(arguments);

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/AppPaths.h"
 #include "app/SingleInstance.h"
+#include "platform/paths/AppPaths.h"
 #include "platform/registry/Registry.h"
 #include "ui/main/WindowMessages.h"
 
@@ -65,7 +65,7 @@ public:
     int Run(std::span<const std::string> arguments);
 
     // What the main window uses while it runs.
-    const AppPaths& Paths() const { return paths_; }
+    const paths::AppPaths& Paths() const { return paths_; }
     // The store that holds the settings key; null when the key could neither be opened nor
     // created, so no language is remembered.
     registry::RegistryStore* SettingsStore() { return settingsStore_ ? &*settingsStore_ : nullptr; }
@@ -86,7 +86,7 @@ private:
 
     AppEnvironment environment_;
     MainWindowRunner runner_;
-    AppPaths paths_;
+    paths::AppPaths paths_;
     std::optional<registry::RegistryStore> settingsStore_;
     std::optional<InstanceLock> instanceLock_;
     bool startHidden_ = false;

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string_view>
 
-#include "app/AppPaths.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/KeyboardSession.h"
 #include "cli/LightCommand.h"
@@ -18,6 +17,7 @@
 #include "model/ProfileFile.h"
 #include "model/ProfileStore.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/paths/AppPaths.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Utf16.h"
 #include "ui/lang/LanguageTable.h"
@@ -64,7 +64,7 @@ public:
     std::ostream& out;
     std::ostream& err;
 
-    const app::AppPaths& Paths() const { return paths_; }
+    const paths::AppPaths& Paths() const { return paths_; }
     const lang::LanguageTable& Language() const { return language_; }
     registry::RegistryStore& Registry() { return registry_; }
     model::TextLookup Texts() const {
@@ -118,13 +118,13 @@ public:
     }
 
 private:
-    static app::AppPaths MakePaths() {
-        app::AppPaths paths = app::AppPaths::ForExecutable(app::RunningExecutable());
-        paths.SetUserDataRoot(app::LocalDataFolder());
+    static paths::AppPaths MakePaths() {
+        paths::AppPaths paths = paths::AppPaths::ForExecutable(paths::RunningExecutable());
+        paths.SetUserDataRoot(paths::LocalDataFolder());
         return paths;
     }
 
-    app::AppPaths paths_;
+    paths::AppPaths paths_;
     registry::RegistryStore registry_;
     lang::LanguageTable language_;
     CliFrontEnd frontEnd_;

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "model/ColourSlotTable.h"
-#include "platform/fs/AtomicFile.h"
 #include "platform/text/Utf8.h"
 
 namespace orvantix::model {
@@ -162,17 +161,6 @@ bool WriteKeyColour(const std::filesystem::path& schemeFile, int scheme, int slo
         std::to_string(entry.colour.red) + ',' + std::to_string(entry.colour.green) + ',' +
         std::to_string(entry.colour.blue) + ',' + (entry.baseFlag ? '1' : '0');
     return ini::WriteString(schemeFile, SchemeSection(scheme), std::to_string(slot), value);
-}
-
-bool CopyTemplateScheme(const app::AppPaths& paths, int profile) {
-    if (!IsProfile(profile)) {
-        return false;
-    }
-    const std::string bytes = fs::ReadWholeFile(paths.TemplateSchemeFile()).value_or("");
-    const std::filesystem::path target = paths.UserSchemeFile(profile);
-    // The same lock as the INI writers', so a copy never interleaves with an entry's update.
-    const fs::FileLock lock(target);
-    return fs::WriteFileAtomically(target, bytes);
 }
 
 bool IsLightingPanelOpen(const std::filesystem::path& settingsFile, int profile) {

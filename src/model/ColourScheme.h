@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/AppPaths.h"
 #include "platform/ini/IniFile.h"
+#include "platform/paths/AppPaths.h"
 
 // The per-key colour files: one scheme file per profile (four colour pages, each with a colour
 // per slot and a brush), the template they are copied from, and the lighting-panel flag of the
@@ -89,10 +89,6 @@ private:
 // file's layout or the file cannot be written.
 bool WriteKeyColour(const std::filesystem::path& schemeFile, int scheme, int slot,
                     const KeyColour& entry);
-
-// Replaces the profile's scheme file with a byte copy of the template; a missing template leaves
-// an empty file. False when the profile is not 0..2 or the file cannot be written.
-bool CopyTemplateScheme(const app::AppPaths& paths, int profile);
 
 // The "KEYCOLOR" flags of the settings file: whether a profile's lighting panel is open.
 bool IsLightingPanelOpen(const std::filesystem::path& settingsFile, int profile);

@@ -126,7 +126,7 @@ int SpeedSliderPosition(std::uint8_t speed) {
     return kMaxSpeed - std::min<int>(speed, kMaxSpeed);
 }
 
-LightingModel::LightingModel(device::Commands& device, app::AppPaths paths)
+LightingModel::LightingModel(device::Commands& device, paths::AppPaths paths)
     : device_(device), paths_(std::move(paths)) {}
 
 bool LightingModel::SetCurrentProfile(int profile) {
@@ -358,7 +358,7 @@ DeviceResult LightingModel::RestoreLightingDefaults() {
     state_.thirdMulticolour = true;
     state_.paletteColour = 0;
     if (IsEffectOffered(kPerKeyEffect)) {
-        CopyTemplateScheme(paths_, profile_);
+        paths::CopyTemplateScheme(paths_, profile_);
         const ColourSchemeReader scheme = SchemeReader();
         ReadSchemeNames(scheme);
         outcome = FirstFailure(outcome, LoadScheme(scheme));

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/AppPaths.h"
 #include "device/Commands.h"
 #include "device/DeviceInfoBlock.h"
 #include "device/DeviceResult.h"
 #include "model/ColourScheme.h"
 #include "model/ColourSlotTable.h"
+#include "platform/paths/AppPaths.h"
 
 // The keyboard's lighting: the 42-byte record per profile that selects an effect and its
 // parameters, the effects the keyboard offers, and the per-key colour pages. The keyboard keeps
@@ -191,7 +191,7 @@ inline constexpr int kEffectListUnreadable = -1;
 // none touches a window.
 class LightingModel {
 public:
-    LightingModel(device::Commands& device, app::AppPaths paths);
+    LightingModel(device::Commands& device, paths::AppPaths paths);
 
     // The profile the operations work on, 0..2; false (and nothing changes) for another number.
     bool SetCurrentProfile(int profile);
@@ -288,7 +288,7 @@ private:
     device::DeviceResult SendSchemePage();
 
     device::Commands& device_;
-    const app::AppPaths paths_;
+    const paths::AppPaths paths_;
     int profile_ = 0;
     LightingState state_;
     EffectList effects_{};

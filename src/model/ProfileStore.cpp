@@ -107,7 +107,8 @@ std::string ProfileListValueName(std::size_t number) {
 
 }  // namespace
 
-ProfileStore::ProfileStore(app::AppPaths paths, FrontEnd& frontEnd, MacroNamePrefix macroNamePrefix)
+ProfileStore::ProfileStore(paths::AppPaths paths, FrontEnd& frontEnd,
+                           MacroNamePrefix macroNamePrefix)
     : paths_(std::move(paths)), frontEnd_(frontEnd), macroNamePrefix_(std::move(macroNamePrefix)) {
     editing_.InstallEmptyProfile();
 }
@@ -189,7 +190,7 @@ int ProfileStore::ReadBackIntoFile(device::DeviceLink& link, const stdfs::path& 
 }
 
 int ProfileStore::ReloadFromKeyboard(device::DeviceLink& link, bool keepApplyState) {
-    app::SeedUserDataFolder(paths_);
+    paths::SeedUserDataFolder(paths_);
     const std::int32_t profile = link.ActiveProfile();
     const stdfs::path working = WorkingProfileFile();
     const bool readBack = profile >= 0 && ReadBackIntoFile(link, working) == 1;

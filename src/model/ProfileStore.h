@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/AppPaths.h"
 #include "model/FrontEnd.h"
 #include "model/ProfileImage.h"
+#include "platform/paths/AppPaths.h"
 
 namespace orvantix::device {
 class DeviceLink;
@@ -49,7 +49,7 @@ public:
     using MacroNamePrefix = std::function<std::u16string()>;
 
     // Starts with an empty profile in the editing copy.
-    ProfileStore(app::AppPaths paths, FrontEnd& frontEnd, MacroNamePrefix macroNamePrefix);
+    ProfileStore(paths::AppPaths paths, FrontEnd& frontEnd, MacroNamePrefix macroNamePrefix);
 
     ProfileCopy& EditingCopy() { return editing_; }
     ProfileCopy& Snapshot() { return snapshot_; }
@@ -99,7 +99,7 @@ public:
 private:
     std::u16string MacroNamePrefixText() const;
 
-    const app::AppPaths paths_;
+    const paths::AppPaths paths_;
     FrontEnd& frontEnd_;
     const MacroNamePrefix macroNamePrefix_;
     ProfileCopy editing_;

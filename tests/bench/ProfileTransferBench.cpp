@@ -64,8 +64,8 @@ struct Bench {
         keyboard.SetAnswerDelay(std::chrono::microseconds(state.range(0)));
     }
 
-    static app::AppPaths PathsIn(const test::TempDir& dir) {
-        app::AppPaths paths = app::AppPaths::ForExecutable(dir / "orvantix");
+    static paths::AppPaths PathsIn(const test::TempDir& dir) {
+        paths::AppPaths paths = paths::AppPaths::ForExecutable(dir / "orvantix");
         paths.SetUserDataRoot(dir.path());
         return paths;
     }

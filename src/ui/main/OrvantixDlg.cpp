@@ -47,8 +47,8 @@ constexpr int kCommandShow = CTrayIcon::kCommandOpen;
 constexpr int kCommandAbout = CTrayIcon::kCommandAbout;
 constexpr int kCommandExit = CTrayIcon::kCommandExit;
 
-app::AppPaths WithUserPaths(app::AppPaths paths) {
-    paths.SetUserDataRoot(app::LocalDataFolder());
+paths::AppPaths WithUserPaths(paths::AppPaths paths) {
+    paths.SetUserDataRoot(paths::LocalDataFolder());
     return paths;
 }
 
@@ -130,7 +130,7 @@ bool COrvantixDlg::Initialise() {
         return false;
     }
     SetApplyEnabled(false);
-    app::SeedUserDataFolder(paths_);
+    paths::SeedUserDataFolder(paths_);
     lighting_.emplace(link_->Device(), paths_);
     about_ = std::make_unique<CAboutDlg>(texts_, linkAddress_, icon_);
     connect(about_.get(), &CAboutDlg::LinkChosen, this,

@@ -10,12 +10,12 @@
 #include <memory>
 #include <optional>
 
-#include "app/AppPaths.h"
 #include "device/DeviceLink.h"
 #include "device/HidLibrary.h"
 #include "device/SerialWorker.h"
 #include "model/Lighting.h"
 #include "model/ProfileStore.h"
+#include "platform/paths/AppPaths.h"
 #include "ui/lang/LanguageTable.h"
 #include "ui/main/AboutDlg.h"
 #include "ui/main/Desktop.h"
@@ -91,7 +91,7 @@ public:
     ProgressPicture* Progress() const { return progress_.get(); }
     device::DeviceLink* Link() const { return link_.get(); }
     model::ProfileStore& Store() { return store_; }
-    const app::AppPaths& Paths() const { return paths_; }
+    const paths::AppPaths& Paths() const { return paths_; }
 
 protected:
     // The keyboard filter: Enter and Escape never reach the main window, F1 opens the help.
@@ -144,7 +144,7 @@ private:
     void Trace(const char* state) const;
 
     app::COrvantixApp& app_;
-    const app::AppPaths paths_;
+    const paths::AppPaths paths_;
     const std::unique_ptr<Desktop> desktop_;
     const std::filesystem::path libraryFile_;
     const device::DeviceTimings timings_;

@@ -273,7 +273,7 @@ TEST_F(MainWindow, RefusingTheFirmwareUpdateEndsTheProgramNormally) {
 }
 
 TEST_F(MainWindow, FirstStartSeedsTheUserFolderWithTheThreeSchemes) {
-    const std::filesystem::path userFolder = DataHome() / app::kUserFolderName;
+    const std::filesystem::path userFolder = DataHome() / paths::kUserFolderName;
     RunProgram({}, [&](COrvantixDlg& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
         for (int n = 0; n < 3; ++n) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AppPaths.h"
 #include "model/ColourScheme.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/paths/AppPaths.h"
 #include "tests/unit/support/TempDir.h"
 
 namespace orvantix::model {
@@ -104,29 +104,29 @@ TEST(WriteKeyColourTest, WritesTheEntryAndRefusesSlotsAndPagesOutsideTheFile) {
 class TemplateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        paths_ = app::AppPaths::ForExecutable(dir_ / "bin" / "orvantix");
+        paths_ = paths::AppPaths::ForExecutable(dir_ / "bin" / "orvantix");
         paths_.SetUserDataRoot(dir_ / "data");
         ASSERT_TRUE(fs::WriteFileAtomically(paths_.UserSchemeFile(1), "[PRESENTMODE]\nmode=2\n"));
     }
 
     test::TempDir dir_;
-    app::AppPaths paths_;
+    paths::AppPaths paths_;
 };
 
 TEST_F(TemplateTest, CopiesTheTemplateByteForByte) {
     const std::string bytes = "[PRESENTMODE]\r\nmode=1\r\n[Mode1]\r\n0=0,0,255,1\r\n\xff";
     ASSERT_TRUE(fs::WriteFileAtomically(paths_.TemplateSchemeFile(), bytes));
-    ASSERT_TRUE(CopyTemplateScheme(paths_, 1));
+    ASSERT_TRUE(paths::CopyTemplateScheme(paths_, 1));
     EXPECT_EQ(test::ReadText(paths_.UserSchemeFile(1)), bytes);
 }
 
 TEST_F(TemplateTest, AMissingTemplateLeavesAnEmptyFile) {
-    ASSERT_TRUE(CopyTemplateScheme(paths_, 1));
+    ASSERT_TRUE(paths::CopyTemplateScheme(paths_, 1));
     EXPECT_EQ(test::ReadText(paths_.UserSchemeFile(1)), "");
 }
 
 TEST_F(TemplateTest, OnlyProfilesZeroToTwoHaveAFile) {
-    EXPECT_FALSE(CopyTemplateScheme(paths_, 3));
+    EXPECT_FALSE(paths::CopyTemplateScheme(paths_, 3));
     EXPECT_FALSE(std::filesystem::exists(paths_.UserSchemeFile(3)));
 }
 

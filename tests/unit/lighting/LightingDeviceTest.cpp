@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AppPaths.h"
 #include "model/Lighting.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/paths/AppPaths.h"
 #include "tests/integration/support/LinkHarness.h"
 #include "tests/unit/support/TempDir.h"
 
@@ -46,7 +46,7 @@ std::string FieldGroup(std::size_t offset, const std::vector<std::uint8_t>& byte
 class LightingDeviceTest : public ::testing::Test {
 protected:
     LightingDeviceTest() {
-        paths_ = app::AppPaths::ForExecutable(files_ / "bin" / "orvantix");
+        paths_ = paths::AppPaths::ForExecutable(files_ / "bin" / "orvantix");
         paths_.SetUserDataRoot(files_.path());
     }
 
@@ -89,7 +89,7 @@ protected:
     test::TempDir files_;
     test::LinkHarness harness_;
     vkbd::VirtualKeyboard& keyboard_ = harness_.Plug();
-    app::AppPaths paths_;
+    paths::AppPaths paths_;
     std::unique_ptr<LightingModel> model_;
 };
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppPaths.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/paths/AppPaths.h"
 #include "tests/unit/support/RecordingFrontEnd.h"
 #include "tests/unit/support/TempDir.h"
 
@@ -17,8 +17,8 @@ using Bytes = std::vector<std::uint8_t>;
 using orvantix::test::RecordingFrontEnd;
 
 // Installation beside a made-up executable, the user's data below the test's folder.
-inline app::AppPaths PathsIn(const orvantix::test::TempDir& dir) {
-    app::AppPaths paths = app::AppPaths::ForExecutable(dir / "install" / "orvantix");
+inline paths::AppPaths PathsIn(const orvantix::test::TempDir& dir) {
+    paths::AppPaths paths = paths::AppPaths::ForExecutable(dir / "install" / "orvantix");
     paths.SetUserDataRoot(dir / "data");
     return paths;
 }

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/AppPaths.h"
+#include "platform/paths/AppPaths.h"
 #include "tests/unit/support/TempDir.h"
 
-namespace orvantix::app {
+namespace orvantix::paths {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(SeedUserDataFolder, FirstRunCopiesTheTemplateToTheThreeProfiles) {
     WriteTemplate();
-    app::SeedUserDataFolder(paths_);
+    paths::SeedUserDataFolder(paths_);
     ASSERT_TRUE(stdfs::is_directory(paths_.userDataFolder));
     for (int profile = 0; profile < 3; ++profile) {
         EXPECT_EQ(test::ReadText(paths_.UserSchemeFile(profile)), kTemplate) << profile;
@@ -43,18 +43,18 @@ TEST_F(SeedUserDataFolder, FirstRunCopiesTheTemplateToTheThreeProfiles) {
 
 TEST_F(SeedUserDataFolder, LaterRunWithTheFolderPresentCopiesNothing) {
     WriteTemplate();
-    app::SeedUserDataFolder(paths_);
+    paths::SeedUserDataFolder(paths_);
     for (int profile = 0; profile < 3; ++profile) {
         stdfs::remove(paths_.UserSchemeFile(profile));
     }
-    app::SeedUserDataFolder(paths_);
+    paths::SeedUserDataFolder(paths_);
     for (int profile = 0; profile < 3; ++profile) {
         EXPECT_FALSE(stdfs::exists(paths_.UserSchemeFile(profile))) << profile;
     }
 }
 
 TEST_F(SeedUserDataFolder, MissingTemplateLeavesThreeEmptyFiles) {
-    app::SeedUserDataFolder(paths_);
+    paths::SeedUserDataFolder(paths_);
     for (int profile = 0; profile < 3; ++profile) {
         EXPECT_EQ(test::ReadText(paths_.UserSchemeFile(profile)), "") << profile;
     }
@@ -64,10 +64,10 @@ TEST_F(SeedUserDataFolder, AFileOfTheFolderNameIsLeftAlone) {
     WriteTemplate();
     stdfs::create_directories(paths_.userDataFolder.parent_path());
     std::ofstream(paths_.userDataFolder) << "not a folder";
-    app::SeedUserDataFolder(paths_);
+    paths::SeedUserDataFolder(paths_);
     EXPECT_TRUE(stdfs::is_regular_file(paths_.userDataFolder));
     EXPECT_EQ(test::ReadText(paths_.userDataFolder), "not a folder");
 }
 
 }  // namespace
-}  // namespace orvantix::app
+}  // namespace orvantix::paths

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 // Every file and folder the program uses: the installation beside the executable and the
-// user's data folder. Built once at start and read-only afterwards.
-namespace orvantix::app {
+// user's data folder. Built once at start and read-only afterwards. Standard library only, so the
+// model and the command-line tool use it as the window does.
+namespace orvantix::paths {
 
 inline constexpr std::string_view kUserFolderName = "VX380-5_QM447";
 
@@ -42,8 +44,17 @@ std::filesystem::path LocalDataFolder();
 // The running program's own executable.
 std::filesystem::path RunningExecutable();
 
+// The onboard profiles that have a scheme file each.
+inline constexpr int kSchemeFileProfiles = 3;
+
+// Replaces profile `profile`'s scheme file (0..2) with a byte-for-byte copy of the template, so
+// line ends survive; a missing template gives an empty file. The file is replaced atomically
+// under the lock the INI writers take, so a copy never interleaves with an entry's update.
+// False for another profile or when the file could not be written.
+bool CopyTemplateScheme(const AppPaths& paths, int profile);
+
 // First run: creates the user folder and copies the template scheme to profiles 0..2. Does
 // nothing when the folder (or a file of that name) exists.
 void SeedUserDataFolder(const AppPaths& paths);
 
-}  // namespace orvantix::app
+}  // namespace orvantix::paths
