@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "vkbd/Firmware.h"
+#include "vkbd/FirmwareMemory.h"
 
 // The keyboard's memory as a state file and as readable text.
 //
