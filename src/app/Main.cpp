@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/OrvantixApp.h"
-#include "ui/main/OrvantixDlg.h"
+#include "app/RunMainWindow.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     orvantix::app::COrvantixApp app(orvantix::app::AppEnvironment::ForThisProcess(),
                                     [](orvantix::app::COrvantixApp& self) {
-                                        return orvantix::ui::RunMainWindow(
+                                        return orvantix::app::RunMainWindow(
                                             self, orvantix::ui::MainWindowParts::ForThisProcess());
                                     });
     return app.Run(arguments);

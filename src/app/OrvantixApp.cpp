@@ -76,17 +76,27 @@ std::string COrvantixApp::AppProfileKey() const {
     return std::string(kAppProfileRoot) + "\\" + std::string(kApplicationTitle);
 }
 
-bool COrvantixApp::AcceptLaterStarts(ui::WindowHandle window) {
+bool COrvantixApp::AcceptLaterStarts(ui::LaterStartHandler handler) {
     if (environment_.runtimeFolder.empty()) {
         return false;
     }
     listener_.reset();
     listener_ = InstanceListener::Start(
-        InstanceSocketFile(environment_.runtimeFolder, environment_.processId),
-        [window](std::uint32_t message, std::uint32_t wParam) {
-            return static_cast<std::int64_t>(ui::SendWindowMessage(window, message, wParam, 0));
-        });
+        InstanceSocketFile(environment_.runtimeFolder, environment_.processId), std::move(handler));
     return listener_ != nullptr;
+}
+
+ui::WindowServices COrvantixApp::ServicesForWindow() {
+    ui::WindowServices services;
+    services.paths = paths_;
+    services.settings = SettingsStore();
+    services.appProfileKey = AppProfileKey();
+    services.startHidden = startHidden_;
+    services.acceptLaterStarts = [this](ui::LaterStartHandler handler) {
+        return AcceptLaterStarts(std::move(handler));
+    };
+    services.releaseInstanceLock = [this] { ReleaseInstanceLock(); };
+    return services;
 }
 
 void COrvantixApp::ReleaseInstanceLock() {

@@ -14,20 +14,19 @@
 #include "app/SingleInstance.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/Registry.h"
-#include "ui/main/WindowMessages.h"
+#include "ui/main/WindowServices.h"
 
 namespace orvantix::app {
 
-// The program's title: the registry sub-key of its own settings and the caption of its prompts.
-inline constexpr std::string_view kApplicationTitle = "Orvantix";
+using paths::kApplicationTitle;
 // Where the program's own settings live ("PROFILES": "Flip", the profile list, the record delay).
 inline constexpr std::string_view kAppProfileRoot = "Software\\Orvantix_Corvale";
 
 class COrvantixApp;
 
 // Builds the main window, runs it until its loop ends and destroys it; returns the process's
-// exit code. Before returning it must have closed (or destroyed) the message target it gave to
-// AcceptLaterStarts, so the listener thread is never left waiting for it.
+// exit code. Before returning it must have closed (or destroyed) the window whose handler it gave
+// to AcceptLaterStarts, so the listener thread is never left waiting for it.
 using MainWindowRunner = std::function<int(COrvantixApp& app)>;
 
 // What the start-up asks of the system; tests replace parts of it.
@@ -73,12 +72,14 @@ public:
     std::string AppProfileKey() const;
     // "/Start" was given: the window starts with the opening notice done, so it stays hidden.
     bool StartHidden() const { return startHidden_; }
-    // From now on OPEN and KILL from later starts are sent to `window` and answered with its
+    // From now on OPEN and KILL from later starts go to `handler` and are answered with its
     // result; the window calls this where it marks itself as the program's main window. False
     // when the socket cannot be made: later starts then find no window and just end.
-    bool AcceptLaterStarts(ui::WindowHandle window);
+    bool AcceptLaterStarts(ui::LaterStartHandler handler);
     // The exit preparation's release of the single-instance lock.
     void ReleaseInstanceLock();
+    // What the main window uses of the application while it runs.
+    ui::WindowServices ServicesForWindow();
 
 private:
     void OpenSettingsKey();

@@ -1,17 +1,20 @@
 #include "cli/CliCommands.h"
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "cli/CliFrontEnd.h"
-#include "cli/KeyboardSession.h"
+#include "cli/KeyboardArrival.h"
 #include "cli/LightCommand.h"
 #include "cli/Parse.h"
 #include "cli/ProfileReport.h"
 #include "device/DeviceInfoBlock.h"
+#include "device/DeviceLink.h"
 #include "device/DeviceResult.h"
 #include "model/Lighting.h"
 #include "model/ProfileFile.h"
@@ -20,12 +23,22 @@
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Utf16.h"
+#include "session/DeviceOperations.h"
+#include "session/KeyboardSession.h"
 #include "ui/lang/LanguageTable.h"
 
 namespace orvantix::cli {
 namespace {
 
 using Args = std::vector<std::string>;
+using session::DeviceWork;
+
+// The library connects to keyboards in the background after it starts; one that is plugged in
+// shows up well within this.
+constexpr auto kDiscoveryGrace = std::chrono::milliseconds(1500);
+constexpr auto kDiscoveryPoll = std::chrono::milliseconds(20);
+// Reading an arriving keyboard is a few transfers of at most a second each.
+constexpr auto kArrivalTimeout = std::chrono::seconds(10);
 
 struct ResultWords {
     device::DeviceResult result;
@@ -70,27 +83,36 @@ public:
     model::TextLookup Texts() const {
         return [this](std::string_view key) { return language_.LookupText(key); };
     }
+    // For checking files before the keyboard is opened; the keyboard's work uses the session's.
     model::ProfileStore& Store() {
         if (!store_) {
-            store_ = std::make_unique<model::ProfileStore>(paths_, frontEnd_, [this] {
-                return text::Utf16FromUtf8(language_.LookupText("MACRO_NEW_PREFIX"));
-            });
+            store_ = std::make_unique<model::ProfileStore>(paths_, frontEnd_, MacroNamePrefix());
         }
         return *store_;
     }
 
     // The keyboard, or null after telling why.
-    device::DeviceLink* Keyboard() {
+    session::KeyboardSession* Keyboard() {
         if (!session_) {
-            auto session = std::make_unique<KeyboardSession>();
             std::string why;
-            if (!session->Open(why)) {
+            session_ = OpenKeyboard(why);
+            if (!session_) {
                 Fail(exit_status::kNoKeyboard, why);
                 return nullptr;
             }
-            session_ = std::move(session);
         }
-        return &session_->Link();
+        return session_.get();
+    }
+
+    // Runs `job` on the keyboard's device thread and waits for it; the keyboard is opened first.
+    // The exit status when it could not run.
+    int Run(const session::KeyboardSession::Job& job) {
+        session::KeyboardSession* keyboard = Keyboard();
+        if (keyboard == nullptr) {
+            return exit_status::kNoKeyboard;
+        }
+        return keyboard->Run(job) ? exit_status::kOk
+                                  : Fail(exit_status::kDeviceFailed, "the keyboard session ended");
     }
 
     // One line: the reason, with what the model told meanwhile.
@@ -118,6 +140,42 @@ public:
     }
 
 private:
+    model::ProfileStore::MacroNamePrefix MacroNamePrefix() {
+        return [this] { return text::Utf16FromUtf8(language_.LookupText("MACRO_NEW_PREFIX")); };
+    }
+
+    // The keyboard session, once a keyboard has arrived and been read. The working profile file
+    // is left alone: the tool reads the keyboard only when a command asks for it.
+    std::unique_ptr<session::KeyboardSession> OpenKeyboard(std::string& why) {
+        session::SessionOptions options{
+            .libraryFile = {}, .paths = paths_, .reloadOnArrival = false, .startHidden = true};
+        auto keyboard =
+            session::KeyboardSession::Open(std::move(options), device::DeviceTimings{}, arrival_,
+                                           frontEnd_, MacroNamePrefix(), &why);
+        if (!keyboard) {
+            why = "cannot load the HID service library: " + why;
+            return nullptr;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kDiscoveryGrace;
+        while (keyboard->KeyboardsPresent() <= 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                why = "no keyboard";
+                return nullptr;
+            }
+            std::this_thread::sleep_for(kDiscoveryPoll);
+        }
+        if (!keyboard->Start()) {
+            why = "the HID service library refused the keyboard's channels";
+            return nullptr;
+        }
+        keyboard->SetInitialised();
+        if (!arrival_.Wait(kArrivalTimeout)) {
+            why = "no keyboard";
+            return nullptr;
+        }
+        return keyboard;
+    }
+
     static paths::AppPaths MakePaths() {
         paths::AppPaths paths = paths::AppPaths::ForExecutable(paths::RunningExecutable());
         paths.SetUserDataRoot(paths::LocalDataFolder());
@@ -129,8 +187,9 @@ private:
     lang::LanguageTable language_;
     CliFrontEnd frontEnd_;
     std::unique_ptr<model::ProfileStore> store_;
-    // Last: the keyboard goes first, before the store that may still hold its results.
-    std::unique_ptr<KeyboardSession> session_;
+    KeyboardArrival arrival_;
+    // Last: the keyboard goes first, before what its device thread reports to.
+    std::unique_ptr<session::KeyboardSession> session_;
 };
 
 struct Command {
@@ -143,18 +202,19 @@ struct Command {
 };
 
 // The keyboard's information block; the exit status when it cannot be had.
-int ReadInfo(Context& context, device::DeviceLink*& link, device::DeviceInfoBlock& info) {
-    link = context.Keyboard();
-    if (link == nullptr) {
-        return exit_status::kNoKeyboard;
+int ReadInfo(Context& context, device::DeviceInfoBlock& info) {
+    session::InformationRead read;
+    if (const int status = context.Run([&](DeviceWork& work) { read = ReadInformation(work); });
+        status != exit_status::kOk) {
+        return status;
     }
-    return context.FromResult(link->Device().ReadDeviceInfo(info), "reading the information block");
+    info = read.info;
+    return context.FromResult(read.result, "reading the information block");
 }
 
 int RunInfo(Context& context, const Args&) {
-    device::DeviceLink* link = nullptr;
     device::DeviceInfoBlock info;
-    if (const int status = ReadInfo(context, link, info); status != exit_status::kOk) {
+    if (const int status = ReadInfo(context, info); status != exit_status::kOk) {
         return status;
     }
     std::array<char, 16> version{};
@@ -178,51 +238,55 @@ int RunProfile(Context& context, const Args& args) {
     if (!profile) {
         return context.Fail(exit_status::kUsage, "the profile is 1, 2 or 3");
     }
-    device::DeviceLink* link = nullptr;
-    device::DeviceInfoBlock info;
-    if (const int status = ReadInfo(context, link, info); status != exit_status::kOk) {
+    session::InformationRead read;
+    device::DeviceResult switched = device::result::kNoKeyboard;
+    if (const int status = context.Run([&](DeviceWork& work) {
+            read = ReadInformation(work);
+            if (read.result == device::result::kOk) {
+                switched =
+                    SwitchActiveProfile(work, read.info, static_cast<std::uint8_t>(*profile - 1));
+            }
+        });
+        status != exit_status::kOk) {
         return status;
     }
-    info.SetActiveProfile(static_cast<std::uint8_t>(*profile - 1));
-    const device::DeviceResult result = link->Device().WriteDeviceInfo(info);
-    if (result == device::result::kOk) {
-        link->State().activeProfile = *profile - 1;
+    if (read.result != device::result::kOk) {
+        return context.FromResult(read.result, "reading the information block");
     }
-    return context.FromResult(result, "switching the profile");
+    return context.FromResult(switched, "switching the profile");
 }
 
-// The keyboard's active profile with its lighting loaded; null after telling why, with the exit
-// status in `status`.
-std::unique_ptr<model::LightingModel> LoadActiveLighting(Context& context, int& status) {
-    status = exit_status::kNoKeyboard;
-    device::DeviceLink* link = context.Keyboard();
-    if (link == nullptr) {
-        return nullptr;
+// Runs `use` on the device thread with the keyboard's active profile's lighting loaded. The exit
+// status, after telling why when the lighting could not be loaded; `use`'s status otherwise.
+int WithActiveLighting(Context& context, const std::function<int(model::LightingModel&)>& use) {
+    int used = exit_status::kOk;
+    std::string failure;
+    const int ran = context.Run([&](DeviceWork& work) {
+        const std::int32_t profile = device::ActiveProfile(work.device, work.facts);
+        if (profile < 0 || !work.lighting.SetCurrentProfile(profile)) {
+            failure = "cannot read the keyboard's active profile";
+        } else if (work.lighting.LoadLighting(true) != model::kLightingLoaded) {
+            failure = "cannot read the keyboard's effect list";
+        } else {
+            used = use(work.lighting);
+        }
+    });
+    if (ran != exit_status::kOk) {
+        return ran;
     }
-    status = exit_status::kDeviceFailed;
-    const std::int32_t profile = link->ActiveProfile();
-    auto lighting = std::make_unique<model::LightingModel>(link->Device(), context.Paths());
-    if (profile < 0 || !lighting->SetCurrentProfile(profile)) {
-        context.Fail(status, "cannot read the keyboard's active profile");
-        return nullptr;
-    }
-    if (lighting->LoadLighting(true) != model::kLightingLoaded) {
-        context.Fail(status, "cannot read the keyboard's effect list");
-        return nullptr;
-    }
-    status = exit_status::kOk;
-    return lighting;
+    return failure.empty() ? used : context.Fail(exit_status::kDeviceFailed, failure);
 }
 
 int RunLightCommand(Context& context, const Args& args) {
-    int status = exit_status::kOk;
-    const std::unique_ptr<model::LightingModel> lighting = LoadActiveLighting(context, status);
-    if (!lighting) {
-        return status;
+    std::optional<LightOutcome> outcome;
+    const int status = WithActiveLighting(context, [&](model::LightingModel& lighting) {
+        outcome = RunLight(lighting, args, context.Language(), context.out);
+        return outcome->status;
+    });
+    if (outcome && outcome->status != exit_status::kOk) {
+        return context.Fail(outcome->status, outcome->reason);
     }
-    const LightOutcome outcome = RunLight(*lighting, args, context.Language(), context.out);
-    return outcome.status == exit_status::kOk ? exit_status::kOk
-                                              : context.Fail(outcome.status, outcome.reason);
+    return status;
 }
 
 int RunReportRate(Context& context, const Args& args) {
@@ -230,22 +294,27 @@ int RunReportRate(Context& context, const Args& args) {
     if (!button) {
         return context.Fail(exit_status::kUsage, "the report rate is 1, 2, 3 or 4");
     }
-    int status = exit_status::kOk;
-    const std::unique_ptr<model::LightingModel> lighting = LoadActiveLighting(context, status);
-    if (!lighting) {
+    model::LightingWrite write;
+    const int status = WithActiveLighting(context, [&](model::LightingModel& lighting) {
+        write = lighting.SetReportRate(*button - 1);
+        return exit_status::kOk;
+    });
+    if (status != exit_status::kOk) {
         return status;
     }
-    const model::LightingWrite write = lighting->SetReportRate(*button - 1);
     return context.FromResult(write.value_or(device::result::kSendRefused),
                               "setting the report rate");
 }
 
 int RunExport(Context& context, const Args& args) {
-    device::DeviceLink* link = context.Keyboard();
-    if (link == nullptr) {
-        return exit_status::kNoKeyboard;
+    model::ReadBackIntoFileResult exported;
+    if (const int status = context.Run([&](DeviceWork& work) {
+            exported = work.store.ReadBackIntoFile(work.device, work.facts, args[0]);
+        });
+        status != exit_status::kOk) {
+        return status;
     }
-    if (context.Store().ReadBackIntoFile(*link, args[0]) != 1) {
+    if (!exported.Ok()) {
         return context.Fail(exit_status::kDeviceFailed,
                             "could not read the keyboard back into " + args[0]);
     }
@@ -257,11 +326,14 @@ int RunImport(Context& context, const Args& args) {
     if (context.Store().ValidateProfileFile(args[0]) != model::validation::kValid) {
         return context.Fail(exit_status::kInvalidFile, "not a profile file: " + args[0]);
     }
-    device::DeviceLink* link = context.Keyboard();
-    if (link == nullptr) {
-        return exit_status::kNoKeyboard;
+    model::ImportOutcome imported;
+    if (const int status = context.Run([&](DeviceWork& work) {
+            imported = work.store.ImportProfile(args[0], work.device, work.facts);
+        });
+        status != exit_status::kOk) {
+        return status;
     }
-    switch (context.Store().ImportProfile(args[0], *link)) {
+    switch (imported.result) {
         case model::ImportResult::Written:
             return exit_status::kOk;
         case model::ImportResult::NotWritten:

@@ -7,7 +7,9 @@
 
 #include "device/DeviceInfoBlock.h"
 #include "device/DeviceResult.h"
+#include "device/DeviceTimings.h"
 #include "device/KeyboardReport.h"
+#include "device/MemoryLayout.h"
 
 // The keyboard's command set: one function per command, long areas moved in 56-byte chunks.
 namespace orvantix::device {
@@ -28,20 +30,6 @@ inline constexpr std::uint8_t kWriteMacros = 10;
 inline constexpr std::uint8_t kReadDefaultKeyTable = 15;
 inline constexpr std::uint8_t kWriteKeyColours = 17;
 }  // namespace command
-
-inline constexpr std::size_t kKeyTableSize = 480;
-inline constexpr std::uint32_t kKeyTableBlocks = 3;
-// Key tables and colour pages are addressed in blocks of this many bytes.
-inline constexpr std::uint16_t kBlockStride = 512;
-
-using KeyTableBytes = std::span<std::uint8_t, kKeyTableSize>;
-using ConstKeyTableBytes = std::span<const std::uint8_t, kKeyTableSize>;
-
-struct CommandTimings {
-    // The keyboard commits a group of writes at "end update"; it needs a moment after the last
-    // write before it takes the command.
-    std::chrono::milliseconds endUpdatePause{10};
-};
 
 class Commands {
 public:

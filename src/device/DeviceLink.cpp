@@ -22,10 +22,7 @@ DeviceLink::DeviceLink(const HidLibrary& library, DeviceEvents& events, DeviceTi
       commands_(transport_, timings.commands) {}
 
 DeviceLink::~DeviceLink() {
-    stopping_ = true;
-    state_.WakeWaiters();
-    // Workers first: a transfer they have under way still gets its answer.
-    presenceWorker_.Stop();
+    Stop();
     notificationWorker_.Stop();
     if (!started_) {
         return;
@@ -65,20 +62,19 @@ bool DeviceLink::Start() {
     if (present == 0) {
         state_.openingNoticeDone = true;
     }
-    presenceWorker_.Post([this, present] { HandlePresence(present); });
+    deviceThread_.Post([this, present] { HandlePresence(present); });
     return true;
 }
 
-std::int32_t DeviceLink::ActiveProfile() {
-    if (const std::int32_t cached = state_.activeProfile; cached >= 0) {
-        return cached;
-    }
-    DeviceInfoBlock info;
-    if (commands_.ReadDeviceInfo(info) != result::kOk) {
-        return -1;
-    }
-    TakeDeviceInfo(info);
-    return state_.activeProfile;
+void DeviceLink::Post(std::function<void()> job) {
+    deviceThread_.Post(std::move(job));
+}
+
+void DeviceLink::Stop() {
+    stopping_ = true;
+    state_.WakeWaiters();
+    transport_.Cancel();
+    deviceThread_.Stop();
 }
 
 std::int32_t DeviceLink::OnHidNotification(const TarnvelNotification* notification) {
@@ -95,7 +91,7 @@ void DeviceLink::Dispatch(const TarnvelNotification& notification) {
     if (notification.kind == TARNVEL_KIND_DEVICES_CHANGED) {
         if (tag == RequestTag::Control) {
             const std::uint32_t count = info.length;
-            presenceWorker_.Post([this, count] { HandlePresence(count); });
+            deviceThread_.Post([this, count] { HandlePresence(count); });
         }
         return;
     }
@@ -128,19 +124,26 @@ void DeviceLink::OnConsumerCode(std::uint16_t code) {
     }
 }
 
+// The keyboard is read at once, but the window hears of the change only once its start-up work is
+// done, so no handler runs on a window that is not ready for it.
 void DeviceLink::HandlePresence(std::uint32_t count) {
     if (count == state_.deviceCount) {
         return;
     }
+    const bool tableRead = count == 0 || ReadArrivingKeyboard();
     if (count == 0) {
         state_.activeProfile = -1;
-        events_.KeyboardGone();
-    } else {
-        ReadArrivingKeyboard();
-        events_.KeyboardArrived();
     }
     if (!state_.WaitUntilInitialised(stopping_)) {
         return;
+    }
+    if (count == 0) {
+        events_.KeyboardGone();
+    } else {
+        if (!tableRead) {
+            events_.ShowPrompt("MAIN_DEFAULT_MATRIX_PROMPT");
+        }
+        events_.KeyboardArrived();
     }
     events_.SetTrayPicture(TrayPictureMode::Presence,
                            count != 0 ? tray::kKeyboard : tray::kNoKeyboard);
@@ -150,22 +153,17 @@ void DeviceLink::HandlePresence(std::uint32_t count) {
     }
 }
 
-void DeviceLink::ReadArrivingKeyboard() {
-    std::array<std::uint8_t, kKeyTableSize> table{};
-    if (commands_.ReadDefaultKeyTable(table) == result::kOk) {
-        state_.SetDefaultKeyTable(table);
-    } else {
-        events_.ShowPrompt("MAIN_DEFAULT_MATRIX_PROMPT");
+bool DeviceLink::ReadArrivingKeyboard() {
+    KeyboardFacts facts = state_.Facts();
+    const bool tableRead = commands_.ReadDefaultKeyTable(facts.defaultKeyTable) == result::kOk;
+    if (!tableRead) {
+        facts.defaultKeyTable = state_.DefaultKeyTable();
     }
     if (DeviceInfoBlock info; commands_.ReadDeviceInfo(info) == result::kOk) {
-        TakeDeviceInfo(info);
+        facts.Take(info);
     }
-}
-
-void DeviceLink::TakeDeviceInfo(const DeviceInfoBlock& info) {
-    state_.macroCapacity = info.MacroCapacityBytes();
-    constexpr std::uint8_t kProfiles = 3;
-    state_.activeProfile = info.ActiveProfile() < kProfiles ? info.ActiveProfile() : -1;
+    state_.Remember(facts);
+    return tableRead;
 }
 
 void DeviceLink::SwitchBank() {

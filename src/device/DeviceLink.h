@@ -3,10 +3,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "device/Commands.h"
 #include "device/DeviceEvents.h"
 #include "device/DeviceState.h"
+#include "device/DeviceTimings.h"
 #include "device/SerialWorker.h"
 #include "device/Transport.h"
 #include "tarnvel/Tarnvel.h"
@@ -23,15 +25,13 @@ inline constexpr std::uint16_t kIndicatorOff = 0x1810;
 inline constexpr std::uint16_t kIndicatorOn = 0x1811;
 }  // namespace notification
 
-struct DeviceTimings {
-    TransportTimings transport;
-    CommandTimings commands;
-};
-
 // The program's link to its keyboards: the standing reads, the transport and command set over
-// them, and the work that the keyboard's own events start. Presence changes are handled one
-// after another, in order, on one worker; bank and indicator changes on another, so the
-// library's callback thread never waits for the window.
+// them, and the work that the keyboard's own events start.
+//
+// Every exchange with the keyboard runs on the link's one device thread: presence changes (the
+// arrival's reads) in the order they happen, and the jobs its owner posts. A job runs whole, so
+// a begin ... end group of commands never interleaves with another. Bank and indicator changes
+// run on a worker of their own, so the library's callback thread never waits for the window.
 class DeviceLink {
 public:
     DeviceLink(const HidLibrary& library, DeviceEvents& events, DeviceTimings timings = {});
@@ -43,15 +43,23 @@ public:
     // False when the library refuses a registration, or another link is running.
     bool Start();
 
+    // Runs `job` on the device thread after everything posted before it. Dropped once the link
+    // stops.
+    void Post(std::function<void()> job);
+    // Ends the waits for the window, drops the jobs not yet started and cuts the running one
+    // short: its transfers fail at once with kNoKeyboard. Waits for it to end. The destructor
+    // does this too.
+    void Stop();
+
+    // The command set and the raw send-and-wait beneath it; used on the device thread only.
     Commands& Device() { return commands_; }
-    // Raw send-and-wait, beneath the command set.
     Transport& Transfers() { return transport_; }
     DeviceState& State() { return state_; }
+    KeyboardFacts Facts() const { return state_.Facts(); }
+    void Remember(const KeyboardFacts& facts) { state_.Remember(facts); }
     // The window's start-up work is done.
     void SetInitialised() { state_.SetInitialised(); }
 
-    // The cached active profile, read from the keyboard when unread; -1 when it cannot be read.
-    std::int32_t ActiveProfile();
     bool BankB() const { return state_.BankB(); }
 
 private:
@@ -62,8 +70,8 @@ private:
     void OnConsumerCode(std::uint16_t code);
 
     void HandlePresence(std::uint32_t count);
-    void ReadArrivingKeyboard();
-    void TakeDeviceInfo(const DeviceInfoBlock& info);
+    // False when the default key table could not be read.
+    bool ReadArrivingKeyboard();
     void SwitchBank();
     void ShowIndicator(bool on);
 
@@ -80,7 +88,7 @@ private:
     bool started_ = false;
     // Declared last: destroyed first, so no job outlives the members it uses.
     SerialWorker notificationWorker_;
-    SerialWorker presenceWorker_;
+    SerialWorker deviceThread_;
 };
 
 }  // namespace orvantix::device

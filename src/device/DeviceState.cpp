@@ -14,6 +14,20 @@ void DeviceState::SetDefaultKeyTable(ConstKeyTableBytes table) {
     std::copy(table.begin(), table.end(), defaultKeyTable_.begin());
 }
 
+KeyboardFacts DeviceState::Facts() const {
+    KeyboardFacts facts;
+    facts.macroCapacity = macroCapacity;
+    facts.defaultKeyTable = DefaultKeyTable();
+    facts.activeProfile = activeProfile;
+    return facts;
+}
+
+void DeviceState::Remember(const KeyboardFacts& facts) {
+    macroCapacity = facts.macroCapacity;
+    SetDefaultKeyTable(facts.defaultKeyTable);
+    activeProfile = facts.activeProfile;
+}
+
 void DeviceState::SetInitialised() {
     {
         std::lock_guard lock(mutex_);

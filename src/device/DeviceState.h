@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "device/Commands.h"
+#include "device/KeyboardFacts.h"
+#include "device/MemoryLayout.h"
 
 namespace orvantix::device {
 
@@ -33,6 +34,11 @@ struct DeviceState {
     // The keyboard's factory key table, read on every arrival.
     std::array<std::uint8_t, kKeyTableSize> DefaultKeyTable() const;
     void SetDefaultKeyTable(ConstKeyTableBytes table);
+
+    // The capacity, default key table and active profile together, as a transfer sequence takes
+    // them; Remember stores what a sequence learned on its way.
+    KeyboardFacts Facts() const;
+    void Remember(const KeyboardFacts& facts);
 
     // Set by the window when its start-up work is done; presence work that touches the window
     // waits for it.

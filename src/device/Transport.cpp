@@ -15,7 +15,7 @@ DeviceResult Transport::SendAndWait(std::span<const std::uint8_t> request,
                                     std::size_t& received) {
     received = 0;
     std::lock_guard transfer(transferMutex_);
-    if (library_.DeviceCount(RequestTag::Control) <= 0) {
+    if (Cancelled() || library_.DeviceCount(RequestTag::Control) <= 0) {
         return result::kNoKeyboard;
     }
     ReportBytes report{};
@@ -28,6 +28,9 @@ DeviceResult Transport::SendAndWait(std::span<const std::uint8_t> request,
                 return result::kOk;
             case Attempt::SendFailed:
                 return result::kSendRefused;
+            case Attempt::Cancelled:
+                received = 0;
+                return result::kNoKeyboard;
             case Attempt::Refused:
                 if (attempt == kAttempts) {
                     return result::kOk;
@@ -60,10 +63,13 @@ Transport::Attempt Transport::TryOnce(const ReportBytes& request,
         return Attempt::SendFailed;
     }
     std::unique_lock slot(slotMutex_);
-    const bool arrived =
-        answered_.wait_for(slot, timings_.answerTimeout, [this] { return hasAnswer_; });
+    const bool arrived = answered_.wait_for(slot, timings_.answerTimeout,
+                                            [this] { return hasAnswer_ || cancelled_; });
     waiting_ = false;
     slot_ = {};
+    if (cancelled_) {
+        return Attempt::Cancelled;
+    }
     if (!arrived) {
         return Attempt::Retry;
     }
@@ -83,6 +89,19 @@ void Transport::EndWaiting() {
     std::lock_guard slot(slotMutex_);
     waiting_ = false;
     slot_ = {};
+}
+
+bool Transport::Cancelled() {
+    std::lock_guard slot(slotMutex_);
+    return cancelled_;
+}
+
+void Transport::Cancel() {
+    {
+        std::lock_guard slot(slotMutex_);
+        cancelled_ = true;
+    }
+    answered_.notify_all();
 }
 
 void Transport::DeliverAnswer(std::span<const std::uint8_t> report) {

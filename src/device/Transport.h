@@ -8,19 +8,12 @@
 #include <span>
 
 #include "device/DeviceResult.h"
+#include "device/DeviceTimings.h"
 #include "device/KeyboardReport.h"
 
 namespace orvantix::device {
 
 class HidLibrary;
-
-struct TransportTimings {
-    // A keyboard answers within a few milliseconds; one that has not answered in a second is
-    // not going to.
-    std::chrono::milliseconds answerTimeout{1000};
-    // Lets a keyboard that answered the wrong command or refused settle before the next try.
-    std::chrono::milliseconds retryPause{10};
-};
 
 // Sends one report on the control collection and waits for the answer that the standing read
 // delivers. One transfer at a time: the single answer slot is held for the whole exchange.
@@ -42,12 +35,17 @@ public:
     // a transfer waits for it.
     void DeliverAnswer(std::span<const std::uint8_t> report);
 
+    // The program is ending: the transfer under way and every later one give kNoKeyboard at once
+    // instead of waiting out a keyboard that does not answer.
+    void Cancel();
+
 private:
-    enum class Attempt { Accepted, Refused, Retry, SendFailed };
+    enum class Attempt { Accepted, Refused, Retry, SendFailed, Cancelled };
 
     Attempt TryOnce(const ReportBytes& request, std::span<std::uint8_t, kReportSize> answer,
                     std::size_t& received);
     void EndWaiting();
+    bool Cancelled();
 
     const HidLibrary& library_;
     const TransportTimings timings_;
@@ -57,6 +55,7 @@ private:
     std::mutex slotMutex_;  // guards the answer slot below
     std::condition_variable answered_;
     bool waiting_ = false;  // the slot takes an answer only while a transfer waits
+    bool cancelled_ = false;
     bool hasAnswer_ = false;
     std::span<std::uint8_t> slot_;
     std::size_t slotReceived_ = 0;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "device/DeviceLink.h"
+#include "device/Commands.h"
 #include "model/ByteOrder.h"
 #include "model/MacroList.h"
 
@@ -263,63 +263,59 @@ bool IsOnboardProfile(std::int32_t profile) {
 }
 
 // The key tables to write, in ascending order; nothing when the active one cannot be read.
-std::optional<std::vector<std::uint32_t>> ChooseProfiles(device::DeviceLink& link,
+std::optional<std::vector<std::uint32_t>> ChooseProfiles(device::Commands& device,
+                                                         device::KeyboardFacts& facts,
                                                          bool allProfiles) {
     if (allProfiles) {
         return std::vector<std::uint32_t>{0, 1, 2};
     }
-    const std::int32_t active = link.ActiveProfile();
+    const std::int32_t active = device::ActiveProfile(device, facts);
     if (!IsOnboardProfile(active)) {
         return std::nullopt;
     }
     return std::vector<std::uint32_t>{static_cast<std::uint32_t>(active)};
 }
 
-// Macros are numbered by their position in the editing copy's list, searched under its lock.
-std::vector<KeyTableImage> EncodeKeyTables(const KeyAssignmentTable& slots,
+std::vector<KeyTableImage> EncodeKeyTables(const ProfileImage& model,
                                            const std::vector<std::uint32_t>& profiles,
-                                           const KeyTableImage& defaults,
-                                           const ProfileCopy& editingCopy) {
-    const auto lock = editingCopy.Take();
+                                           const KeyTableImage& defaults) {
     std::vector<KeyTableImage> tables;
     for (const std::uint32_t profile : profiles) {
-        tables.push_back(EncodeKeyTable(slots, profile, defaults, editingCopy.Image().macros));
+        tables.push_back(EncodeKeyTable(model.keys, profile, defaults, model.macros));
     }
     return tables;
 }
 
-// A failed command does not stop the sequence; the last key table's result is returned.
-device::DeviceResult SendKeysAndMacros(device::Commands& device,
-                                       std::span<const std::uint8_t> image,
-                                       const std::vector<std::uint32_t>& profiles,
-                                       const std::vector<KeyTableImage>& tables) {
-    device.BeginUpdate();
-    device.WriteMacroArea(image);
-    device::DeviceResult last = device::result::kNoKeyboard;
+// A refused command does not stop the sequence: the keyboard may still take the rest.
+TransferResult SendKeysAndMacros(device::Commands& device, std::span<const std::uint8_t> image,
+                                 const std::vector<std::uint32_t>& profiles,
+                                 const std::vector<KeyTableImage>& tables) {
+    TransferResult sent;
+    sent.Note(TransferStep::BeginUpdate, device.BeginUpdate());
+    sent.Note(TransferStep::WriteMacroArea, device.WriteMacroArea(image));
     for (std::size_t i = 0; i < tables.size(); ++i) {
-        last = device.WriteKeyTable(profiles[i], tables[i]);
+        sent.Note(TransferStep::WriteKeyTable, device.WriteKeyTable(profiles[i], tables[i]),
+                  profiles[i]);
     }
-    device.EndUpdate();
-    return last;
+    sent.Note(TransferStep::EndUpdate, device.EndUpdate());
+    return sent;
 }
 
 // The macro area as far as its header says, but never beyond the capacity: the header is the
 // keyboard's and may say anything. Without the magic word the keyboard holds no macros.
-std::optional<std::vector<std::uint8_t>> ReadMacroArea(device::DeviceLink& link) {
-    std::vector<std::uint8_t> area(kMacroImageHeaderSize);
-    if (link.Device().ReadMacroArea(area) != device::result::kOk) {
-        return std::nullopt;
+device::DeviceResult ReadMacroArea(device::Commands& device, std::size_t capacity,
+                                   std::vector<std::uint8_t>& area) {
+    area.assign(kMacroImageHeaderSize, 0);
+    if (const device::DeviceResult read = device.ReadMacroArea(area); read != device::result::kOk) {
+        return read;
     }
     if (LoadU16(area, kMagicAt) != kMacroImageMagic) {
-        return std::vector<std::uint8_t>{};
+        area.clear();
+        return device::result::kOk;
     }
-    const std::size_t capacity = link.State().macroCapacity;
     const std::size_t limit = capacity != 0 ? capacity : kLargestMacroArea;
     area.resize(std::min<std::size_t>(LoadU16(area, kSizeAt), limit));
-    if (link.Device().ReadMacroArea(area) != device::result::kOk) {
-        return std::nullopt;
-    }
-    return area;
+    return device.ReadMacroArea(area);
 }
 }  // namespace
 
@@ -491,55 +487,71 @@ MacroList DecodeMacroImage(std::span<const std::uint8_t> image, std::u16string_v
     return macros;
 }
 
-int WriteKeysAndMacros(device::DeviceLink& link, const ProfileCopy& snapshot,
-                       const ProfileCopy& editingCopy, bool allProfiles, FrontEnd& frontEnd) {
+void TransferResult::Note(TransferStep step, device::DeviceResult stepResult, std::uint32_t block) {
+    if (Ok() && stepResult != device::result::kOk) {
+        failedStep = step;
+        result = stepResult;
+        keyTable = block;
+    }
+}
+
+TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFacts& facts,
+                                  const ProfileCopy& snapshot, bool allProfiles,
+                                  FrontEnd& frontEnd) {
     const auto snapshotLock = snapshot.Take();
     const ProfileImage& model = snapshot.Image();
     const MacroImageSizes sizes = MeasureMacroImage(model.macros);
-    const std::size_t capacity = link.State().macroCapacity;
-    if (sizes.shortSize > capacity) {
+    TransferResult written;
+    if (sizes.shortSize > facts.macroCapacity) {
         frontEnd.ShowMessage("EXTRA_MACRO_TOO_LONG");
-        return 0;
+        written.failedStep = TransferStep::MacrosTooLong;
+        return written;
     }
-    const bool withNames = sizes.fullSize <= capacity;
+    const bool withNames = sizes.fullSize <= facts.macroCapacity;
     const std::vector<std::uint8_t> image = BuildMacroImage(model.macros, withNames);
-    const auto profiles = ChooseProfiles(link, allProfiles);
-    if (image.empty() || !profiles) {
-        return 0;
+    if (image.empty()) {
+        written.failedStep = TransferStep::MacrosTooLong;
+        return written;
     }
-    const std::vector<KeyTableImage> tables =
-        EncodeKeyTables(model.keys, *profiles, link.State().DefaultKeyTable(), editingCopy);
-    const device::DeviceResult last = SendKeysAndMacros(link.Device(), image, *profiles, tables);
+    const auto profiles = ChooseProfiles(device, facts, allProfiles);
+    if (!profiles) {
+        written.failedStep = TransferStep::ActiveProfileUnknown;
+        return written;
+    }
+    written = SendKeysAndMacros(device, image, *profiles,
+                                EncodeKeyTables(model, *profiles, facts.defaultKeyTable));
     if (!withNames) {
         frontEnd.ShowMessage("EXTRA_PROFILE_SPACE_TIGHT");
     }
-    return last == device::result::kOk ? 1 : 0;
+    return written;
 }
 
-std::optional<ProfileImage> ReadBackProfile(device::DeviceLink& link,
-                                            std::u16string_view macroNamePrefix) {
-    if (!IsOnboardProfile(link.ActiveProfile())) {
-        return std::nullopt;
+ReadBackResult ReadBackProfile(device::Commands& device, device::KeyboardFacts& facts,
+                               std::u16string_view macroNamePrefix) {
+    ReadBackResult read;
+    if (!IsOnboardProfile(device::ActiveProfile(device, facts))) {
+        read.transfer.failedStep = TransferStep::ActiveProfileUnknown;
+        return read;
     }
-    device::Commands& device = link.Device();
     std::array<KeyTableImage, kOnboardLayers> tables{};
     for (std::uint32_t block = 0; block < kOnboardLayers; ++block) {
-        if (device.ReadKeyTable(block, tables[block]) != device::result::kOk) {
-            return std::nullopt;
+        read.transfer.Note(TransferStep::ReadKeyTable, device.ReadKeyTable(block, tables[block]),
+                           block);
+        if (!read.transfer.Ok()) {
+            return read;
         }
     }
-
-    const auto macroArea = ReadMacroArea(link);
-    if (!macroArea) {
-        return std::nullopt;
+    std::vector<std::uint8_t> macroArea;
+    read.transfer.Note(TransferStep::ReadMacroArea,
+                       ReadMacroArea(device, facts.macroCapacity, macroArea));
+    if (!read.transfer.Ok()) {
+        return read;
     }
-    ProfileImage profile;
-    const auto defaults = link.State().DefaultKeyTable();
     for (std::size_t layer = 0; layer < kOnboardLayers; ++layer) {
-        DecodeKeyTable(tables[layer], defaults, profile.keys, layer);
+        DecodeKeyTable(tables[layer], facts.defaultKeyTable, read.profile.keys, layer);
     }
-    profile.macros = DecodeMacroImage(*macroArea, macroNamePrefix);
-    return profile;
+    read.profile.macros = DecodeMacroImage(macroArea, macroNamePrefix);
+    return read;
 }
 
 }  // namespace orvantix::model

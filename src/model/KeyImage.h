@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "device/Commands.h"
+#include "device/DeviceResult.h"
+#include "device/KeyboardFacts.h"
+#include "device/MemoryLayout.h"
 #include "model/FrontEnd.h"
 #include "model/KeyAssignment.h"
 #include "model/KeyCatalogue.h"
@@ -16,7 +18,7 @@
 #include "model/ProfileImage.h"
 
 namespace orvantix::device {
-class DeviceLink;
+class Commands;
 }
 
 // The keyboard's own formats for key tables and the macro area, and the translation between
@@ -105,20 +107,51 @@ std::vector<std::uint8_t> BuildMacroImage(const MacroList& macros, bool withName
 // `namePrefix` followed by k + 1; a repeat count of 0 reads as 1.
 MacroList DecodeMacroImage(std::span<const std::uint8_t> image, std::u16string_view namePrefix);
 
+// The steps of the keyboard transfers below, to say which one failed.
+enum class TransferStep {
+    None,
+    NoProfile,             // nothing sent: the editing copy holds no profile
+    MacrosTooLong,         // nothing sent: the macros do not fit even without names
+    ActiveProfileUnknown,  // the keyboard could not tell which profile is active
+    BeginUpdate,
+    WriteMacroArea,
+    WriteKeyTable,
+    EndUpdate,
+    ReadKeyTable,
+    ReadMacroArea,
+};
+
+// How a transfer sequence went: the first step that failed, with its result, or none.
+struct TransferResult {
+    TransferStep failedStep = TransferStep::None;
+    device::DeviceResult result = device::result::kOk;
+    std::uint32_t keyTable = 0;  // the block of a key-table step
+
+    bool Ok() const { return failedStep == TransferStep::None; }
+    // Keeps the first failure: later steps of a sequence still run after a refusal.
+    void Note(TransferStep step, device::DeviceResult stepResult, std::uint32_t block = 0);
+};
+
 // Writes the macro area and the active profile's key table (or all three) from `snapshot`,
-// whose lock the caller holds; macro numbers are looked up in `editingCopy`, under its lock for
-// the search only. Shows "EXTRA_MACRO_TOO_LONG" and writes nothing when the macros do not fit
-// even without names; leaves the names out and shows "EXTRA_PROFILE_SPACE_TIGHT" afterwards when
-// only they do not fit. Writes nothing when the active profile is wanted and cannot be read.
-// 1 when the last key-table write succeeded, else 0.
-int WriteKeysAndMacros(device::DeviceLink& link, const ProfileCopy& snapshot,
-                       const ProfileCopy& editingCopy, bool allProfiles, FrontEnd& frontEnd);
+// whose macro list numbers the macros; takes the snapshot's lock for the whole write. Shows
+// "EXTRA_MACRO_TOO_LONG" and writes nothing when the macros do not fit even without names;
+// leaves the names out and shows "EXTRA_PROFILE_SPACE_TIGHT" afterwards when only they do not
+// fit. Writes nothing when the active profile is wanted and cannot be read. A refused command
+// does not stop the sequence; the result names the first step that failed.
+TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFacts& facts,
+                                  const ProfileCopy& snapshot, bool allProfiles,
+                                  FrontEnd& frontEnd);
+
+struct ReadBackResult {
+    TransferResult transfer;
+    ProfileImage profile;  // meaningful only when transfer.Ok()
+};
 
 // Reads the three key tables and the macro area back into a profile image (the fourth layer
 // and every slot the keyboard does not set left fresh, no texts). The macro area is read as far
 // as its header says, never beyond the keyboard's capacity (kLargestMacroArea when unknown).
-// Nothing when a read fails or the active profile is unknown.
-std::optional<ProfileImage> ReadBackProfile(device::DeviceLink& link,
-                                            std::u16string_view macroNamePrefix);
+// Stops at the first failed read; fails at once when the active profile is unknown.
+ReadBackResult ReadBackProfile(device::Commands& device, device::KeyboardFacts& facts,
+                               std::u16string_view macroNamePrefix);
 
 }  // namespace orvantix::model

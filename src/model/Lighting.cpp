@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "device/Commands.h"
+
 namespace orvantix::model {
 namespace {
 

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "device/Commands.h"
 #include "device/DeviceInfoBlock.h"
 #include "device/DeviceResult.h"
 #include "model/ColourScheme.h"
 #include "model/ColourSlotTable.h"
 #include "platform/paths/AppPaths.h"
+
+namespace orvantix::device {
+class Commands;
+}
 
 // The keyboard's lighting: the 42-byte record per profile that selects an effect and its
 // parameters, the effects the keyboard offers, and the per-key colour pages. The keyboard keeps

@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "device/DeviceLink.h"
-#include "model/KeyImage.h"
 #include "model/ProfileFile.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/UniqueFd.h"
@@ -182,65 +180,82 @@ int ProfileStore::SaveWorkingProfile() {
     return WriteProfileFile(working);
 }
 
-int ProfileStore::ReadBackIntoFile(device::DeviceLink& link, const stdfs::path& file) {
-    return ZeroWithoutMemory([&] {
-        std::optional<ProfileImage> image = ReadBackProfile(link, MacroNamePrefixText());
-        return image ? WriteBytes(file, EncodeProfileFile(*image)) : 0;
+ReadBackIntoFileResult ProfileStore::ReadBackIntoFile(device::Commands& device,
+                                                      device::KeyboardFacts& facts,
+                                                      const stdfs::path& file) {
+    ReadBackIntoFileResult done;
+    ZeroWithoutMemory([&] {
+        ReadBackResult read = ReadBackProfile(device, facts, MacroNamePrefixText());
+        done.transfer = read.transfer;
+        done.fileWritten = read.transfer.Ok() && WriteBytes(file, EncodeProfileFile(read.profile));
+        return 1;
     });
+    return done;
 }
 
-int ProfileStore::ReloadFromKeyboard(device::DeviceLink& link, bool keepApplyState) {
+TransferResult ProfileStore::ReloadFromKeyboard(device::Commands& device,
+                                                device::KeyboardFacts& facts, bool keepApplyState) {
     paths::SeedUserDataFolder(paths_);
-    const std::int32_t profile = link.ActiveProfile();
     const stdfs::path working = WorkingProfileFile();
-    const bool readBack = profile >= 0 && ReadBackIntoFile(link, working) == 1;
+    const ReadBackIntoFileResult readBack = ReadBackIntoFile(device, facts, working);
     {
         const auto lock = editing_.Take();
-        if (!readBack || LoadProfileFile(working) == 0) {
+        if (!readBack.Ok() || LoadProfileFile(working) == 0) {
             editing_.InstallEmptyProfile();
         }
-        frontEnd_.ShowAssignments(profile);
+        frontEnd_.ShowAssignments(facts.activeProfile);
     }
     if (!keepApplyState) {
         frontEnd_.SetApplyEnabled(false);
     }
-    return 1;
+    return readBack.transfer;
 }
 
-int ProfileStore::WriteFromEditingCopy(device::DeviceLink& link, bool allProfiles) {
+bool ProfileStore::TakeSnapshot() {
     const auto editingLock = editing_.Take();
     if (!editing_.HasTable()) {
-        return 0;
+        return false;
     }
     const auto snapshotLock = snapshot_.Take();
-    const int taken = ZeroWithoutMemory([&] {
-        snapshot_.Empty();
-        // The texts stay on the computer, but their offsets are settled as a file would have
-        // them, so that the snapshot is the file's image.
-        BuildTextPool(editing_.Image());
-        snapshot_.Install(editing_.Image());
-        return 1;
-    });
-    return taken == 1 ? WriteKeysAndMacros(link, snapshot_, editing_, allProfiles, frontEnd_) : 0;
+    return ZeroWithoutMemory([&] {
+               snapshot_.Empty();
+               // The texts stay on the computer, but their offsets are settled as a file would
+               // have them, so that the snapshot is the file's image.
+               BuildTextPool(editing_.Image());
+               snapshot_.Install(editing_.Image());
+               return 1;
+           }) == 1;
 }
 
-ImportResult ProfileStore::ImportProfile(const stdfs::path& file, device::DeviceLink& link) {
+TransferResult ProfileStore::WriteFromEditingCopy(device::Commands& device,
+                                                  device::KeyboardFacts& facts, bool allProfiles) {
+    if (!TakeSnapshot()) {
+        TransferResult nothing;
+        nothing.failedStep = TransferStep::NoProfile;
+        return nothing;
+    }
+    return WriteKeysAndMacros(device, facts, snapshot_, allProfiles, frontEnd_);
+}
+
+ImportOutcome ProfileStore::ImportProfile(const stdfs::path& file, device::Commands& device,
+                                          device::KeyboardFacts& facts) {
     if (ValidateProfileFile(file) != validation::kValid) {
         frontEnd_.ShowMessage("MAIN_PROMPT_INPORT");
-        return ImportResult::Refused;
+        return {ImportResult::Refused, {}};
     }
-    ImportResult result = ImportResult::LoadFailed;
+    ImportOutcome outcome{ImportResult::LoadFailed, {}};
+    if (LoadProfileFile(file) == 1) {
+        SaveWorkingProfile();
+        outcome.transfer = WriteFromEditingCopy(device, facts, true);
+        outcome.result = outcome.transfer.Ok() ? ImportResult::Written : ImportResult::NotWritten;
+    }
+    const std::int32_t profile = device::ActiveProfile(device, facts);
     {
         const auto lock = editing_.Take();
-        if (LoadProfileFile(file) == 1) {
-            SaveWorkingProfile();
-            result = WriteFromEditingCopy(link, true) == 1 ? ImportResult::Written
-                                                           : ImportResult::NotWritten;
-        }
-        frontEnd_.ShowAssignments(link.ActiveProfile());
+        frontEnd_.ShowAssignments(profile);
     }
     frontEnd_.SetApplyEnabled(false);
-    return result;
+    return outcome;
 }
 
 int ProfileStore::ExportProfile(const stdfs::path& file) {

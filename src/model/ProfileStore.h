@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "device/KeyboardFacts.h"
 #include "model/FrontEnd.h"
+#include "model/KeyImage.h"
 #include "model/ProfileImage.h"
 #include "platform/paths/AppPaths.h"
 
 namespace orvantix::device {
-class DeviceLink;
+class Commands;
 }
 
 namespace orvantix::registry {
@@ -40,6 +42,20 @@ enum class ImportResult {
     LoadFailed,  // valid header, but the file is shorter than it says: the editing copy is empty
     NotWritten,  // loaded and saved, but the keyboard did not take all of it
     Written,
+};
+
+struct ImportOutcome {
+    ImportResult result = ImportResult::Refused;
+    // For NotWritten: the step of the write that failed, and why.
+    TransferResult transfer;
+};
+
+// A read-back into a file: the keyboard's part and the file's.
+struct ReadBackIntoFileResult {
+    TransferResult transfer;
+    bool fileWritten = false;
+
+    bool Ok() const { return transfer.Ok() && fileWritten; }
 };
 
 class ProfileStore {
@@ -76,28 +92,37 @@ public:
     // WriteProfileFile to the working file, but only once a keyboard has created it.
     int SaveWorkingProfile();
 
+    // The operations below talk to the keyboard through `device`, working from `facts` (and
+    // adding the active profile to them when it has to be read). They run on the device thread.
+
     // Reads the keyboard's key tables and macros into a profile file; the editing copy is not
     // touched.
-    int ReadBackIntoFile(device::DeviceLink& link, const std::filesystem::path& file);
+    ReadBackIntoFileResult ReadBackIntoFile(device::Commands& device, device::KeyboardFacts& facts,
+                                            const std::filesystem::path& file);
     // Reads the keyboard back into the working file and reloads the editing copy from it (an
     // empty profile when the keyboard cannot be read), then shows the active profile's
     // assignments (profile -1 when the keyboard could not tell which is active). Clears the
-    // unapplied-changes flag unless `keepApplyState`. Always 1.
-    int ReloadFromKeyboard(device::DeviceLink& link, bool keepApplyState);
-    // Rebuilds the snapshot from the editing copy and writes it to the keyboard: the macro area
-    // and the active profile's key table, or all three. 1 when the last key table was taken.
-    int WriteFromEditingCopy(device::DeviceLink& link, bool allProfiles);
+    // unapplied-changes flag unless `keepApplyState`. The read-back's result.
+    TransferResult ReloadFromKeyboard(device::Commands& device, device::KeyboardFacts& facts,
+                                      bool keepApplyState);
+    // Takes a snapshot of the editing copy under its lock, lets the lock go and writes the
+    // snapshot to the keyboard: the macro area and the active profile's key table, or all three.
+    TransferResult WriteFromEditingCopy(device::Commands& device, device::KeyboardFacts& facts,
+                                        bool allProfiles);
 
     // After the user chose `file`: validates it ("MAIN_PROMPT_INPORT" when it is refused), loads
     // it, saves the working file, writes all three profiles to the keyboard and shows the
     // active profile's assignments. Clears the unapplied-changes flag whenever the file was
     // taken, whatever the later results.
-    ImportResult ImportProfile(const std::filesystem::path& file, device::DeviceLink& link);
+    ImportOutcome ImportProfile(const std::filesystem::path& file, device::Commands& device,
+                                device::KeyboardFacts& facts);
     // WriteProfileFile to the file the user chose.
     int ExportProfile(const std::filesystem::path& file);
 
 private:
     std::u16string MacroNamePrefixText() const;
+    // False when the editing copy holds no profile.
+    bool TakeSnapshot();
 
     const paths::AppPaths paths_;
     FrontEnd& frontEnd_;

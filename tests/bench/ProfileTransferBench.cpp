@@ -53,7 +53,7 @@ struct Bench {
           store(PathsIn(dir), frontEnd, [] { return std::u16string(u"Macro "); }) {
         keyboard.WithFirmware(
             [](vkbd::Firmware& firmware) { firmware.SetMacroCapacity(kLargestAreaUnits); });
-        link = &harness.StartWithKeyboard(keyboard);
+        harness.StartWithKeyboard(keyboard);
         ProfileImage profile;
         profile.macros = FillingMacros();
         if (MeasureMacroImage(profile.macros).fullSize != kLargestArea) {
@@ -70,13 +70,17 @@ struct Bench {
         return paths;
     }
 
+    bool Write() {
+        return store.WriteFromEditingCopy(harness.Device(), harness.Facts(), true).Ok();
+    }
+
     // Runs `transfer` once per iteration and counts the reports of the last one.
     template <class Transfer>
     void Measure(benchmark::State& state, std::size_t fewest, Transfer transfer) {
         std::size_t reports = 0;
         for (auto _ : state) {
             keyboard.ClearReceived();
-            if (transfer() != 1) {
+            if (!transfer()) {
                 state.SkipWithError("the transfer failed");
                 break;
             }
@@ -91,23 +95,23 @@ struct Bench {
     vkbd::VirtualKeyboard& keyboard;
     SilentFrontEnd frontEnd;
     ProfileStore store;
-    device::DeviceLink* link = nullptr;
 };
 
 void Import(benchmark::State& state) {
     Bench bench(state);
-    bench.Measure(state, kFewestImportReports,
-                  [&] { return bench.store.WriteFromEditingCopy(*bench.link, true); });
+    bench.Measure(state, kFewestImportReports, [&] { return bench.Write(); });
 }
 
 void Export(benchmark::State& state) {
     Bench bench(state);
-    if (bench.store.WriteFromEditingCopy(*bench.link, true) != 1) {
+    if (!bench.Write()) {
         state.SkipWithError("the keyboard did not take the profile");
     }
     const std::filesystem::path file = bench.dir / "exported.fwc";
-    bench.Measure(state, kFewestExportReports,
-                  [&] { return bench.store.ReadBackIntoFile(*bench.link, file); });
+    bench.Measure(state, kFewestExportReports, [&] {
+        return bench.store.ReadBackIntoFile(bench.harness.Device(), bench.harness.Facts(), file)
+            .Ok();
+    });
 }
 
 // 0 µs: the program's own cost; 1000 µs: what a real keyboard allows.

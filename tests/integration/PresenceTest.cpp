@@ -58,11 +58,12 @@ TEST(PresenceTest, UnpluggingHidesAndForgetsTheActiveProfile) {
     EXPECT_TRUE(test::Eventually([&] { return link.State().deviceCount == 0; }));
     EXPECT_EQ(link.State().activeProfile, -1);
 
-    // The next read of the active profile asks the keyboard again.
+    // Until the keyboard is back, the active profile is read from it whenever asked for.
+    EXPECT_EQ(device::ActiveProfile(link.Device(), harness.Facts()), -1);
     keyboard.WithFirmware([](vkbd::Firmware& firmware) { firmware.SetActiveProfile(2); });
     ASSERT_TRUE(keyboard.Plug());
     ASSERT_TRUE(harness.Events().WaitForEvents(4));
-    EXPECT_EQ(link.ActiveProfile(), 2);
+    EXPECT_EQ(link.State().activeProfile, 2);
 }
 
 TEST(PresenceTest, SecondKeyboardCountsAsArrival) {
@@ -115,13 +116,15 @@ TEST(PresenceTest, QuickChangesAreHandledInOrder) {
                                  "tray 0 128", "arrived", "tray 0 141"}));
 }
 
+// The keyboard is read at once, but the window hears of it only once it is ready.
 TEST(PresenceTest, ArrivalWaitsForTheWindowBeforeTouchingIt) {
     LinkHarness harness;
-    harness.Plug();
+    auto& keyboard = harness.Plug();
+    keyboard.WithFirmware([](vkbd::Firmware& firmware) { firmware.SetActiveProfile(1); });
     harness.WaitUntilLibrarySees(1);
     DeviceLink& link = harness.StartLink(/*initialised=*/false);
-    ASSERT_TRUE(harness.Events().WaitForEvents(1));
-    EXPECT_EQ(harness.Events().Events(), (Events{"arrived"}));
+    ASSERT_TRUE(test::Eventually([&] { return link.State().activeProfile == 1; }));
+    EXPECT_FALSE(harness.Events().WaitForEvents(1, std::chrono::milliseconds(50)));
     EXPECT_EQ(link.State().deviceCount, 0u);
 
     link.SetInitialised();

@@ -10,6 +10,8 @@
 namespace orvantix::paths {
 
 inline constexpr std::string_view kUserFolderName = "VX380-5_QM447";
+// The program's title: the registry sub-key of its own settings and the caption of its prompts.
+inline constexpr std::string_view kApplicationTitle = "Orvantix";
 
 struct AppPaths {
     std::string exeFileName;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 // The main window's own messages. A message number is two ASCII letters; its wParam carries a
@@ -19,31 +21,66 @@ constexpr std::uint32_t FourCharCode(std::string_view tag) {
     return code;
 }
 
-// Posted by the window to itself at the end of its initialisation: create the tray icon.
-inline constexpr std::uint32_t kInit = 0x4D4E;
+// Every message the main window takes, with its number. One list, so that no two share a number
+// (checked below): a message number is two ASCII letters, or the number the program has always
+// used for it.
+//   Init: posted by the window to itself at the end of its initialisation: create the tray icon.
+//   Lang: language refresh; lParam is the language slot.
+//   Open: show the window and check the firmware (a later start, the first keyboard).
+//   Kill: exit (a later start with "/Kill").
+//   Prof: show the profile read back after a keyboard arrived.
+//   KeyboardGone: the keyboard is gone: close the secondary windows. Any wParam.
+//   Led: the G-key bank changed.
+//   Slider: from the lighting panel's sliders: wParam is the control id, lParam the position.
+//   TrayCallback: the tray icon's notifications.
+//   FrontEndCall: a call of the model's front end from another thread ("FE").
+//   StartSettingsTimer: a setting was changed on the keyboard itself ("ST").
+//   FirmwareOutdated: the firmware check found a version the updater replaces ("FW").
+//   LightingLoaded: a lighting load finished; the payload is what it read ("LL").
+#define ORVANTIX_MAIN_WINDOW_MESSAGES(X) \
+    X(kInit, 0x4D4E)                     \
+    X(kLang, 0x5041)                     \
+    X(kOpen, 0x5350)                     \
+    X(kKill, 0x4D4B)                     \
+    X(kProf, 0x5452)                     \
+    X(kKeyboardGone, 0x4753)             \
+    X(kLed, 0x5045)                      \
+    X(kSlider, 0x28D1)                   \
+    X(kTrayCallback, 0x6BD)              \
+    X(kFrontEndCall, 0x4645)             \
+    X(kStartSettingsTimer, 0x5354)       \
+    X(kFirmwareOutdated, 0x4657)         \
+    X(kLightingLoaded, 0x4C4C)
+
+#define ORVANTIX_MESSAGE_ENUMERATOR(name, number) name = number,
+enum MessageId : std::uint32_t { ORVANTIX_MAIN_WINDOW_MESSAGES(ORVANTIX_MESSAGE_ENUMERATOR) };
+#undef ORVANTIX_MESSAGE_ENUMERATOR
+
+#define ORVANTIX_MESSAGE_LISTED(name, number) name,
+inline constexpr std::array kAllMessages{ORVANTIX_MAIN_WINDOW_MESSAGES(ORVANTIX_MESSAGE_LISTED)};
+#undef ORVANTIX_MESSAGE_LISTED
+
+constexpr bool AllDifferent(std::span<const MessageId> messages) {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        for (std::size_t j = i + 1; j < messages.size(); ++j) {
+            if (messages[i] == messages[j]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(AllDifferent(kAllMessages), "two main-window messages share a number");
+
+// The codes the coded messages carry in wParam.
 inline constexpr std::uint32_t kInitCode = FourCharCode("INIT");
-// Language refresh; lParam is the language slot.
-inline constexpr std::uint32_t kLang = 0x5041;
 inline constexpr std::uint32_t kLangCode = FourCharCode("LANG");
-// Show the window and check the firmware (a later start, the first keyboard).
-inline constexpr std::uint32_t kOpen = 0x5350;
 inline constexpr std::uint32_t kOpenCode = FourCharCode("OPEN");
-// Exit (a later start with "/Kill"). Its code is the one kept with the letters the other way
-// round ("LLIK"), and that is the value a running copy checks for.
-inline constexpr std::uint32_t kKill = 0x4D4B;
+// KILL's code is the one kept with the letters the other way round ("LLIK"), and that is the
+// value a running copy checks for.
 inline constexpr std::uint32_t kKillCode = 0x4C4C494B;
-// Reload the profile after a keyboard arrived.
-inline constexpr std::uint32_t kProf = 0x5452;
 inline constexpr std::uint32_t kProfCode = FourCharCode("PROF");
-// The keyboard is gone: close the secondary windows. Any wParam.
-inline constexpr std::uint32_t kKeyboardGone = 0x4753;
-// The G-key bank changed.
-inline constexpr std::uint32_t kLed = 0x5045;
 inline constexpr std::uint32_t kLedCode = FourCharCode("LED");
-// From the lighting panel's sliders: wParam is the control id, lParam the position.
-inline constexpr std::uint32_t kSlider = 0x28D1;
-// The tray icon's notifications.
-inline constexpr std::uint32_t kTrayCallback = 0x6BD;
 
 // Marks the running program's main window for a later start; "MAIN" read big-endian.
 inline constexpr std::uint32_t kInstanceMarker = FourCharCode("MAIN");

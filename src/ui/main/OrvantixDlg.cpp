@@ -3,14 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
-#include "app/OrvantixApp.h"
-#include "device/DeviceInfoBlock.h"
+#include "platform/registry/Registry.h"
 #include "platform/text/Utf16.h"
 #include "ui/lang/LanguageKeys.h"
 #include "ui/main/MainControls.h"
@@ -19,33 +17,16 @@
 namespace orvantix::ui {
 namespace {
 
-// A start that cannot load what the window needs ends quietly, as every failed start does.
-constexpr int kSilentExitCode = 0;
 constexpr int kNormalExitCode = 0;
 
-// "FW": the firmware check found a version that the updater replaces.
-constexpr std::uint32_t kFirmwareOutdated = 0x4657;
-// Versions the updater replaces.
-constexpr std::uint16_t kOldestFirmware = 0x0001;
-constexpr std::uint16_t kNewestOutdatedFirmware = 0x0100;
-constexpr std::string_view kUpdaterFile = "UPDATE-V0101-27Q40C-HTRW-MX2210-20201026-4470-D.exe";
-constexpr std::string_view kUpdaterArgument = "In the upgrade";
 constexpr std::string_view kHelpPage = "index.html";
 // Used when the skin names no link of its own.
 constexpr std::string_view kDefaultLinkAddress = "https://www.orvantix.example/";
-
-// The settings timer runs once the events already queued have been handled.
-constexpr int kSettingsTimerDelayMs = 0;
 
 constexpr std::string_view kFlipSection = "\\PROFILES";
 constexpr std::string_view kFlipValue = "Flip";
 
 constexpr std::string_view kTraceVariable = "ORVANTIX_TRACE_STATES";
-
-// Commands of the tray menu.
-constexpr int kCommandShow = CTrayIcon::kCommandOpen;
-constexpr int kCommandAbout = CTrayIcon::kCommandAbout;
-constexpr int kCommandExit = CTrayIcon::kCommandExit;
 
 paths::AppPaths WithUserPaths(paths::AppPaths paths) {
     paths.SetUserDataRoot(paths::LocalDataFolder());
@@ -55,10 +36,6 @@ paths::AppPaths WithUserPaths(paths::AppPaths paths) {
 QIcon WindowIcon(const std::filesystem::path& skinsFolder) {
     const auto file = skinsFolder / ("tray_" + std::to_string(device::tray::kNoKeyboard) + ".png");
     return QIcon(QString::fromStdString(file.string()));
-}
-
-bool IsOutdatedFirmware(std::uint16_t version) {
-    return version >= kOldestFirmware && version <= kNewestOutdatedFirmware;
 }
 
 bool IsKeyEvent(const QEvent* event) {
@@ -79,50 +56,78 @@ MainWindowParts MainWindowParts::ForThisProcess() {
     MainWindowParts parts;
     parts.tray = MakeSystemTrayPlatform();
     parts.desktop = MakeSystemDesktop();
-    parts.libraryFile = device::HidLibrary::BesideExecutable();
     const char* trace = std::getenv(kTraceVariable.data());
     parts.traceStates = trace != nullptr && *trace != '\0';
     return parts;
 }
 
-COrvantixDlg::COrvantixDlg(app::COrvantixApp& app, MainWindowParts parts)
-    : CBaseDialog(app.Paths().mainSkinFile, app.Paths().skinsFolder),
-      app_(app),
-      paths_(WithUserPaths(app.Paths())),
+COrvantixDlg::COrvantixDlg(WindowServices services, MainWindowParts parts)
+    : CBaseDialog(services.paths.mainSkinFile, services.paths.skinsFolder),
+      services_(std::move(services)),
+      paths_(WithUserPaths(services_.paths)),
       desktop_(parts.desktop ? std::move(parts.desktop) : MakeSystemDesktop()),
       libraryFile_(std::move(parts.libraryFile)),
       timings_(parts.timings),
       traceStates_(parts.traceStates),
-      texts_(lang::LanguageEnvironment{paths_.exeFolder, app.SettingsStore()}),
+      texts_(lang::LanguageEnvironment{paths_.exeFolder, services_.settings}),
       icon_(WindowIcon(paths_.skinsFolder)),
-      messages_([this](const WindowMessage& message) { return HandleMessage(message); }),
+      messages_([this](const WindowMessage& message) { return router_.Route(message); }),
       tray_(paths_.skinsFolder, parts.tray ? std::move(parts.tray) : MakeSystemTrayPlatform()),
       frontEnd_(*this, texts_),
-      deviceEvents_(messages_.Handle(), tray_, frontEnd_),
-      store_(paths_, frontEnd_,
-             [this] { return text::Utf16FromUtf8(texts_.LookupText("MACRO_NEW_PREFIX")); }) {
+      deviceEvents_(messages_.Handle(), tray_, frontEnd_) {
     frontEnd_.Attach(messages_.Handle());
-    connect(&tray_, &CTrayIcon::CommandChosen, this, &COrvantixDlg::OnCommand);
-    settingsTimer_.setSingleShot(true);
-    settingsTimer_.setInterval(kSettingsTimerDelayMs);
-    connect(&settingsTimer_, &QTimer::timeout, this, &COrvantixDlg::OnSettingsTimer);
+    RegisterMessages();
+    RegisterCommands();
+    connect(&tray_, &CTrayIcon::CommandChosen, this, [this](int id) { router_.RunCommand(id); });
     qApp->installEventFilter(this);
 }
 
 COrvantixDlg::~COrvantixDlg() {
     qApp->removeEventFilter(this);
-    // Workers may be waiting for the window in a send: release them before joining them.
+    // The device thread may be waiting for the window in a send: release it before stopping it.
     messages_.Close();
-    deviceWorker_.Stop();
-    link_.reset();
-    if (library_) {
-        library_->End();
-    }
+    session_.reset();
+}
+
+void COrvantixDlg::RegisterMessages() {
+    using When = MessageRouter::When;
+    router_.On(
+        msg::kInit, [this](const WindowMessage&) { return OnInit(); }, When::Always);
+    // Sent while the window initialises, to caption the controls it has just placed.
+    router_.On(
+        msg::kLang, [this](const WindowMessage& m) { return OnLang(m); }, When::Always);
+    router_.On(msg::kOpen, [this](const WindowMessage&) { return OnOpen(); });
+    router_.On(
+        msg::kKill,
+        [this](const WindowMessage&) {
+            PrepareExit();
+            return LResult{0};
+        },
+        When::Always);
+    router_.On(msg::kProf, [this](const WindowMessage&) { return OnProf(); });
+    router_.On(msg::kKeyboardGone, [this](const WindowMessage&) { return OnKeyboardGone(); });
+    router_.On(msg::kLed, [this](const WindowMessage&) { return OnLed(); });
+    // The model's messages are never lost, whenever they come.
+    router_.On(
+        msg::kFrontEndCall, [this](const WindowMessage& m) { return frontEnd_.HandleMessage(m); },
+        When::Always);
+}
+
+void COrvantixDlg::RegisterCommands() {
+    router_.OnCommand(controls::id::kOk, [this] { HideWindow(); });
+    router_.OnCommand(controls::id::kCancel, [this] { HideWindow(); });
+    router_.OnCommand(controls::id::kHelp, [this] { OpenHelp(); });
+    router_.OnCommand(controls::id::kMinimise, [this] { MinimiseWindow(); });
+    router_.OnCommand(controls::id::kClose, [this] { PrepareExit(); });
+    router_.OnCommand(CTrayIcon::kCommandAbout, [this] { about_->Open(); });
+    router_.OnCommand(CTrayIcon::kCommandExit, [this] { PrepareExit(); });
+    // The tray's "Open": as OPEN, without the firmware check.
+    router_.OnCommand(CTrayIcon::kCommandOpen, [this] { ShowWindow(); });
 }
 
 bool COrvantixDlg::Initialise() {
     setWindowIcon(icon_);
-    if (!StartDeviceLink()) {
+    if (!OpenSession()) {
         return false;
     }
     // The editing copy starts empty in the store; an arrival may already be filling it.
@@ -131,13 +136,18 @@ bool COrvantixDlg::Initialise() {
     }
     SetApplyEnabled(false);
     paths::SeedUserDataFolder(paths_);
-    lighting_.emplace(link_->Device(), paths_);
+    StartControllers();
     about_ = std::make_unique<CAboutDlg>(texts_, linkAddress_, icon_);
     connect(about_.get(), &CAboutDlg::LinkChosen, this,
             [this](const QString& address) { desktop_->OpenUrl(QUrl(address)); });
     connect(about_.get(), &CAboutDlg::HelpRequested, this, &COrvantixDlg::OpenHelp);
     // Later starts find the program by this window from now on.
-    app_.AcceptLaterStarts(messages_.Handle());
+    if (services_.acceptLaterStarts) {
+        services_.acceptLaterStarts(
+            [window = messages_.Handle()](std::uint32_t message, std::uint32_t wParam) {
+                return static_cast<std::int64_t>(SendWindowMessage(window, message, wParam, 0));
+            });
+    }
     setWindowTitle(Text(lang::TextKey("MAIN_CAPTION")));
     PostWindowMessage(messages_.Handle(), msg::kInit, msg::kInitCode, 0);
     SendWindowMessage(messages_.Handle(), msg::kLang, msg::kLangCode,
@@ -145,16 +155,23 @@ bool COrvantixDlg::Initialise() {
     return true;
 }
 
-bool COrvantixDlg::StartDeviceLink() {
-    library_ = device::HidLibrary::Load(libraryFile_);
-    if (!library_) {
-        return false;
-    }
-    link_ = std::make_unique<device::DeviceLink>(*library_, deviceEvents_, timings_);
-    deviceEvents_.Connect(store_, *link_);
-    // "/Start": the first keyboard found does not bring the window up.
-    link_->State().openingNoticeDone = app_.StartHidden();
-    return link_->Start();
+bool COrvantixDlg::OpenSession() {
+    session::SessionOptions options{.libraryFile = libraryFile_,
+                                    .paths = paths_,
+                                    .reloadOnArrival = true,
+                                    .startHidden = services_.startHidden};
+    session_ = session::KeyboardSession::Open(
+        std::move(options), timings_, deviceEvents_, frontEnd_,
+        [this] { return text::Utf16FromUtf8(texts_.LookupText("MACRO_NEW_PREFIX")); });
+    return session_ != nullptr && session_->Start();
+}
+
+void COrvantixDlg::StartControllers() {
+    firmwareCheck_ = std::make_unique<FirmwareCheck>(
+        *session_, messages_.Handle(), router_, *desktop_, paths_.helpFolder,
+        FirmwareCheck::Actions{.ask = [this](std::string_view key) { return AskText(Text(key)); },
+                               .exitProgram = [this] { PrepareExit(); }});
+    lighting_ = std::make_unique<LightingController>(*session_, messages_.Handle(), router_);
 }
 
 bool COrvantixDlg::PlaceControls() {
@@ -165,20 +182,20 @@ bool COrvantixDlg::PlaceControls() {
     linkAddress_ = QString::fromStdString(
         Layout().ScreenValue(skin::kLinkKey, kDefaultLinkAddress).substr(0, lang::kTextCapacity));
     picture_ = std::make_unique<KeyboardPicture>(*this, Layout(), *pictures_,
-                                                 [this](int id) { OnCommand(id); });
-    picture_->ShowGKeys(store_.EditingCopy(), link_->State().activeProfile, link_->BankB());
+                                                 [this](int id) { router_.RunCommand(id); });
+    picture_->ShowGKeys(Store().EditingCopy(), session_->State().activeProfile,
+                        session_->State().BankB());
     picture_->ApplyFlip(ReadFlipSetting());
     progress_ = std::make_unique<ProgressPicture>(*this, Layout(), paths_.skinsFolder);
     return true;
 }
 
 bool COrvantixDlg::ReadFlipSetting() const {
-    registry::RegistryStore* store = app_.SettingsStore();
-    if (store == nullptr) {
+    if (services_.settings == nullptr) {
         return false;
     }
-    const auto flip =
-        store->ReadString(app_.AppProfileKey() + std::string(kFlipSection), kFlipValue);
+    const auto flip = services_.settings->ReadString(
+        services_.appProfileKey + std::string(kFlipSection), kFlipValue);
     return flip.present() && flip.value == "1";
 }
 
@@ -191,45 +208,19 @@ int COrvantixDlg::Exec() {
     return kNormalExitCode;
 }
 
-LResult COrvantixDlg::HandleMessage(const WindowMessage& message) {
-    struct Route {
-        std::uint32_t message;
-        LResult (COrvantixDlg::*handler)(const WindowMessage&);
-    };
-    static constexpr std::array<Route, 10> kRoutes{{
-        {msg::kInit, &COrvantixDlg::OnInit},
-        {msg::kLang, &COrvantixDlg::OnLang},
-        {msg::kOpen, &COrvantixDlg::OnOpen},
-        {msg::kKill, &COrvantixDlg::OnKill},
-        {msg::kProf, &COrvantixDlg::OnProf},
-        {msg::kKeyboardGone, &COrvantixDlg::OnKeyboardGone},
-        {msg::kLed, &COrvantixDlg::OnLed},
-        {WindowDeviceEvents::kStartSettingsTimer, &COrvantixDlg::OnStartSettingsTimer},
-        {kFirmwareOutdated, &COrvantixDlg::OnFirmwareOutdated},
-        {WindowFrontEnd::kFrontEndCall, &COrvantixDlg::OnFrontEndCall},
-    }};
-    // Nothing is handled once the program is on its way out.
-    if (exiting_ || !msg::HasExpectedCode(message.message, message.wParam)) {
-        return 0;
-    }
-    for (const Route& route : kRoutes) {
-        if (route.message == message.message) {
-            return (this->*route.handler)(message);
-        }
-    }
-    return 0;
-}
-
-LResult COrvantixDlg::OnInit(const WindowMessage& /*message*/) {
+LResult COrvantixDlg::OnInit() {
     tray_.SetCaptionFunction([this](std::string_view key) { return texts_.LookupText(key); });
     const bool inTray =
         tray_.CreateTrayIcon(this, texts_.LookupText(lang::TextKey("KEYBOARD_TRAY_DESC")));
     initialised_ = true;
-    link_->SetInitialised();
+    router_.MarkInitialised();
+    // A bank change before now was not shown.
+    OnLed();
+    session_->SetInitialised();
     Trace("init");
     if (inTray) {
         HideWindow();
-    } else if (app_.StartHidden()) {
+    } else if (services_.startHidden) {
         MinimiseWindow();
     } else {
         // No tray to live in: the window is the program's only presence.
@@ -246,88 +237,38 @@ LResult COrvantixDlg::OnLang(const WindowMessage& message) {
     return 0;
 }
 
-LResult COrvantixDlg::OnOpen(const WindowMessage& /*message*/) {
+LResult COrvantixDlg::OnOpen() {
     Trace("open");
     if (ShowWindow()) {
-        StartFirmwareCheck();
+        firmwareCheck_->Start();
     }
     return 0;
 }
 
-LResult COrvantixDlg::OnKill(const WindowMessage& /*message*/) {
-    PrepareExit();
-    return 0;
-}
-
-LResult COrvantixDlg::OnProf(const WindowMessage& /*message*/) {
-    // The keyboard was read back on the link's worker; show it and load its lighting here.
-    const std::int32_t profile = link_->State().activeProfile;
+LResult COrvantixDlg::OnProf() {
+    // The keyboard was read back on the device thread; show it, then load its lighting there.
+    const std::int32_t profile = session_->State().activeProfile;
     RefreshKeyPicture();
     picture_->SelectProfile(profile);
-    lighting_->SetCurrentProfile(profile);
-    lighting_->LoadLightingOnArrival();
+    lighting_->LoadOnArrival(profile);
     return 0;
 }
 
-LResult COrvantixDlg::OnKeyboardGone(const WindowMessage& /*message*/) {
+LResult COrvantixDlg::OnKeyboardGone() {
     CloseSecondaryWindows();
     HideWindow();
     setFocus();
     return 0;
 }
 
-LResult COrvantixDlg::OnLed(const WindowMessage& /*message*/) {
-    picture_->ShowGKeys(store_.EditingCopy(), link_->State().activeProfile, link_->BankB());
+LResult COrvantixDlg::OnLed() {
+    picture_->ShowGKeys(Store().EditingCopy(), session_->State().activeProfile,
+                        session_->State().BankB());
     return 0;
-}
-
-LResult COrvantixDlg::OnStartSettingsTimer(const WindowMessage& /*message*/) {
-    settingsTimer_.start();
-    return 0;
-}
-
-LResult COrvantixDlg::OnFirmwareOutdated(const WindowMessage& /*message*/) {
-    if (desktop_->AskYesNo(PromptParent(), QString::fromUtf8(app::kApplicationTitle),
-                           Text(lang::TextKey("UPDATE_VISION")))) {
-        StartFirmwareUpdater();
-    } else {
-        PrepareExit();
-    }
-    return 0;
-}
-
-LResult COrvantixDlg::OnFrontEndCall(const WindowMessage& message) {
-    return frontEnd_.HandleMessage(message);
-}
-
-void COrvantixDlg::OnCommand(int id) {
-    struct Command {
-        int id;
-        void (COrvantixDlg::*handler)();
-    };
-    static constexpr std::array<Command, 8> kCommands{{
-        {controls::id::kOk, &COrvantixDlg::HideWindow},
-        {controls::id::kCancel, &COrvantixDlg::HideWindow},
-        {controls::id::kHelp, &COrvantixDlg::OpenHelp},
-        {controls::id::kMinimise, &COrvantixDlg::MinimiseWindow},
-        {controls::id::kClose, &COrvantixDlg::PrepareExit},
-        {kCommandAbout, &COrvantixDlg::OpenAbout},
-        {kCommandExit, &COrvantixDlg::PrepareExit},
-        {kCommandShow, &COrvantixDlg::ShowWindowCommand},
-    }};
-    if (exiting_) {
-        return;
-    }
-    for (const Command& command : kCommands) {
-        if (command.id == id) {
-            (this->*command.handler)();
-            return;
-        }
-    }
 }
 
 bool COrvantixDlg::ShowWindow() {
-    if (link_->State().deviceCount == 0) {
+    if (session_->State().deviceCount == 0) {
         desktop_->Inform(nullptr, QString(), Text(lang::TextKey("MAIN_NO_DEVICE_PROMPT")));
         return false;
     }
@@ -336,10 +277,6 @@ bool COrvantixDlg::ShowWindow() {
     activateWindow();
     Trace("shown");
     return true;
-}
-
-void COrvantixDlg::ShowWindowCommand() {
-    ShowWindow();
 }
 
 void COrvantixDlg::HideWindow() {
@@ -356,10 +293,6 @@ void COrvantixDlg::MinimiseWindow() {
     Trace("minimised");
 }
 
-void COrvantixDlg::OpenAbout() {
-    about_->Open();
-}
-
 void COrvantixDlg::OpenHelp() {
     desktop_->OpenUrl(
         QUrl::fromLocalFile(QString::fromStdString((paths_.helpFolder / kHelpPage).string())));
@@ -370,30 +303,6 @@ void COrvantixDlg::CloseSecondaryWindows() {
     about_->CloseIfOpen();
 }
 
-void COrvantixDlg::StartFirmwareCheck() {
-    deviceWorker_.Post([this, window = messages_.Handle()] {
-        device::DeviceInfoBlock info;
-        if (link_->Device().ReadDeviceInfo(info) == device::result::kOk &&
-            IsOutdatedFirmware(info.FirmwareVersion())) {
-            PostWindowMessage(window, kFirmwareOutdated, 0, 0);
-        }
-    });
-}
-
-void COrvantixDlg::StartFirmwareUpdater() {
-    const std::filesystem::path updater = paths_.helpFolder / kUpdaterFile;
-    std::error_code error;
-    if (std::filesystem::is_regular_file(updater, error)) {
-        desktop_->StartProgram(updater, {QString::fromUtf8(kUpdaterArgument)}, paths_.helpFolder);
-    }
-}
-
-void COrvantixDlg::OnSettingsTimer() {
-    if (!exiting_) {
-        lighting_->LoadLighting(true);
-    }
-}
-
 void COrvantixDlg::PrepareExit() {
     if (exiting_) {
         return;
@@ -401,12 +310,16 @@ void COrvantixDlg::PrepareExit() {
     hide();
     CloseSecondaryWindows();
     exiting_ = true;
-    app_.ReleaseInstanceLock();
+    router_.Stop();
+    if (services_.releaseInstanceLock) {
+        services_.releaseInstanceLock();
+    }
     tray_.RemoveTrayIcon();
     SetApplyEnabled(false);
-    store_.EmptyEditingCopy();
+    model::ProfileStore& store = Store();
+    store.EmptyEditingCopy();
     {
-        model::ProfileCopy& snapshot = store_.Snapshot();
+        model::ProfileCopy& snapshot = store.Snapshot();
         const auto lock = snapshot.Take();
         snapshot.Empty();
     }
@@ -432,20 +345,21 @@ void COrvantixDlg::StopProgress() {
 }
 
 void COrvantixDlg::RefreshKeyPicture() {
-    picture_->ShowAssignments(store_.EditingCopy(), link_->State().activeProfile, link_->BankB());
+    picture_->ShowAssignments(Store().EditingCopy(), session_->State().activeProfile,
+                              session_->State().BankB());
 }
 
 void COrvantixDlg::ShowText(const QString& text) {
-    desktop_->Inform(PromptParent(), QString::fromUtf8(app::kApplicationTitle), text);
+    desktop_->Inform(PromptParent(), QString::fromUtf8(paths::kApplicationTitle), text);
 }
 
 bool COrvantixDlg::AskText(const QString& text) {
-    return desktop_->AskYesNo(PromptParent(), QString::fromUtf8(app::kApplicationTitle), text);
+    return desktop_->AskYesNo(PromptParent(), QString::fromUtf8(paths::kApplicationTitle), text);
 }
 
 void COrvantixDlg::ShowAssignments(std::int32_t profile) {
     if (picture_) {
-        picture_->ShowAssignments(store_.EditingCopy(), profile, link_->BankB());
+        picture_->ShowAssignments(Store().EditingCopy(), profile, session_->State().BankB());
     }
 }
 
@@ -492,14 +406,6 @@ void COrvantixDlg::Trace(const char* state) const {
         std::fprintf(stderr, "orvantix: %s\n", state);
         std::fflush(stderr);
     }
-}
-
-int RunMainWindow(app::COrvantixApp& app, MainWindowParts parts) {
-    COrvantixDlg window(app, std::move(parts));
-    if (!window.Initialise()) {
-        return kSilentExitCode;
-    }
-    return window.Exec();
 }
 
 }  // namespace orvantix::ui

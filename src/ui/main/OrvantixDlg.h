@@ -4,39 +4,36 @@
 #include <QIcon>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
-#include "device/DeviceLink.h"
-#include "device/HidLibrary.h"
-#include "device/SerialWorker.h"
-#include "model/Lighting.h"
-#include "model/ProfileStore.h"
+#include "device/DeviceTimings.h"
 #include "platform/paths/AppPaths.h"
+#include "session/KeyboardSession.h"
 #include "ui/lang/LanguageTable.h"
 #include "ui/main/AboutDlg.h"
 #include "ui/main/Desktop.h"
+#include "ui/main/FirmwareCheck.h"
 #include "ui/main/KeyboardPicture.h"
+#include "ui/main/LightingController.h"
+#include "ui/main/MessageRouter.h"
 #include "ui/main/ProgressPicture.h"
 #include "ui/main/TrayIcon.h"
 #include "ui/main/WindowDeviceEvents.h"
 #include "ui/main/WindowFrontEnd.h"
 #include "ui/main/WindowMessages.h"
+#include "ui/main/WindowServices.h"
 #include "ui/skin/CBaseDialog.h"
-
-namespace orvantix::app {
-class COrvantixApp;
-}
 
 namespace orvantix::ui {
 
-// What the main window is given besides the application object; tests replace parts of it.
+// What the main window is given besides the application's services; tests replace parts of it.
 struct MainWindowParts {
     std::unique_ptr<TrayPlatform> tray;
     std::unique_ptr<Desktop> desktop;
+    // Empty: the library beside the executable.
     std::filesystem::path libraryFile;
     device::DeviceTimings timings;
     // Print the window's state changes and requests ("orvantix: init", "... open", "... shown",
@@ -44,27 +41,27 @@ struct MainWindowParts {
     // the program.
     bool traceStates = false;
 
-    // The system tray, real message boxes, the library beside the executable, and tracing when
-    // ORVANTIX_TRACE_STATES is set.
+    // The system tray, real message boxes, and tracing when ORVANTIX_TRACE_STATES is set.
     static MainWindowParts ForThisProcess();
 };
 
 // The program's main window: the keyboard picture with its controls, the tray icon, the About
-// window and the program's life. It receives the program's messages (WindowMessages), from the
-// device link's workers and from later starts, and handles them on its own thread.
+// window and the program's life. It keeps the window's life (show, hide, tray, exit), routes its
+// messages and filters keys; each feature is a controller of its own that registers its messages
+// and commands with the router. The keyboard is reached only through the session's jobs.
 class COrvantixDlg : public skin::CBaseDialog, private FrontEndWindow {
     Q_OBJECT
 
 public:
-    COrvantixDlg(app::COrvantixApp& app, MainWindowParts parts);
+    COrvantixDlg(WindowServices services, MainWindowParts parts);
     // Stops every thread that may send to the window before anything it uses goes.
     ~COrvantixDlg() override;
     COrvantixDlg(const COrvantixDlg&) = delete;
     COrvantixDlg& operator=(const COrvantixDlg&) = delete;
 
-    // Loads the library and starts the device link, places the controls, seeds the user folder
-    // and queues INIT. False when the library or a window picture is missing: the program then
-    // ends silently.
+    // Loads the library and starts the keyboard session, places the controls, seeds the user
+    // folder and queues INIT. False when the library or a window picture is missing: the program
+    // then ends silently.
     bool Initialise();
     // Runs until the exit preparation ends the loop; the program's exit code.
     int Exec();
@@ -89,8 +86,9 @@ public:
     CAboutDlg* About() const { return about_.get(); }
     KeyboardPicture* Picture() const { return picture_.get(); }
     ProgressPicture* Progress() const { return progress_.get(); }
-    device::DeviceLink* Link() const { return link_.get(); }
-    model::ProfileStore& Store() { return store_; }
+    session::KeyboardSession& Session() { return *session_; }
+    model::ProfileStore& Store() { return session_->Store(); }
+    LightingController& Lighting() { return *lighting_; }
     const paths::AppPaths& Paths() const { return paths_; }
 
 protected:
@@ -100,36 +98,27 @@ protected:
     void reject() override;
 
 private:
-    bool StartDeviceLink();
+    bool OpenSession();
     bool PlaceControls();
+    void RegisterMessages();
+    void RegisterCommands();
+    void StartControllers();
     bool ReadFlipSetting() const;
 
-    LResult HandleMessage(const WindowMessage& message);
-    LResult OnInit(const WindowMessage& message);
+    LResult OnInit();
     LResult OnLang(const WindowMessage& message);
-    LResult OnOpen(const WindowMessage& message);
-    LResult OnKill(const WindowMessage& message);
-    LResult OnProf(const WindowMessage& message);
-    LResult OnKeyboardGone(const WindowMessage& message);
-    LResult OnLed(const WindowMessage& message);
-    LResult OnStartSettingsTimer(const WindowMessage& message);
-    LResult OnFirmwareOutdated(const WindowMessage& message);
-    LResult OnFrontEndCall(const WindowMessage& message);
+    LResult OnOpen();
+    LResult OnProf();
+    LResult OnKeyboardGone();
+    LResult OnLed();
 
-    void OnCommand(int id);
     // Shown only while a keyboard is present; otherwise the no-device prompt. True when shown.
     bool ShowWindow();
-    // The tray's "Open": as OPEN, without the firmware check.
-    void ShowWindowCommand();
     // Without a tray the window is minimised instead, so the program never becomes unreachable.
     void HideWindow();
     void MinimiseWindow();
-    void OpenAbout();
     void OpenHelp();
     void CloseSecondaryWindows();
-    void StartFirmwareCheck();
-    void StartFirmwareUpdater();
-    void OnSettingsTimer();
     void RefreshKeyPicture();
 
     // FrontEndWindow.
@@ -143,7 +132,7 @@ private:
     QWidget* PromptParent();
     void Trace(const char* state) const;
 
-    app::COrvantixApp& app_;
+    const WindowServices services_;
     const paths::AppPaths paths_;
     const std::unique_ptr<Desktop> desktop_;
     const std::filesystem::path libraryFile_;
@@ -153,31 +142,25 @@ private:
     QIcon icon_;
     QString linkAddress_;
 
+    MessageRouter router_;
     WindowMessageTarget messages_;
     CTrayIcon tray_;
     WindowFrontEnd frontEnd_;
     WindowDeviceEvents deviceEvents_;
-    model::ProfileStore store_;
-    std::unique_ptr<device::HidLibrary> library_;
-    std::unique_ptr<device::DeviceLink> link_;
-    // Device work started by the window (the firmware check) runs here, off the window's thread.
-    device::SerialWorker deviceWorker_;
-    std::optional<model::LightingModel> lighting_;
+    std::unique_ptr<session::KeyboardSession> session_;
 
     std::optional<WindowPictures> pictures_;
     std::unique_ptr<KeyboardPicture> picture_;
     std::unique_ptr<ProgressPicture> progress_;
     std::unique_ptr<CAboutDlg> about_;
+    std::unique_ptr<FirmwareCheck> firmwareCheck_;
+    std::unique_ptr<LightingController> lighting_;
     QPointer<QWidget> effectList_;
-    QTimer settingsTimer_;
     QEventLoop loop_;
 
     bool applyEnabled_ = false;
     bool initialised_ = false;
     bool exiting_ = false;
 };
-
-// Builds the main window, runs it and returns the exit code: the program's MainWindowRunner.
-int RunMainWindow(app::COrvantixApp& app, MainWindowParts parts);
 
 }  // namespace orvantix::ui

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "model/ProfileStore.h"
+#include "model/FrontEnd.h"
 #include "ui/main/MainWindowMessages.h"
 #include "ui/main/TrayIcon.h"
 
@@ -12,19 +12,11 @@ WindowDeviceEvents::WindowDeviceEvents(WindowHandle window, CTrayIcon& tray,
                                        model::FrontEnd& frontEnd)
     : window_(std::move(window)), tray_(tray), frontEnd_(frontEnd) {}
 
-void WindowDeviceEvents::Connect(model::ProfileStore& store, device::DeviceLink& link) {
-    store_ = &store;
-    link_ = &link;
-}
-
 void WindowDeviceEvents::KeyboardGone() {
     SendWindowMessage(window_, msg::kKeyboardGone, 0, 0);
 }
 
 void WindowDeviceEvents::KeyboardArrived() {
-    if (store_ != nullptr && link_ != nullptr) {
-        store_->ReloadFromKeyboard(*link_, false);
-    }
     SendWindowMessage(window_, msg::kProf, msg::kProfCode, 0);
 }
 
@@ -38,7 +30,7 @@ void WindowDeviceEvents::BankChanged(bool /*bankB*/) {
 }
 
 void WindowDeviceEvents::StartSettingsTimer() {
-    PostWindowMessage(window_, kStartSettingsTimer, 0, 0);
+    PostWindowMessage(window_, msg::kStartSettingsTimer, 0, 0);
 }
 
 void WindowDeviceEvents::SetTrayPicture(device::TrayPictureMode mode, int id) {

@@ -5,13 +5,9 @@
 #include "device/DeviceEvents.h"
 #include "ui/main/WindowMessages.h"
 
-namespace orvantix::device {
-class DeviceLink;
-}
 namespace orvantix::model {
 class FrontEnd;
-class ProfileStore;
-}  // namespace orvantix::model
+}
 
 namespace orvantix::ui {
 
@@ -21,18 +17,12 @@ class CTrayIcon;
 // the window only as its messages, or through the tray icon's thread-safe picture change.
 class WindowDeviceEvents final : public device::DeviceEvents {
 public:
-    // "ST": start the one-shot settings timer.
-    static constexpr std::uint32_t kStartSettingsTimer = 0x5354;
-
     // `frontEnd` must be usable from any thread.
     WindowDeviceEvents(WindowHandle window, CTrayIcon& tray, model::FrontEnd& frontEnd);
 
-    // What an arrival reads the keyboard back with; set before the link starts.
-    void Connect(model::ProfileStore& store, device::DeviceLink& link);
-
     void KeyboardGone() override;
-    // Reads the keyboard back into the editing copy here, on the link's worker, then lets the
-    // window show the result and load the lighting.
+    // The keyboard was read back into the editing copy: the window shows it and loads the
+    // lighting.
     void KeyboardArrived() override;
     void OpenRequested() override;
     void BankChanged(bool bankB) override;
@@ -44,8 +34,6 @@ private:
     WindowHandle window_;
     CTrayIcon& tray_;
     model::FrontEnd& frontEnd_;
-    model::ProfileStore* store_ = nullptr;
-    device::DeviceLink* link_ = nullptr;
 };
 
 }  // namespace orvantix::ui

@@ -1,9 +1,9 @@
 #include "ui/main/WindowFrontEnd.h"
 
 #include <QString>
-#include <optional>
 
 #include "platform/text/TextFormat.h"
+#include "ui/main/MainWindowMessages.h"
 
 namespace orvantix::ui {
 
@@ -19,11 +19,7 @@ void WindowFrontEnd::ShowMessage(std::string_view languageKey,
         window_.ShowText(message);
         return;
     }
-    {
-        std::lock_guard lock(pendingMutex_);
-        pendingTexts_.push_back(message);
-    }
-    Post(Call::ShowText, 0);
+    Post(Call::ShowText, 0, message);
 }
 
 bool WindowFrontEnd::AskYesNo(std::string_view languageKey) {
@@ -31,9 +27,8 @@ bool WindowFrontEnd::AskYesNo(std::string_view languageKey) {
     if (OnWindowThread()) {
         return window_.AskText(question);
     }
-    // The sender waits, so the question lives until it is answered.
-    return SendWindowMessage(handle_, kFrontEndCall, static_cast<WParam>(Call::AskText),
-                             reinterpret_cast<LParam>(&question)) != 0;
+    return SendWindowMessage(handle_, msg::kFrontEndCall, static_cast<WParam>(Call::AskText), 0,
+                             question) != 0;
 }
 
 void WindowFrontEnd::SetApplyEnabled(bool enabled) {
@@ -60,28 +55,22 @@ void WindowFrontEnd::SlotReset(std::uint16_t slot) {
     }
 }
 
-void WindowFrontEnd::Post(Call call, LParam argument) {
-    PostWindowMessage(handle_, kFrontEndCall, static_cast<WParam>(call), argument);
+void WindowFrontEnd::Post(Call call, LParam argument, std::any text) {
+    PostWindowMessage(handle_, msg::kFrontEndCall, static_cast<WParam>(call), argument,
+                      std::move(text));
 }
 
 LResult WindowFrontEnd::HandleMessage(const WindowMessage& message) {
     switch (static_cast<Call>(message.wParam)) {
-        case Call::ShowText: {
-            std::optional<QString> text;
-            {
-                std::lock_guard lock(pendingMutex_);
-                if (!pendingTexts_.empty()) {
-                    text = pendingTexts_.front();
-                    pendingTexts_.pop_front();
-                }
-            }
-            if (text) {
+        case Call::ShowText:
+            if (const auto* text = std::any_cast<QString>(&message.payload); text != nullptr) {
                 window_.ShowText(*text);
             }
             return 0;
+        case Call::AskText: {
+            const auto* question = std::any_cast<QString>(&message.payload);
+            return question != nullptr && window_.AskText(*question) ? 1 : 0;
         }
-        case Call::AskText:
-            return window_.AskText(*reinterpret_cast<const QString*>(message.lParam)) ? 1 : 0;
         case Call::SetApplyEnabled:
             window_.SetApplyEnabled(message.lParam != 0);
             return 0;

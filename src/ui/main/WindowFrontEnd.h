@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,15 +33,12 @@ protected:
 // held.
 class WindowFrontEnd final : public model::FrontEnd {
 public:
-    // "FE": the message that carries a call from a worker to the window.
-    static constexpr std::uint32_t kFrontEndCall = 0x4645;
-
     // Made on the window's thread.
     WindowFrontEnd(FrontEndWindow& window, const lang::LanguageTable& texts);
 
     // Where calls from workers go; until then they are dropped (questions answered No).
     void Attach(WindowHandle window) { handle_ = std::move(window); }
-    // The window hands every kFrontEndCall message here.
+    // The window hands every msg::kFrontEndCall message here.
     LResult HandleMessage(const WindowMessage& message);
 
     using model::FrontEnd::ShowMessage;
@@ -58,15 +53,12 @@ private:
     enum class Call : WParam { ShowText, AskText, SetApplyEnabled, ShowAssignments, SlotReset };
 
     bool OnWindowThread() const { return std::this_thread::get_id() == windowThread_; }
-    void Post(Call call, LParam argument);
+    void Post(Call call, LParam argument, std::any text = {});
 
     FrontEndWindow& window_;
     const lang::LanguageTable& texts_;
     const std::thread::id windowThread_;
     WindowHandle handle_;
-    // Texts of posted messages, shown in order.
-    std::mutex pendingMutex_;
-    std::deque<QString> pendingTexts_;
 };
 
 }  // namespace orvantix::ui

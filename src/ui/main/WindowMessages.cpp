@@ -111,22 +111,23 @@ bool WindowHandle::IsOpen() const {
 }
 
 bool PostWindowMessage(const WindowHandle& target, std::uint32_t message, WParam wParam,
-                       LParam lParam) {
+                       LParam lParam, std::any payload) {
     return target.mailbox_ != nullptr &&
-           target.mailbox_->Post(WindowMessage{message, wParam, lParam}, nullptr);
+           target.mailbox_->Post(WindowMessage{message, wParam, lParam, std::move(payload)},
+                                 nullptr);
 }
 
 LResult SendWindowMessage(const WindowHandle& target, std::uint32_t message, WParam wParam,
-                          LParam lParam) {
+                          LParam lParam, std::any payload) {
     if (target.mailbox_ == nullptr) {
         return 0;
     }
-    return target.mailbox_->Send(WindowMessage{message, wParam, lParam});
+    return target.mailbox_->Send(WindowMessage{message, wParam, lParam, std::move(payload)});
 }
 
 WindowMessageEvent::WindowMessageEvent(WindowMessage message,
                                        std::shared_ptr<detail::PendingSend> pending)
-    : QEvent(EventType()), message_(message), pending_(std::move(pending)) {}
+    : QEvent(EventType()), message_(std::move(message)), pending_(std::move(pending)) {}
 
 WindowMessageEvent::~WindowMessageEvent() {
     if (pending_ != nullptr) {

@@ -2,13 +2,15 @@
 
 #include <QEvent>
 #include <QObject>
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 // Window messages between threads: a message number with two arguments, posted (the sender
 // goes on) or sent (the sender waits for the handler's result). Workers reach the window only
-// this way, so every handler runs on the window's own thread.
+// this way, so every handler runs on the window's own thread. What a message carries beyond two
+// numbers travels as a value in its payload, never as a pointer.
 namespace orvantix::ui {
 
 using WParam = std::uintptr_t;
@@ -19,6 +21,7 @@ struct WindowMessage {
     std::uint32_t message = 0;
     WParam wParam = 0;
     LParam lParam = 0;
+    std::any payload;
 };
 
 namespace detail {
@@ -37,8 +40,8 @@ public:
 
 private:
     friend class WindowMessageTarget;
-    friend bool PostWindowMessage(const WindowHandle&, std::uint32_t, WParam, LParam);
-    friend LResult SendWindowMessage(const WindowHandle&, std::uint32_t, WParam, LParam);
+    friend bool PostWindowMessage(const WindowHandle&, std::uint32_t, WParam, LParam, std::any);
+    friend LResult SendWindowMessage(const WindowHandle&, std::uint32_t, WParam, LParam, std::any);
     explicit WindowHandle(std::shared_ptr<detail::Mailbox> mailbox);
 
     std::shared_ptr<detail::Mailbox> mailbox_;
@@ -47,13 +50,13 @@ private:
 // Queues the message for the target's thread and returns at once. False when the target is
 // closed or gone.
 bool PostWindowMessage(const WindowHandle& target, std::uint32_t message, WParam wParam,
-                       LParam lParam);
+                       LParam lParam, std::any payload = {});
 
 // Returns the handler's result. On the target's own thread the handler runs at once; from any
 // other thread the caller waits until the target's thread has handled the message. Returns 0
 // without handling when the target is closed or gone, also while the caller is waiting.
 LResult SendWindowMessage(const WindowHandle& target, std::uint32_t message, WParam wParam,
-                          LParam lParam);
+                          LParam lParam, std::any payload = {});
 
 // The event that carries a message to its target; the target's handler fills in the result.
 class WindowMessageEvent : public QEvent {

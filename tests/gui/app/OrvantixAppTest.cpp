@@ -17,6 +17,7 @@
 #include "tests/unit/app/AppTestSupport.h"
 #include "tests/unit/support/TempDir.h"
 #include "ui/main/MainWindowMessages.h"
+#include "ui/main/WindowMessages.h"
 
 namespace orvantix::app {
 namespace {
@@ -229,7 +230,10 @@ TEST_F(OrvantixApp, LaterStartsReachTheRunningWindowAndGetItsAnswers) {
     first.processId = kFirstCopy;
     COrvantixApp app(std::move(first), [&](COrvantixApp& running) {
         RunningWindow window;
-        EXPECT_TRUE(running.AcceptLaterStarts(window.target().Handle()));
+        EXPECT_TRUE(running.AcceptLaterStarts(
+            [handle = window.target().Handle()](std::uint32_t message, std::uint32_t wParam) {
+                return static_cast<std::int64_t>(ui::SendWindowMessage(handle, message, wParam, 0));
+            }));
         std::thread starts([&] {
             laterExitCodes.push_back(later(1002, {}));
             laterExitCodes.push_back(later(1003, {"/kill"}));

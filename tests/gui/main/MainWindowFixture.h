@@ -136,7 +136,7 @@ protected:
         environment.signalInstance = app::SignalRunningInstance;
         environment.startCompanion = [](const std::filesystem::path&) {};
         app::COrvantixApp app(std::move(environment), [&](app::COrvantixApp& self) {
-            ui::COrvantixDlg window(self, Parts(library));
+            ui::COrvantixDlg window(self.ServicesForWindow(), Parts(library));
             if (!window.Initialise()) {
                 return 0;
             }

@@ -191,7 +191,11 @@ TEST_F(MainWindow, ArrivalMarksTheKeysTheKeyboardAssigns) {
             g1.type = model::assignment::kKey;
             g1.value = 0x30;
         }
-        ASSERT_EQ(store.WriteFromEditingCopy(*window.Link(), false), 1);
+        model::TransferResult written;
+        ASSERT_TRUE(window.Session().Run([&](session::DeviceWork& work) {
+            written = work.store.WriteFromEditingCopy(work.device, work.facts, false);
+        }));
+        ASSERT_TRUE(written.Ok());
         store.InstallEmptyProfile();
 
         Keyboard().Unplug();

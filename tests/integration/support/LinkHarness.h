@@ -152,6 +152,12 @@ public:
     }
 
     device::Commands& Device() { return link_->Device(); }
+    // The link's facts as they are now, for running the model's transfer sequences on the
+    // test's own thread while the device thread is idle.
+    device::KeyboardFacts& Facts() {
+        facts_ = link_->Facts();
+        return facts_;
+    }
     device::DeviceLink& Link() { return *link_; }
     device::HidLibrary& Library() { return *library_; }
     RecordingEvents& Events() { return events_; }
@@ -164,6 +170,7 @@ private:
     RecordingEvents events_;
     std::vector<std::unique_ptr<vkbd::VirtualKeyboard>> keyboards_;
     std::unique_ptr<device::DeviceLink> link_;
+    device::KeyboardFacts facts_;
 };
 
 }  // namespace orvantix::test

@@ -69,9 +69,12 @@ protected:
         return *(link_ = &harness_.StartWithKeyboard(keyboard_));
     }
 
-    int Write(bool allProfiles) {
-        const auto lock = snapshot_.Take();
-        return WriteKeysAndMacros(*link_, snapshot_, snapshot_, allProfiles, frontEnd_);
+    TransferResult Write(bool allProfiles) {
+        return WriteKeysAndMacros(harness_.Device(), harness_.Facts(), snapshot_, allProfiles,
+                                  frontEnd_);
+    }
+    ReadBackResult ReadBack(std::u16string_view prefix) {
+        return ReadBackProfile(harness_.Device(), harness_.Facts(), prefix);
     }
 
     // Keeps the slot's auxiliary field, which the image neither writes nor reads.
@@ -141,7 +144,7 @@ TEST_F(KeyImageDeviceTest, ActiveProfileIsWrittenWithTheMacrosBetweenBeginAndEnd
     Assign(1, kFirstGKeySlot, assignment::kMacro, 9);
     Assign(0, kSlotOfA, assignment::kDisabled);  // another profile: not written
 
-    EXPECT_EQ(Write(false), 1);
+    EXPECT_TRUE(Write(false).Ok());
 
     const std::vector<std::uint8_t> image = BuildMacroImage(Macros(), true);
     EXPECT_EQ(SentCommands(), Sequence({{1, 1}, {10, Chunks(image.size())}, {8, 9}, {2, 1}}));
@@ -160,7 +163,7 @@ TEST_F(KeyImageDeviceTest, AllProfilesAreWrittenInAscendingOrder) {
         Assign(layer, kSlotOfA, assignment::kFunction, layer);
     }
 
-    EXPECT_EQ(Write(true), 1);
+    EXPECT_TRUE(Write(true).Ok());
 
     EXPECT_EQ(SentCommands(), Sequence({{1, 1}, {10, 1}, {8, 27}, {2, 1}}));
     const auto offsets = OffsetsOf(device::command::kWriteKeyTable);
@@ -179,7 +182,7 @@ TEST_F(KeyImageDeviceTest, MacrosBeyondTheCapacityWriteNothing) {
     Macros() = {MakeMacro(u"", 1, 28)};  // 16 + 2 + 4 + 112 = 134 bytes
     Assign(0, kSlotOfA, assignment::kDisabled);
 
-    EXPECT_EQ(Write(true), 0);
+    EXPECT_EQ(Write(true).failedStep, TransferStep::MacrosTooLong);
 
     EXPECT_TRUE(SentCommands().empty());
     EXPECT_EQ(frontEnd_.messages, (std::vector<Message>{{"EXTRA_MACRO_TOO_LONG", {}}}));
@@ -192,7 +195,7 @@ TEST_F(KeyImageDeviceTest, NamesAreLeftOutWhenOnlyTheShortImageFits) {
     ASSERT_EQ(sizes.shortSize, 380u);
     ASSERT_EQ(sizes.fullSize, 400u);
 
-    EXPECT_EQ(Write(false), 1);
+    EXPECT_TRUE(Write(false).Ok());
 
     const std::vector<std::uint8_t> image = StoredMacros(sizes.shortSize);
     EXPECT_EQ(image, BuildMacroImage(Macros(), false));
@@ -205,7 +208,7 @@ TEST_F(KeyImageDeviceTest, UnreadableActiveProfileWritesNothing) {
     link_->State().activeProfile = -1;
     keyboard_.RefuseCommands(device::kStatusBadRequest, kRefusalsPerCommand);
 
-    EXPECT_EQ(Write(false), 0);
+    EXPECT_EQ(Write(false).failedStep, TransferStep::ActiveProfileUnknown);
 
     EXPECT_EQ(SentCommands(), Sequence({{3, kRefusalsPerCommand}}));
 }
@@ -213,12 +216,15 @@ TEST_F(KeyImageDeviceTest, UnreadableActiveProfileWritesNothing) {
 TEST_F(KeyImageDeviceTest, FailedCommandsDoNotStopTheSequence) {
     Start();
     keyboard_.RefuseCommands(device::kStatusBadRequest, kRefusalsPerCommand);
-    EXPECT_EQ(Write(false), 1);  // only the key table decides
+    const TransferResult written = Write(false);
+    // The first failure is the one reported, though the keyboard took everything after it.
+    EXPECT_EQ(written.failedStep, TransferStep::BeginUpdate);
+    EXPECT_EQ(written.result, device::result::kRefusedFE);
     EXPECT_EQ(SentCommands(), Sequence({{1, kRefusalsPerCommand}, {10, 1}, {8, 9}, {2, 1}}));
 
     keyboard_.ClearReceived();
     keyboard_.RefuseCommands(device::kStatusBadRequest, 1000);
-    EXPECT_EQ(Write(false), 0);
+    EXPECT_FALSE(Write(false).Ok());
     // Each area stops at its first failed chunk; the sequence goes on to the end.
     EXPECT_EQ(SentCommands(), Sequence({{1, kRefusalsPerCommand},
                                         {10, kRefusalsPerCommand},
@@ -236,26 +242,26 @@ TEST_F(KeyImageDeviceTest, WrittenProfilesReadBackAsTheyWere) {
     Assign(1, kSlotOfA, assignment::kStopMacro);
     Assign(2, keys::kLeftCtrl, assignment::kKey, keys::kRightAlt);
     Assign(2, kSlotOfA, assignment::kDisabled);
-    ASSERT_EQ(Write(true), 1);
+    ASSERT_TRUE(Write(true).Ok());
     keyboard_.ClearReceived();
 
-    const std::optional<ProfileImage> profile = ReadBackProfile(*link_, u"Macro ");
+    const ReadBackResult read = ReadBack(u"Macro ");
 
-    ASSERT_TRUE(profile.has_value());
-    EXPECT_EQ(profile->keys, snapshot_.Image().keys);
+    ASSERT_TRUE(read.transfer.Ok());
+    EXPECT_EQ(read.profile.keys, snapshot_.Image().keys);
     MacroList expected = Macros();
     expected[1].name = u"Macro 2";
-    EXPECT_EQ(profile->macros, expected);
-    EXPECT_TRUE(profile->texts.empty());
+    EXPECT_EQ(read.profile.macros, expected);
+    EXPECT_TRUE(read.profile.texts.empty());
     const std::size_t size = MeasureMacroImage(Macros()).fullSize;
     EXPECT_EQ(SentCommands(), Sequence({{7, 27}, {9, 1 + Chunks(size)}}));
 }
 
 TEST_F(KeyImageDeviceTest, FactoryKeyboardReadsBackAsAnEmptyProfile) {
     Start();
-    const std::optional<ProfileImage> profile = ReadBackProfile(*link_, u"Macro ");
-    ASSERT_TRUE(profile.has_value());
-    EXPECT_EQ(*profile, ProfileImage{});
+    const ReadBackResult read = ReadBack(u"Macro ");
+    ASSERT_TRUE(read.transfer.Ok());
+    EXPECT_EQ(read.profile, ProfileImage{});
     EXPECT_EQ(SentCommands(), Sequence({{7, 27}, {9, 1}}));
 }
 
@@ -266,24 +272,28 @@ TEST_F(KeyImageDeviceTest, MacroAreaIsReadNoFurtherThanTheCapacity) {
     ASSERT_EQ(link_->Device().WriteMacroArea(header), device::result::kOk);
     keyboard_.ClearReceived();
 
-    const std::optional<ProfileImage> profile = ReadBackProfile(*link_, u"M");
+    const ReadBackResult read = ReadBack(u"M");
 
-    ASSERT_TRUE(profile.has_value());
+    ASSERT_TRUE(read.transfer.Ok());
     EXPECT_EQ(BytesMovedBy(device::command::kReadMacros), 16u + 128u);
-    ASSERT_EQ(profile->macros.size(), 1u);
-    EXPECT_EQ(profile->macros[0].name, u"M1");
+    ASSERT_EQ(read.profile.macros.size(), 1u);
+    EXPECT_EQ(read.profile.macros[0].name, u"M1");
 }
 
 TEST_F(KeyImageDeviceTest, ReadBackNeedsTheActiveProfileAndEveryKeyTable) {
     Start();
     keyboard_.RefuseCommands(device::kStatusBadRequest, kRefusalsPerCommand);
-    EXPECT_EQ(ReadBackProfile(*link_, u"M"), std::nullopt);
+    ReadBackResult read = ReadBack(u"M");
+    EXPECT_EQ(read.transfer.failedStep, TransferStep::ReadKeyTable);
+    EXPECT_EQ(read.transfer.keyTable, 0u);
+    EXPECT_EQ(read.transfer.result, device::result::kRefusedFE);
     EXPECT_EQ(SentCommands(), Sequence({{7, kRefusalsPerCommand}}));
 
     keyboard_.ClearReceived();
     link_->State().activeProfile = -1;
     keyboard_.RefuseCommands(device::kStatusUnknownCommand, kRefusalsPerCommand);
-    EXPECT_EQ(ReadBackProfile(*link_, u"M"), std::nullopt);
+    read = ReadBack(u"M");
+    EXPECT_EQ(read.transfer.failedStep, TransferStep::ActiveProfileUnknown);
     EXPECT_EQ(SentCommands(), Sequence({{3, kRefusalsPerCommand}}));
 }
 

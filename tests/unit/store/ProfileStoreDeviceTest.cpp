@@ -137,11 +137,34 @@ ProfileImage DecodeFile(const stdfs::path& file) {
     return DecodeProfileFile(bytes).value_or(ProfileImage{});
 }
 
-class ProfileStoreDeviceTest : public ::testing::Test {
+// The store over a link, with its keyboard operations run on the test's thread.
+class StoreOverLink : public ::testing::Test {
+protected:
+    ImportResult Import(const stdfs::path& file) {
+        return store_.ImportProfile(file, harness_.Device(), harness_.Facts()).result;
+    }
+    bool ReadBack(const stdfs::path& file) {
+        return store_.ReadBackIntoFile(harness_.Device(), harness_.Facts(), file).Ok();
+    }
+    TransferResult Reload(bool keepApplyState) {
+        return store_.ReloadFromKeyboard(harness_.Device(), harness_.Facts(), keepApplyState);
+    }
+    TransferResult Write(bool allProfiles) {
+        return store_.WriteFromEditingCopy(harness_.Device(), harness_.Facts(), allProfiles);
+    }
+
+    TempDir dir_;
+    LinkHarness harness_;
+    test::RecordingFrontEnd frontEnd_;
+    ProfileStore store_{test::PathsIn(dir_), frontEnd_,
+                        [] { return std::u16string(kMacroPrefix); }};
+};
+
+class ProfileStoreDeviceTest : public StoreOverLink {
 protected:
     void SetUp() override {
-        link_ = &harness_.StartWithKeyboard(keyboard_);
-        profile_ = RichProfile(MappedSlots(link_->State().DefaultKeyTable()));
+        profile_ = RichProfile(
+            MappedSlots(harness_.StartWithKeyboard(keyboard_).State().DefaultKeyTable()));
     }
 
     // The rich profile as an exchange file.
@@ -156,18 +179,12 @@ protected:
         return store_.EditingCopy().Image();
     }
 
-    TempDir dir_;
-    LinkHarness harness_;
     vkbd::VirtualKeyboard& keyboard_ = harness_.Plug();
-    device::DeviceLink* link_ = nullptr;
-    test::RecordingFrontEnd frontEnd_;
-    ProfileStore store_{test::PathsIn(dir_), frontEnd_,
-                        [] { return std::u16string(kMacroPrefix); }};
     ProfileImage profile_;
 };
 
 TEST_F(ProfileStoreDeviceTest, ImportWritesTheMacroAreaThenKeyTables0To2InOneUpdate) {
-    EXPECT_EQ(store_.ImportProfile(RichProfileFile(), *link_), ImportResult::Written);
+    EXPECT_EQ(Import(RichProfileFile()), ImportResult::Written);
 
     const auto sent = keyboard_.Received();
     EXPECT_EQ(Phases(sent), (std::vector<std::string>{"cmd 1", "cmd 10", "cmd 8 block 0",
@@ -184,9 +201,9 @@ TEST_F(ProfileStoreDeviceTest, ImportWritesTheMacroAreaThenKeyTables0To2InOneUpd
 }
 
 TEST_F(ProfileStoreDeviceTest, ImportedProfileSurvivesExportExceptWhatTheKeyboardCannotHold) {
-    ASSERT_EQ(store_.ImportProfile(RichProfileFile(), *link_), ImportResult::Written);
+    ASSERT_EQ(Import(RichProfileFile()), ImportResult::Written);
     const stdfs::path exported = dir_ / "exported.fwc";
-    ASSERT_EQ(store_.ReadBackIntoFile(*link_, exported), 1);
+    ASSERT_TRUE(ReadBack(exported));
 
     const ProfileImage back = DecodeFile(exported);
     const ProfileImage expected = WhatTheKeyboardKeeps(profile_);
@@ -198,10 +215,10 @@ TEST_F(ProfileStoreDeviceTest, ImportedProfileSurvivesExportExceptWhatTheKeyboar
 }
 
 TEST_F(ProfileStoreDeviceTest, ReloadFromKeyboardFillsTheWorkingFileAndTheEditingCopy) {
-    ASSERT_EQ(store_.ImportProfile(RichProfileFile(), *link_), ImportResult::Written);
+    ASSERT_EQ(Import(RichProfileFile()), ImportResult::Written);
     store_.EmptyEditingCopy();
 
-    EXPECT_EQ(store_.ReloadFromKeyboard(*link_, false), 1);
+    EXPECT_TRUE(Reload(false).Ok());
     const ProfileImage expected = WhatTheKeyboardKeeps(profile_);
     EXPECT_TRUE(store_.EditingCopy().HasTable());
     EXPECT_EQ(EditingImage(), expected);
@@ -209,14 +226,14 @@ TEST_F(ProfileStoreDeviceTest, ReloadFromKeyboardFillsTheWorkingFileAndTheEditin
     EXPECT_TRUE(stdfs::exists(test::PathsIn(dir_).UserSchemeFile(2)));  // the folder was seeded
     EXPECT_EQ(frontEnd_.applyEnabled, (std::vector<bool>{false, false}));
 
-    EXPECT_EQ(store_.ReloadFromKeyboard(*link_, true), 1);
+    EXPECT_TRUE(Reload(true).Ok());
     EXPECT_EQ(frontEnd_.applyEnabled, (std::vector<bool>{false, false}));
     EXPECT_EQ(frontEnd_.shownProfiles, (std::vector<std::int32_t>{0, 0, 0}));
 }
 
 TEST_F(ProfileStoreDeviceTest, ImportSavesTheWorkingFileOnceItExists) {
-    ASSERT_EQ(store_.ReloadFromKeyboard(*link_, false), 1);
-    ASSERT_EQ(store_.ImportProfile(RichProfileFile(), *link_), ImportResult::Written);
+    ASSERT_TRUE(Reload(false).Ok());
+    ASSERT_EQ(Import(RichProfileFile()), ImportResult::Written);
     EXPECT_EQ(DecodeFile(store_.WorkingProfileFile()).macros, profile_.macros);
     EXPECT_EQ(DecodeFile(store_.WorkingProfileFile()).texts, profile_.texts);
 }
@@ -226,7 +243,7 @@ TEST_F(ProfileStoreDeviceTest, ApplyWritesTheMacrosAndOnlyTheActiveKeyTable) {
         const auto lock = store_.EditingCopy().Take();
         store_.EditingCopy().Install(profile_);
     }
-    EXPECT_EQ(store_.WriteFromEditingCopy(*link_, false), 1);
+    EXPECT_TRUE(Write(false).Ok());
     EXPECT_EQ(Phases(keyboard_.Received()),
               (std::vector<std::string>{"cmd 1", "cmd 10", "cmd 8 block 0", "cmd 2"}));
 
@@ -240,7 +257,7 @@ TEST_F(ProfileStoreDeviceTest, ApplyWritesTheMacrosAndOnlyTheActiveKeyTable) {
 
 TEST_F(ProfileStoreDeviceTest, EditingCopyWithoutATableSendsNothing) {
     store_.EmptyEditingCopy();
-    EXPECT_EQ(store_.WriteFromEditingCopy(*link_, true), 0);
+    EXPECT_FALSE(Write(true).Ok());
     EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
 }
 
@@ -252,9 +269,9 @@ TEST_F(ProfileStoreDeviceTest, RefusedImportsSayWhyAndChangeNothing) {
     const stdfs::path shortFile = dir_ / "short.fwc";
     ASSERT_TRUE(test::WriteBytes(shortFile, Bytes(32831, 0)));
 
-    EXPECT_EQ(store_.ImportProfile(broken, *link_), ImportResult::Refused);
-    EXPECT_EQ(store_.ImportProfile(dir_ / "missing.fwc", *link_), ImportResult::Refused);
-    EXPECT_EQ(store_.ImportProfile(shortFile, *link_), ImportResult::Refused);
+    EXPECT_EQ(Import(broken), ImportResult::Refused);
+    EXPECT_EQ(Import(dir_ / "missing.fwc"), ImportResult::Refused);
+    EXPECT_EQ(Import(shortFile), ImportResult::Refused);
     EXPECT_EQ(
         frontEnd_.MessageLines(),
         (std::vector<std::string>{"PROFILE_FORMAT_ERROR " + broken.string(), "MAIN_PROMPT_INPORT",
@@ -271,22 +288,15 @@ TEST_F(ProfileStoreDeviceTest, ImportOfAFileShorterThanItsHeaderEmptiesTheCopyAn
     bytes.pop_back();
     ASSERT_TRUE(test::WriteBytes(file, bytes));
 
-    EXPECT_EQ(store_.ImportProfile(file, *link_), ImportResult::LoadFailed);
+    EXPECT_EQ(Import(file), ImportResult::LoadFailed);
     EXPECT_FALSE(store_.EditingCopy().HasTable());
     EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
     EXPECT_EQ(frontEnd_.applyEnabled, std::vector<bool>{false});
 }
 
-class ProfileStoreWithoutKeyboardTest : public ::testing::Test {
+class ProfileStoreWithoutKeyboardTest : public StoreOverLink {
 protected:
-    void SetUp() override { link_ = &harness_.StartLink(); }
-
-    TempDir dir_;
-    LinkHarness harness_;
-    device::DeviceLink* link_ = nullptr;
-    test::RecordingFrontEnd frontEnd_;
-    ProfileStore store_{test::PathsIn(dir_), frontEnd_,
-                        [] { return std::u16string(kMacroPrefix); }};
+    void SetUp() override { harness_.StartLink(); }
 };
 
 TEST_F(ProfileStoreWithoutKeyboardTest, ReloadGivesAnEmptyProfileAndNoWorkingFile) {
@@ -295,7 +305,7 @@ TEST_F(ProfileStoreWithoutKeyboardTest, ReloadGivesAnEmptyProfileAndNoWorkingFil
         store_.EditingCopy().Image().macros.push_back(
             Macro{.name = u"Old", .id = 1, .actions = {}});
     }
-    EXPECT_EQ(store_.ReloadFromKeyboard(*link_, false), 1);
+    EXPECT_EQ(Reload(false).failedStep, TransferStep::ActiveProfileUnknown);
     EXPECT_TRUE(store_.EditingCopy().HasTable());
     {
         const auto lock = store_.EditingCopy().Take();
@@ -308,9 +318,9 @@ TEST_F(ProfileStoreWithoutKeyboardTest, ReloadGivesAnEmptyProfileAndNoWorkingFil
 }
 
 TEST_F(ProfileStoreWithoutKeyboardTest, ReadBackAndWriteFail) {
-    EXPECT_EQ(store_.ReadBackIntoFile(*link_, dir_ / "out.fwc"), 0);
+    EXPECT_FALSE(ReadBack(dir_ / "out.fwc"));
     EXPECT_FALSE(stdfs::exists(dir_ / "out.fwc"));
-    EXPECT_EQ(store_.WriteFromEditingCopy(*link_, true), 0);
+    EXPECT_FALSE(Write(true).Ok());
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#include "app/RunMainWindow.h"
+
+#include <utility>
+
+namespace orvantix::app {
+namespace {
+
+// A start that cannot load what the window needs ends quietly, as every failed start does.
+constexpr int kSilentExitCode = 0;
+
+}  // namespace
+
+int RunMainWindow(COrvantixApp& app, ui::MainWindowParts parts) {
+    ui::COrvantixDlg window(app.ServicesForWindow(), std::move(parts));
+    if (!window.Initialise()) {
+        return kSilentExitCode;
+    }
+    return window.Exec();
+}
+
+}  // namespace orvantix::app

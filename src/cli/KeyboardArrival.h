@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "device/DeviceEvents.h"
+
+// What the command-line tool hears from the keyboard session: only that the keyboard has
+// arrived and been read, which is when its commands may start.
+namespace orvantix::cli {
+
+class KeyboardArrival final : public device::DeviceEvents {
+public:
+    // True once the arrival was announced; false at the deadline.
+    bool Wait(std::chrono::milliseconds timeout);
+
+    void KeyboardGone() override {}
+    void KeyboardArrived() override;
+    void OpenRequested() override {}
+    void BankChanged(bool) override {}
+    void StartSettingsTimer() override {}
+    void SetTrayPicture(device::TrayPictureMode, int) override {}
+    void ShowPrompt(std::string_view) override {}
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrivedChanged_;
+    bool arrived_ = false;
+};
+
+}  // namespace orvantix::cli

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+
+// How long the link waits for the keyboard; tests shorten them.
+namespace orvantix::device {
+
+struct TransportTimings {
+    // A keyboard answers within a few milliseconds; one that has not answered in a second is
+    // not going to.
+    std::chrono::milliseconds answerTimeout{1000};
+    // Lets a keyboard that answered the wrong command or refused settle before the next try.
+    std::chrono::milliseconds retryPause{10};
+};
+
+struct CommandTimings {
+    // The keyboard commits a group of writes at "end update"; it needs a moment after the last
+    // write before it takes the command.
+    std::chrono::milliseconds endUpdatePause{10};
+};
+
+struct DeviceTimings {
+    TransportTimings transport;
+    CommandTimings commands;
+};
+
+}  // namespace orvantix::device

@@ -1,0 +1,57 @@
+#include "ui/main/LightingController.h"
+
+#include <utility>
+
+#include "session/KeyboardSession.h"
+
+namespace orvantix::ui {
+namespace {
+
+// The settings timer runs once the events already queued have been handled.
+constexpr int kSettingsTimerDelayMs = 0;
+
+}  // namespace
+
+LightingController::LightingController(session::KeyboardSession& session, WindowHandle window,
+                                       MessageRouter& router)
+    : session_(session), window_(std::move(window)) {
+    settingsTimer_.setSingleShot(true);
+    settingsTimer_.setInterval(kSettingsTimerDelayMs);
+    connect(&settingsTimer_, &QTimer::timeout, this, [this] { Post(Load::Full, -1); });
+    router.On(msg::kStartSettingsTimer, [this](const WindowMessage&) {
+        settingsTimer_.start();
+        return LResult{0};
+    });
+    router.On(msg::kLightingLoaded,
+              [this](const WindowMessage& message) { return OnLoaded(message); });
+}
+
+void LightingController::LoadOnArrival(std::int32_t profile) {
+    Post(Load::OnArrival, profile);
+}
+
+void LightingController::Post(Load load, std::int32_t profile) {
+    session_.Post([load, profile, window = window_](session::DeviceWork& work) {
+        model::LightingModel& lighting = work.lighting;
+        LightingView view;
+        if (load == Load::OnArrival) {
+            lighting.SetCurrentProfile(profile);
+            view.loaded = lighting.LoadLightingOnArrival();
+        } else {
+            view.loaded = lighting.LoadLighting(true);
+        }
+        view.profile = lighting.CurrentProfile();
+        view.state = lighting.State();
+        view.effects = lighting.Effects();
+        PostWindowMessage(window, msg::kLightingLoaded, 0, 0, view);
+    });
+}
+
+LResult LightingController::OnLoaded(const WindowMessage& message) {
+    if (const auto* view = std::any_cast<LightingView>(&message.payload); view != nullptr) {
+        current_ = *view;
+    }
+    return 0;
+}
+
+}  // namespace orvantix::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <optional>
+
+#include "model/Lighting.h"
+#include "ui/main/MessageRouter.h"
+#include "ui/main/WindowMessages.h"
+
+namespace orvantix::session {
+class KeyboardSession;
+}
+
+namespace orvantix::ui {
+
+// What a lighting load read, handed from the device thread to the window.
+struct LightingView {
+    int loaded = model::kEffectListUnreadable;
+    int profile = 0;
+    model::LightingState state;
+    model::EffectList effects{};
+};
+
+// The keyboard's lighting for the window: the loads after an arrival and after a setting changed
+// on the keyboard itself (the one-shot settings timer) run on the device thread, and what they
+// read comes back as LightingLoaded. The lighting panel builds on this.
+class LightingController : public QObject {
+    Q_OBJECT
+
+public:
+    LightingController(session::KeyboardSession& session, WindowHandle window,
+                       MessageRouter& router);
+
+    // After PROF: `profile`'s lighting (when it is 0..2; else the current one's), with the scheme
+    // page sent when effect 5 is offered.
+    void LoadOnArrival(std::int32_t profile);
+    // What the last load read; nothing before the first.
+    const std::optional<LightingView>& Current() const { return current_; }
+
+private:
+    enum class Load { OnArrival, Full };
+    void Post(Load load, std::int32_t profile);
+    LResult OnLoaded(const WindowMessage& message);
+
+    session::KeyboardSession& session_;
+    const WindowHandle window_;
+    QTimer settingsTimer_;
+    std::optional<LightingView> current_;
+};
+
+}  // namespace orvantix::ui
