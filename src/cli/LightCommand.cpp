@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "cli/CliCommands.h"
+#include "cli/ExitStatus.h"
 #include "cli/Parse.h"
 
 namespace orvantix::cli {

@@ -1,0 +1,209 @@
+// The keyboard session: jobs run one after another on its device thread, whatever thread posts
+// them, and the session ends without waiting out a keyboard that does not answer.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/Commands.h"
+#include "device/DeviceLink.h"
+#include "model/KeyImage.h"
+#include "model/Lighting.h"
+#include "model/ProfileFile.h"
+#include "session/KeyboardSession.h"
+#include "tests/integration/support/LinkHarness.h"
+#include "tests/unit/store/StoreTestSupport.h"
+#include "tests/unit/support/TempDir.h"
+
+namespace orvantix::session {
+namespace {
+
+namespace stdfs = std::filesystem;
+using model::test::PathsIn;
+using test::Eventually;
+using test::RecordingEvents;
+using test::RecordingFrontEnd;
+
+constexpr auto kOneMillisecond = std::chrono::microseconds(1000);
+
+// Enough macros for an import of a few hundred reports.
+model::ProfileImage ProfileWithMacros() {
+    model::ProfileImage profile;
+    for (std::uint16_t id = 1; id <= 20; ++id) {
+        model::Macro macro{.name = u"Macro", .id = id, .actions = {}};
+        for (std::uint16_t step = 0; step < 50; ++step) {
+            macro.actions.push_back({10, 0x1E, static_cast<std::uint16_t>(step % 2)});
+        }
+        profile.macros.push_back(std::move(macro));
+    }
+    profile.keys[model::TableIndex(0, model::KeyIndexFromCode(0x1E))] = {
+        .type = model::assignment::kKey, .value = 0x30};
+    return profile;
+}
+
+std::vector<int> Commands(const std::vector<vkbd::ReceivedReport>& reports) {
+    std::vector<int> commands;
+    for (const vkbd::ReceivedReport& report : reports) {
+        if (report.collection == vkbd::Collection::Control) {
+            commands.push_back(report.bytes[device::report_byte::kCommand]);
+        }
+    }
+    return commands;
+}
+
+class KeyboardSessionTest : public ::testing::Test {
+protected:
+    KeyboardSessionTest() { ::setenv("ORVANTIX_VKBD_DIR", (dir_ / "vkbd").c_str(), 1); }
+
+    // A session with the keyboard arrived and read; the arrival reads are cleared.
+    std::unique_ptr<KeyboardSession> OpenWithKeyboard(
+        bool reloadOnArrival, device::DeviceTimings timings = test::FastTimings()) {
+        SessionOptions options{.libraryFile = ORVANTIX_BIN_DIR "/libTarnvel.so",
+                               .paths = PathsIn(dir_),
+                               .reloadOnArrival = reloadOnArrival,
+                               .startHidden = false};
+        std::string why;
+        auto session = KeyboardSession::Open(
+            std::move(options), timings, events_, frontEnd_,
+            [] { return std::u16string(u"Macro "); }, &why);
+        EXPECT_NE(session, nullptr) << why;
+        if (!session) {
+            return nullptr;
+        }
+        EXPECT_TRUE(Eventually([&] { return session->KeyboardsPresent() == 1; }));
+        EXPECT_TRUE(session->Start());
+        session->SetInitialised();
+        EXPECT_TRUE(events_.WaitForEvents(3));  // arrived, tray, open
+        keyboard_.ClearReceived();
+        return session;
+    }
+
+    stdfs::path WriteProfileFile(model::ProfileImage profile) {
+        const stdfs::path file = dir_ / "profile.fwc";
+        EXPECT_TRUE(model::test::WriteBytes(file, model::EncodeProfileFile(profile).value()));
+        return file;
+    }
+
+    test::TempDir dir_;
+    vkbd::VirtualKeyboard keyboard_{"kb", dir_ / "vkbd"};
+    bool plugged_ = keyboard_.Plug();
+    RecordingEvents events_;
+    RecordingFrontEnd frontEnd_;
+};
+
+// The keyboard commits a group at its end: a lighting write whose end landed inside an import
+// would commit half of it. Jobs never interleave, whichever thread posts them.
+TEST_F(KeyboardSessionTest, ALightingWritePostedDuringAnImportStartsAfterTheImportEnds) {
+    auto session = OpenWithKeyboard(false);
+    ASSERT_NE(session, nullptr);
+    keyboard_.SetAnswerDelay(kOneMillisecond);
+    const stdfs::path file = WriteProfileFile(ProfileWithMacros());
+
+    std::atomic<bool> imported = false;
+    std::atomic<bool> lit = false;
+    model::ImportOutcome import;
+    model::LightingWrite brightness;
+    session->Post([&](DeviceWork& work) {
+        import = work.store.ImportProfile(file, work.device, work.facts);
+        imported = true;
+    });
+    ASSERT_TRUE(keyboard_.WaitForReports(5, std::chrono::seconds(10)));
+    ASSERT_FALSE(imported);
+    std::thread window([&] {
+        session->Post([&](DeviceWork& work) {
+            work.lighting.SetCurrentProfile(0);
+            brightness = work.lighting.SetBrightness(1);
+            lit = true;
+        });
+    });
+    window.join();
+    ASSERT_TRUE(Eventually([&] { return imported && lit; }));
+
+    ASSERT_EQ(import.result, model::ImportResult::Written);
+    ASSERT_EQ(brightness, device::result::kOk);
+    const std::vector<int> sent = Commands(keyboard_.Received());
+    ASSERT_GE(sent.size(), 4u + 1u + 1u + 27u);
+    const std::size_t importEnd = sent.size() - 4;
+    EXPECT_EQ(sent.front(), device::command::kBeginUpdate);
+    EXPECT_EQ(sent[importEnd], device::command::kEndUpdate);
+    EXPECT_EQ(std::vector<int>(sent.begin() + 1, sent.begin() + static_cast<long>(importEnd)), [&] {
+        std::vector<int> writes(importEnd - 1 - 27, device::command::kWriteMacros);
+        writes.insert(writes.end(), 27, device::command::kWriteKeyTable);
+        return writes;
+    }());
+    EXPECT_EQ(std::vector<int>(sent.end() - 3, sent.end()),
+              (std::vector<int>{device::command::kBeginUpdate, device::command::kWriteParameters,
+                                device::command::kEndUpdate}));
+
+    // Both landed whole in the keyboard's memory.
+    keyboard_.WithFirmware([&](const vkbd::Firmware& firmware) {
+        EXPECT_EQ(firmware.Parameters()[model::lighting_byte::kBrightness], 1);
+        const auto macros = model::DecodeMacroImage(firmware.Macros(), u"M");
+        EXPECT_EQ(macros.size(), 20u);
+        for (std::size_t position = 0; position < model::kKeyTablePositions; ++position) {
+            const auto factory = model::DescriptorAt(firmware.DefaultKeyTable(), position);
+            if (model::KeyCodeFromDescriptor(factory) == 0x1E) {
+                const auto stored = model::DescriptorAt(firmware.KeyTableOf(0), position);
+                EXPECT_EQ(model::KeyCodeFromDescriptor(stored), 0x30);
+            }
+        }
+    });
+}
+
+// The window's exit must not wait out the retries of a keyboard that stopped answering: an
+// import against a silent keyboard would take some 18 s of time-outs.
+TEST_F(KeyboardSessionTest, EndingTheSessionCutsARunningJobShort) {
+    auto session = OpenWithKeyboard(false, device::DeviceTimings{});
+    ASSERT_NE(session, nullptr);
+    const stdfs::path file = WriteProfileFile(ProfileWithMacros());
+    keyboard_.DropAnswers(-1);
+    session->Post(
+        [&](DeviceWork& work) { work.store.ImportProfile(file, work.device, work.facts); });
+    ASSERT_TRUE(keyboard_.WaitForReports(1, std::chrono::seconds(10)));
+
+    const auto start = std::chrono::steady_clock::now();
+    session.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST_F(KeyboardSessionTest, AnArrivalReloadsTheWorkingFileOnlyWhenAsked) {
+    keyboard_.WithFirmware([](vkbd::Firmware& firmware) { firmware.SetActiveProfile(2); });
+    const stdfs::path working = PathsIn(dir_).WorkingProfileFile();
+    {
+        auto tool = OpenWithKeyboard(false);
+        ASSERT_NE(tool, nullptr);
+        EXPECT_FALSE(stdfs::exists(working));
+        EXPECT_TRUE(frontEnd_.shownProfiles.empty());
+        EXPECT_EQ(tool->State().activeProfile, 2);
+    }
+    events_.Clear();
+    auto window = OpenWithKeyboard(true);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(stdfs::exists(working));
+    EXPECT_TRUE(window->Store().EditingCopy().HasTable());
+    // The editing copy was filled before the front end heard of the arrival.
+    EXPECT_EQ(frontEnd_.shownProfiles, std::vector<std::int32_t>{2});
+    EXPECT_EQ(events_.Events().front(), "arrived");
+}
+
+// What a job learns of the keyboard stays with the session for the next one.
+TEST_F(KeyboardSessionTest, FactsAJobLearnsOutliveIt) {
+    auto session = OpenWithKeyboard(false);
+    ASSERT_NE(session, nullptr);
+    keyboard_.WithFirmware([](vkbd::Firmware& firmware) { firmware.SetActiveProfile(1); });
+    ASSERT_TRUE(session->Run([](DeviceWork& work) { work.facts.activeProfile = -1; }));
+    EXPECT_EQ(session->State().activeProfile, -1);
+
+    std::int32_t read = -1;
+    ASSERT_TRUE(session->Run(
+        [&](DeviceWork& work) { read = device::ActiveProfile(work.device, work.facts); }));
+    EXPECT_EQ(read, 1);
+    EXPECT_EQ(session->State().activeProfile, 1);
+}
+
+}  // namespace
+}  // namespace orvantix::session
