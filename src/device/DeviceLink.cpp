@@ -145,9 +145,11 @@ void DeviceLink::HandlePresence(std::uint32_t count) {
         }
         events_.KeyboardArrived();
     }
+    // The count first: a user who sees the keyboard in the tray and opens the window at once
+    // must find it present.
+    state_.deviceCount = count;
     events_.SetTrayPicture(TrayPictureMode::Presence,
                            count != 0 ? tray::kKeyboard : tray::kNoKeyboard);
-    state_.deviceCount = count;
     if (!state_.openingNoticeDone.exchange(true) && count != 0) {
         events_.OpenRequested();
     }

@@ -74,8 +74,9 @@ public:
     // whole, so its command groups never interleave with another's. Returns at once. Jobs not
     // started when the session ends are dropped.
     void Post(Job job);
-    // Posts `job` and waits for it: for callers without a window (the command-line tool, tests).
-    // False when the session ended before the job ran.
+    // Posts `job` and waits for it: for callers without a window (the command-line tool, tests),
+    // never from a job, which would wait for itself. False when the session ended before the job
+    // ran.
     bool Run(Job job);
 
     // Keyboards the library sees now, before the link has taken them in.

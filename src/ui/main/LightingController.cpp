@@ -50,6 +50,7 @@ void LightingController::Post(Load load, std::int32_t profile) {
 LResult LightingController::OnLoaded(const WindowMessage& message) {
     if (const auto* view = std::any_cast<LightingView>(&message.payload); view != nullptr) {
         current_ = *view;
+        ++loadsDone_;
     }
     return 0;
 }

@@ -38,6 +38,8 @@ public:
     void LoadOnArrival(std::int32_t profile);
     // What the last load read; nothing before the first.
     const std::optional<LightingView>& Current() const { return current_; }
+    // Loads finished so far.
+    int LoadsDone() const { return loadsDone_; }
 
 private:
     enum class Load { OnArrival, Full };
@@ -48,6 +50,7 @@ private:
     const WindowHandle window_;
     QTimer settingsTimer_;
     std::optional<LightingView> current_;
+    int loadsDone_ = 0;
 };
 
 }  // namespace orvantix::ui

@@ -152,6 +152,29 @@ TEST(WindowMessages, DestroyingTheTargetReleasesAWaitingSender) {
     EXPECT_EQ(window.HandledCount(), 0u);
 }
 
+// What a message carries beyond its two numbers is a value of its own: the sender's copy may be
+// gone by the time the window handles it.
+TEST(WindowMessages, PayloadsTravelAsValuesFromAnyThread) {
+    RecordingWindow window;
+    {
+        QString text = QStringLiteral("posted");
+        EXPECT_TRUE(PostWindowMessage(window.handle(), 0x4645, 0, 1, text));
+        text = QStringLiteral("changed after posting");
+    }
+    std::thread sender([handle = window.handle()] {
+        SendWindowMessage(handle, 0x4645, 0, 2, std::vector<int>{1, 2, 3});
+    });
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return window.HandledCount() == 2; }));
+    sender.join();
+    const auto handled = window.Handled();
+    const auto* text = std::any_cast<QString>(&handled[0].payload);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(*text, QStringLiteral("posted"));
+    const auto* numbers = std::any_cast<std::vector<int>>(&handled[1].payload);
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_EQ(*numbers, (std::vector<int>{1, 2, 3}));
+}
+
 TEST(WindowMessages, ClosedOrEmptyHandlesDropPostsAndAnswerZero) {
     const WindowHandle nowhere;
     EXPECT_FALSE(nowhere.IsOpen());

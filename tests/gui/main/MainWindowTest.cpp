@@ -11,6 +11,8 @@
 #include "model/KeyAssignment.h"
 #include "model/KeyCatalogue.h"
 #include "tests/gui/main/MainWindowFixture.h"
+#include "tests/gui/support/LoopLatency.h"
+#include "tests/unit/support/MacroProfiles.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/MainWindowMessages.h"
 #include "ui/skin/SkinMask.h"
@@ -213,6 +215,51 @@ TEST_F(MainWindow, ArrivalMarksTheKeysTheKeyboardAssigns) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return picture.Button(kG1)->text() == "B1"; }));
         EXPECT_FALSE(picture.Button(kG1)->IsSelected());
         EXPECT_TRUE(picture.Button(kKeyA)->IsSelected());
+    });
+}
+
+// The window thread never waits for the keyboard: it answers a posted event at once while an
+// arrival is read back and its lighting loaded at a real keyboard's pace, and while a keyboard
+// that stopped answering is retried for seconds. The figures themselves are measured by
+// bench_window_latency; this shows the window never blocks on a transfer.
+TEST_F(MainWindow, AnswersEventsWhileTheKeyboardIsReadOrSilent) {
+    PlugKeyboard();
+    RunProgram({"/Start"}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() == 1; }));
+        {
+            model::ProfileStore& store = window.Store();
+            const auto lock = store.EditingCopy().Take();
+            store.EditingCopy().Install(ProfileWithMacros(50, 75));
+        }
+        model::TransferResult written;
+        ASSERT_TRUE(window.Session().Run([&](session::DeviceWork& work) {
+            written = work.store.WriteFromEditingCopy(work.device, work.facts, true);
+        }));
+        ASSERT_TRUE(written.Ok());
+
+        LoopLatencyProbe probe;
+        probe.Start();
+        Keyboard().SetAnswerDelay(std::chrono::milliseconds(1));
+        Keyboard().Unplug();
+        ASSERT_TRUE(Keyboard().Plug());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() == 2; }));
+        const std::size_t whileRead = probe.Samples().size();
+
+        Keyboard().DropAnswers(-1);
+        Keyboard().ChangeSetting();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() == 3; }));
+        probe.Stop();
+
+        EXPECT_EQ(window.Lighting().Current()->loaded, model::kEffectListUnreadable);
+        const auto samples = probe.Samples();
+        // Reading the keyboard back took hundreds of milliseconds, the silent keyboard seconds.
+        EXPECT_GT(whileRead, 100u);
+        EXPECT_GT(samples.size(), whileRead + 2000);
+        // A window that waited for one transfer would be a second late. The rare longer answer
+        // is the machine's own noise (other tests at once, the sanitizers), so the bound on the
+        // longest stays far from a frame but well below any wait for the keyboard.
+        EXPECT_LT(probe.Quantile(0.99), std::chrono::milliseconds(16));
+        EXPECT_LT(probe.Longest(), std::chrono::milliseconds(250));
     });
 }
 

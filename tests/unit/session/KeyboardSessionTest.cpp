@@ -17,6 +17,7 @@
 #include "session/KeyboardSession.h"
 #include "tests/integration/support/LinkHarness.h"
 #include "tests/unit/store/StoreTestSupport.h"
+#include "tests/unit/support/MacroProfiles.h"
 #include "tests/unit/support/TempDir.h"
 
 namespace orvantix::session {
@@ -30,16 +31,9 @@ using test::RecordingFrontEnd;
 
 constexpr auto kOneMillisecond = std::chrono::microseconds(1000);
 
-// Enough macros for an import of a few hundred reports.
-model::ProfileImage ProfileWithMacros() {
-    model::ProfileImage profile;
-    for (std::uint16_t id = 1; id <= 20; ++id) {
-        model::Macro macro{.name = u"Macro", .id = id, .actions = {}};
-        for (std::uint16_t step = 0; step < 50; ++step) {
-            macro.actions.push_back({10, 0x1E, static_cast<std::uint16_t>(step % 2)});
-        }
-        profile.macros.push_back(std::move(macro));
-    }
+// Enough macros for an import of a hundred reports, and B on the A key.
+model::ProfileImage ProfileToImport() {
+    model::ProfileImage profile = test::ProfileWithMacros(20, 50);
     profile.keys[model::TableIndex(0, model::KeyIndexFromCode(0x1E))] = {
         .type = model::assignment::kKey, .value = 0x30};
     return profile;
@@ -101,7 +95,7 @@ TEST_F(KeyboardSessionTest, ALightingWritePostedDuringAnImportStartsAfterTheImpo
     auto session = OpenWithKeyboard(false);
     ASSERT_NE(session, nullptr);
     keyboard_.SetAnswerDelay(kOneMillisecond);
-    const stdfs::path file = WriteProfileFile(ProfileWithMacros());
+    const stdfs::path file = WriteProfileFile(ProfileToImport());
 
     std::atomic<bool> imported = false;
     std::atomic<bool> lit = false;
@@ -159,7 +153,7 @@ TEST_F(KeyboardSessionTest, ALightingWritePostedDuringAnImportStartsAfterTheImpo
 TEST_F(KeyboardSessionTest, EndingTheSessionCutsARunningJobShort) {
     auto session = OpenWithKeyboard(false, device::DeviceTimings{});
     ASSERT_NE(session, nullptr);
-    const stdfs::path file = WriteProfileFile(ProfileWithMacros());
+    const stdfs::path file = WriteProfileFile(ProfileToImport());
     keyboard_.DropAnswers(-1);
     session->Post(
         [&](DeviceWork& work) { work.store.ImportProfile(file, work.device, work.facts); });

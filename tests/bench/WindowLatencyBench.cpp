@@ -1,0 +1,190 @@
+// How long the window thread goes without answering while the keyboard is busy: a probe posts an
+// event to it every millisecond and records how late each is answered. Two cases, the window
+// shown (offscreen) as the user sees it:
+//   arrival: a keyboard that answers after 1 ms per report, as a full-speed USB keyboard does, is
+//     plugged in with a nearly full 16 KiB macro area; its read-back and lighting load run while
+//     the window shows the result;
+//   silent: a keyboard that stopped answering is asked for its lighting after a setting changed
+//     on it, which costs three one-second attempts.
+// Counters: the longest stall, the 99th percentile and the median, in milliseconds.
+//   build/tests/bin/bench_window_latency
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/OrvantixApp.h"
+#include "app/SingleInstance.h"
+#include "tests/gui/app/GuiWait.h"
+#include "tests/gui/support/LoopLatency.h"
+#include "tests/unit/support/MacroProfiles.h"
+#include "tests/unit/support/TempDir.h"
+#include "ui/main/OrvantixDlg.h"
+#include "vkbd/VirtualKeyboard.h"
+
+namespace orvantix::test {
+namespace {
+
+// No tray: the window shows. Prompts are answered No at once instead of waiting for a click.
+class NoTray final : public ui::TrayPlatform {
+public:
+    bool IsAvailable() const override { return false; }
+    void Show() override {}
+    void Hide() override {}
+    void SetIcon(const QIcon&) override {}
+    void SetToolTip(const QString&) override {}
+    void SetContextMenu(QMenu*) override {}
+    void SetDoubleClickAction(std::function<void()>) override {}
+};
+
+class QuietDesktop final : public ui::Desktop {
+public:
+    void Inform(QWidget*, const QString&, const QString&) override {}
+    bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
+    void OpenUrl(const QUrl&) override {}
+    void StartProgram(const std::filesystem::path&, const QStringList&,
+                      const std::filesystem::path&) override {}
+};
+
+// The running window and its keyboard, for the benchmarks below.
+struct Running {
+    ui::COrvantixDlg& window;
+    vkbd::VirtualKeyboard& keyboard;
+};
+Running* gRunning = nullptr;
+
+void Report(benchmark::State& state, const LoopLatencyProbe& probe) {
+    const auto ms = [](LoopLatencyProbe::Latency latency) {
+        return std::chrono::duration<double, std::milli>(latency).count();
+    };
+    state.counters["longest_ms"] = ms(probe.Longest());
+    state.counters["p99_ms"] = ms(probe.Quantile(0.99));
+    state.counters["median_ms"] = ms(probe.Quantile(0.5));
+    state.counters["samples"] = static_cast<double>(probe.Samples().size());
+}
+
+void Arrival(benchmark::State& state) {
+    ui::COrvantixDlg& window = gRunning->window;
+    vkbd::VirtualKeyboard& keyboard = gRunning->keyboard;
+    LoopLatencyProbe probe;
+    for (auto _ : state) {
+        const int loads = window.Lighting().LoadsDone();
+        keyboard.Unplug();
+        if (!keyboard.Plug()) {
+            state.SkipWithError("cannot plug the keyboard");
+            break;
+        }
+        probe.Start();
+        if (!ProcessEventsUntil([&] { return window.Lighting().LoadsDone() > loads; })) {
+            state.SkipWithError("the arrival was not handled");
+        }
+        probe.Stop();
+    }
+    Report(state, probe);
+}
+
+void SilentKeyboard(benchmark::State& state) {
+    ui::COrvantixDlg& window = gRunning->window;
+    vkbd::VirtualKeyboard& keyboard = gRunning->keyboard;
+    LoopLatencyProbe probe;
+    for (auto _ : state) {
+        const int loads = window.Lighting().LoadsDone();
+        keyboard.DropAnswers(-1);
+        probe.Start();
+        keyboard.ChangeSetting();
+        if (!ProcessEventsUntil([&] { return window.Lighting().LoadsDone() > loads; })) {
+            state.SkipWithError("the load did not end");
+        }
+        probe.Stop();
+        keyboard.DropAnswers(0);
+    }
+    Report(state, probe);
+}
+
+BENCHMARK(Arrival)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SilentKeyboard)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Fills the keyboard's macro area through the window's own session, then slows the keyboard down
+// to a real one's pace.
+bool Prepare(ui::COrvantixDlg& window, vkbd::VirtualKeyboard& keyboard) {
+    if (!ProcessEventsUntil([&] { return window.Lighting().LoadsDone() >= 1; })) {
+        return false;
+    }
+    {
+        const auto lock = window.Store().EditingCopy().Take();
+        window.Store().EditingCopy().Install(ProfileWithMacros(50, 75));
+    }
+    bool written = false;
+    window.Session().Run([&](session::DeviceWork& work) {
+        written = work.store.WriteFromEditingCopy(work.device, work.facts, true).Ok();
+    });
+    keyboard.SetAnswerDelay(std::chrono::milliseconds(1));
+    return written;
+}
+
+int RunInWindow() {
+    const TempDir dir;
+    for (const auto& [variable, folder] :
+         {std::pair{"XDG_RUNTIME_DIR", dir / "run"}, std::pair{"XDG_DATA_HOME", dir / "data"},
+          std::pair{"XDG_CONFIG_HOME", dir / "config"},
+          std::pair{"ORVANTIX_VKBD_DIR", dir / "vkbd"}}) {
+        std::filesystem::create_directories(folder);
+        ::setenv(variable, folder.c_str(), 1);
+    }
+    ::chmod((dir / "run").c_str(), S_IRWXU);
+    vkbd::VirtualKeyboard keyboard("kb", dir / "vkbd");
+    if (!keyboard.Plug()) {
+        return 1;
+    }
+    app::AppEnvironment environment;
+    environment.executable = ORVANTIX_BIN_DIR "/orvantix";
+    environment.registryFile = dir / "config" / "registry.txt";
+    environment.runtimeFolder = dir / "run";
+    environment.processId = ::getpid();
+    environment.findProcess = [](std::string_view) { return pid_t{0}; };
+    environment.signalInstance = app::SignalRunningInstance;
+    environment.startCompanion = [](const std::filesystem::path&) {};
+    int status = 1;
+    app::COrvantixApp app(std::move(environment), [&](app::COrvantixApp& self) {
+        ui::MainWindowParts parts;
+        parts.tray = std::make_unique<NoTray>();
+        parts.desktop = std::make_unique<QuietDesktop>();
+        parts.libraryFile = ORVANTIX_BIN_DIR "/libTarnvel.so";
+        ui::COrvantixDlg window(self.ServicesForWindow(), std::move(parts));
+        if (!window.Initialise()) {
+            return 1;
+        }
+        QTimer::singleShot(0, &window, [&] {
+            if (Prepare(window, keyboard)) {
+                Running running{window, keyboard};
+                gRunning = &running;
+                benchmark::RunSpecifiedBenchmarks();
+                gRunning = nullptr;
+                status = 0;
+            }
+            window.PrepareExit();
+        });
+        return window.Exec();
+    });
+    app.Run({});
+    return status;
+}
+
+}  // namespace
+}  // namespace orvantix::test
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const int status = orvantix::test::RunInWindow();
+    benchmark::Shutdown();
+    return status;
+}
