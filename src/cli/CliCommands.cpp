@@ -13,6 +13,7 @@
 #include "cli/LightCommand.h"
 #include "cli/Parse.h"
 #include "cli/ProfileReport.h"
+#include "cli/Reasons.h"
 #include "device/DeviceInfoBlock.h"
 #include "device/DeviceLink.h"
 #include "device/DeviceResult.h"
@@ -37,31 +38,9 @@ using session::DeviceWork;
 // shows up well within this.
 constexpr auto kDiscoveryGrace = std::chrono::milliseconds(1500);
 constexpr auto kDiscoveryPoll = std::chrono::milliseconds(20);
-// Reading an arriving keyboard is a few transfers of at most a second each.
-constexpr auto kArrivalTimeout = std::chrono::seconds(10);
-
-struct ResultWords {
-    device::DeviceResult result;
-    std::string_view words;
-};
-constexpr std::array<ResultWords, 7> kResultWords{{
-    {device::result::kOk, "done"},
-    {device::result::kNoKeyboard, "no keyboard"},
-    {device::result::kSendRefused, "the library refused to send"},
-    {device::result::kNoAnswer, "the keyboard did not answer"},
-    {device::result::kRefusedFF, "the keyboard refused the command (status 0xFF)"},
-    {device::result::kRefusedFE, "the keyboard refused the command (status 0xFE)"},
-    {device::result::kBadBlock, "no such key table"},
-}};
-
-std::string DescribeResult(device::DeviceResult result) {
-    for (const ResultWords& entry : kResultWords) {
-        if (entry.result == result) {
-            return std::string(entry.words) + " (" + std::to_string(result) + ")";
-        }
-    }
-    return "device result " + std::to_string(result);
-}
+// An arriving keyboard is read in a few rounds of transfers; one that does not answer costs three
+// seconds a round.
+constexpr auto kArrivalTimeout = std::chrono::seconds(15);
 
 // Everything a command may need; the keyboard is opened only by commands that use it.
 class Context {
@@ -83,21 +62,15 @@ public:
     model::TextLookup Texts() const {
         return [this](std::string_view key) { return language_.LookupText(key); };
     }
-    // For checking files before the keyboard is opened; the keyboard's work uses the session's.
-    model::ProfileStore& Store() {
-        if (!store_) {
-            store_ = std::make_unique<model::ProfileStore>(paths_, frontEnd_, MacroNamePrefix());
-        }
-        return *store_;
-    }
-
     // The keyboard, or null after telling why.
     session::KeyboardSession* Keyboard() {
         if (!session_) {
             std::string why;
             session_ = OpenKeyboard(why);
             if (!session_) {
-                Fail(exit_status::kNoKeyboard, why);
+                openStatus_ =
+                    why == kKeyboardUnread ? exit_status::kDeviceFailed : exit_status::kNoKeyboard;
+                Fail(openStatus_, why);
                 return nullptr;
             }
         }
@@ -109,7 +82,7 @@ public:
     int Run(const session::KeyboardSession::Job& job) {
         session::KeyboardSession* keyboard = Keyboard();
         if (keyboard == nullptr) {
-            return exit_status::kNoKeyboard;
+            return openStatus_;
         }
         return keyboard->Run(job) ? exit_status::kOk
                                   : Fail(exit_status::kDeviceFailed, "the keyboard session ended");
@@ -170,7 +143,7 @@ private:
         }
         keyboard->SetInitialised();
         if (!arrival_.Wait(kArrivalTimeout)) {
-            why = "no keyboard";
+            why = keyboard->KeyboardsPresent() > 0 ? std::string(kKeyboardUnread) : "no keyboard";
             return nullptr;
         }
         return keyboard;
@@ -186,8 +159,9 @@ private:
     registry::RegistryStore registry_;
     lang::LanguageTable language_;
     CliFrontEnd frontEnd_;
-    std::unique_ptr<model::ProfileStore> store_;
     KeyboardArrival arrival_;
+    // Why the keyboard could not be opened, as an exit status.
+    int openStatus_ = exit_status::kNoKeyboard;
     // Last: the keyboard goes first, before what its device thread reports to.
     std::unique_ptr<session::KeyboardSession> session_;
 };
@@ -262,6 +236,10 @@ int WithActiveLighting(Context& context, const std::function<int(model::Lighting
     int used = exit_status::kOk;
     std::string failure;
     const int ran = context.Run([&](DeviceWork& work) {
+        if (!work.facts.read) {
+            failure = kKeyboardUnread;
+            return;
+        }
         const std::int32_t profile = device::ActiveProfile(work.device, work.facts);
         if (profile < 0 || !work.lighting.SetCurrentProfile(profile)) {
             failure = "cannot read the keyboard's active profile";
@@ -314,34 +292,55 @@ int RunExport(Context& context, const Args& args) {
         status != exit_status::kOk) {
         return status;
     }
-    if (!exported.Ok()) {
-        return context.Fail(exit_status::kDeviceFailed,
-                            "could not read the keyboard back into " + args[0]);
+    if (!exported.transfer.Ok()) {
+        return context.Fail(ExitStatusOf(exported.transfer),
+                            "reading the keyboard back: " + DescribeTransfer(exported.transfer));
+    }
+    if (!exported.fileError.empty()) {
+        return context.Fail(exit_status::kInvalidFile,
+                            "cannot write " + args[0] + ": " + exported.fileError);
     }
     return exit_status::kOk;
 }
 
+// The file, read once and checked whole; nothing when it is not to be used, after telling why.
+std::optional<model::ProfileImage> CheckedProfileFile(Context& context, const std::string& file) {
+    model::ProfileFileRead read = model::ReadProfileFile(file);
+    if (!read.bytesRead) {
+        context.Fail(exit_status::kInvalidFile, "cannot read " + file + ": " + read.reason);
+        return std::nullopt;
+    }
+    if (!read.image) {
+        context.Fail(exit_status::kInvalidFile,
+                     "not a profile file: " + file + " (" + read.reason + ")");
+        return std::nullopt;
+    }
+    return std::move(read.image);
+}
+
 int RunImport(Context& context, const Args& args) {
     // Checked before the keyboard is opened, so a bad file is told without waiting for one.
-    if (context.Store().ValidateProfileFile(args[0]) != model::validation::kValid) {
-        return context.Fail(exit_status::kInvalidFile, "not a profile file: " + args[0]);
+    std::optional<model::ProfileImage> image = CheckedProfileFile(context, args[0]);
+    if (!image) {
+        return exit_status::kInvalidFile;
+    }
+    if (const std::optional<std::string> problem = model::ProfileContentProblem(*image)) {
+        return context.Fail(exit_status::kInvalidFile,
+                            "cannot import " + args[0] + ": " + *problem);
     }
     model::ImportOutcome imported;
     if (const int status = context.Run([&](DeviceWork& work) {
-            imported = work.store.ImportProfile(args[0], work.device, work.facts);
+            imported = work.store.ImportImage(std::move(*image), work.device, work.facts);
         });
         status != exit_status::kOk) {
         return status;
     }
-    switch (imported.result) {
-        case model::ImportResult::Written:
-            return exit_status::kOk;
-        case model::ImportResult::NotWritten:
-            return context.Fail(exit_status::kDeviceFailed,
-                                "the keyboard did not take the whole profile");
-        default:
-            return context.Fail(exit_status::kInvalidFile, "cannot load " + args[0]);
+    if (imported.result != model::ImportResult::Written) {
+        return context.Fail(
+            ExitStatusOf(imported.transfer),
+            "the keyboard did not take the profile: " + DescribeTransfer(imported.transfer));
     }
+    return exit_status::kOk;
 }
 
 int RunShow(Context& context, const Args& args) {
@@ -349,17 +348,9 @@ int RunShow(Context& context, const Args& args) {
     if (json && args[1] != "--json") {
         return context.Fail(exit_status::kUsage, "usage: orvantix-cli show FILE [--json]");
     }
-    const std::optional<std::string> bytes = fs::ReadWholeFile(args[0]);
-    if (!bytes) {
-        return context.Fail(exit_status::kInvalidFile, "cannot read " + args[0]);
-    }
-    const std::vector<std::uint8_t> data(bytes->begin(), bytes->end());
-    const std::optional<model::ProfileImage> image =
-        model::CheckProfileFile(data) == model::ProfileFileCheck::Valid
-            ? model::DecodeProfileFile(data)
-            : std::nullopt;
+    const std::optional<model::ProfileImage> image = CheckedProfileFile(context, args[0]);
     if (!image) {
-        return context.Fail(exit_status::kInvalidFile, "not a profile file: " + args[0]);
+        return exit_status::kInvalidFile;
     }
     context.out << (json ? ProfileAsJson(*image, context.Texts())
                          : ProfileAsText(*image, context.Texts()));

@@ -21,7 +21,7 @@ public:
     void BankChanged(bool) override {}
     void StartSettingsTimer() override {}
     void SetTrayPicture(device::TrayPictureMode, int) override {}
-    void ShowPrompt(std::string_view) override {}
+    void ShowPrompt(std::string_view, std::uint64_t) override {}
 
 private:
     std::mutex mutex_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace orvantix::device {
@@ -36,8 +37,10 @@ public:
     // Settings were changed on the keyboard itself: start the one-shot settings timer.
     virtual void StartSettingsTimer() = 0;
     virtual void SetTrayPicture(TrayPictureMode mode, int id) = 0;
-    // A plain message box with the text of a language key. Must not wait for the user.
-    virtual void ShowPrompt(std::string_view languageKey) = 0;
+    // A plain message box with the text of a language key, about the keyboard of presence change
+    // `presenceChange` (DeviceState::presenceChanges): a later change makes it stale. Must not
+    // wait for the user.
+    virtual void ShowPrompt(std::string_view languageKey, std::uint64_t presenceChange) = 0;
 
 protected:
     ~DeviceEvents() = default;

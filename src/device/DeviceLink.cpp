@@ -1,8 +1,10 @@
 #include "device/DeviceLink.h"
 
 #include <shared_mutex>
+#include <thread>
 
 #include "device/HidLibrary.h"
+#include "device/Sequence.h"
 
 namespace orvantix::device {
 
@@ -18,6 +20,7 @@ DeviceLink* gRunningLink = nullptr;
 DeviceLink::DeviceLink(const HidLibrary& library, DeviceEvents& events, DeviceTimings timings)
     : library_(library),
       events_(events),
+      arrivalRetryPause_(timings.arrivalRetryPause),
       transport_(library, timings.transport),
       commands_(transport_, timings.commands) {}
 
@@ -130,9 +133,11 @@ void DeviceLink::HandlePresence(std::uint32_t count) {
     if (count == state_.deviceCount) {
         return;
     }
-    const bool tableRead = count == 0 || ReadArrivingKeyboard();
+    const std::uint64_t change = ++state_.presenceChanges;
+    const ArrivalRead read = count == 0 ? ArrivalRead::Unread : ReadArrivingKeyboard();
     if (count == 0) {
         state_.activeProfile = -1;
+        state_.keyboardRead = false;
     }
     if (!state_.WaitUntilInitialised(stopping_)) {
         return;
@@ -140,8 +145,10 @@ void DeviceLink::HandlePresence(std::uint32_t count) {
     if (count == 0) {
         events_.KeyboardGone();
     } else {
-        if (!tableRead) {
-            events_.ShowPrompt("MAIN_DEFAULT_MATRIX_PROMPT");
+        if (read == ArrivalRead::Unread) {
+            events_.ShowPrompt("MAIN_KEYBOARD_UNREAD", change);
+        } else if (read == ArrivalRead::TableFromBefore) {
+            events_.ShowPrompt("MAIN_DEFAULT_MATRIX_PROMPT", change);
         }
         events_.KeyboardArrived();
     }
@@ -155,17 +162,43 @@ void DeviceLink::HandlePresence(std::uint32_t count) {
     }
 }
 
-bool DeviceLink::ReadArrivingKeyboard() {
+DeviceLink::ArrivalRead DeviceLink::ReadArrivingKeyboard() {
+    // A keyboard that has only just been plugged in may miss its first requests.
+    constexpr int kRounds = 3;
+    ArrivalRead read = ReadArrivingKeyboardOnce();
+    for (int round = 1; round < kRounds && read == ArrivalRead::Unread && !stopping_; ++round) {
+        if (library_.DeviceCount(RequestTag::Control) <= 0) {
+            break;  // gone again: the next presence change says so
+        }
+        std::this_thread::sleep_for(arrivalRetryPause_);
+        read = ReadArrivingKeyboardOnce();
+    }
+    return read;
+}
+
+DeviceLink::ArrivalRead DeviceLink::ReadArrivingKeyboardOnce() {
     KeyboardFacts facts = state_.Facts();
-    const bool tableRead = commands_.ReadDefaultKeyTable(facts.defaultKeyTable) == result::kOk;
+    facts.read = false;
+    Sequence reads;
+    const bool tableRead = reads.Then([&] {
+        return commands_.ReadDefaultKeyTable(facts.defaultKeyTable);
+    }) == result::kOk;
     if (!tableRead) {
         facts.defaultKeyTable = state_.DefaultKeyTable();
     }
-    if (DeviceInfoBlock info; commands_.ReadDeviceInfo(info) == result::kOk) {
+    DeviceInfoBlock info;
+    const bool infoRead = reads.Then([&] { return commands_.ReadDeviceInfo(info); }) == result::kOk;
+    if (infoRead) {
         facts.Take(info);
     }
+    const bool tableKnown = tableRead || state_.defaultKeyTableKnown;
+    facts.read = tableKnown && infoRead;
     state_.Remember(facts);
-    return tableRead;
+    state_.defaultKeyTableKnown = tableKnown;
+    if (!facts.read) {
+        return ArrivalRead::Unread;
+    }
+    return tableRead ? ArrivalRead::Read : ArrivalRead::TableFromBefore;
 }
 
 void DeviceLink::SwitchBank() {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -69,14 +70,24 @@ private:
     void Dispatch(const TarnvelNotification& notification);
     void OnConsumerCode(std::uint16_t code);
 
+    enum class ArrivalRead {
+        Read,
+        // Read, but the default key table is the one kept from an earlier arrival.
+        TableFromBefore,
+        Unread,
+    };
+
     void HandlePresence(std::uint32_t count);
-    // False when the default key table could not be read.
-    bool ReadArrivingKeyboard();
+    // Reads the default key table and the information block, again after a pause while the
+    // keyboard does not answer, a few times at most.
+    ArrivalRead ReadArrivingKeyboard();
+    ArrivalRead ReadArrivingKeyboardOnce();
     void SwitchBank();
     void ShowIndicator(bool on);
 
     const HidLibrary& library_;
     DeviceEvents& events_;
+    const std::chrono::milliseconds arrivalRetryPause_;
     DeviceState state_;
     Transport transport_;
     Commands commands_;

@@ -16,6 +16,7 @@ void DeviceState::SetDefaultKeyTable(ConstKeyTableBytes table) {
 
 KeyboardFacts DeviceState::Facts() const {
     KeyboardFacts facts;
+    facts.read = keyboardRead;
     facts.macroCapacity = macroCapacity;
     facts.defaultKeyTable = DefaultKeyTable();
     facts.activeProfile = activeProfile;
@@ -23,6 +24,7 @@ KeyboardFacts DeviceState::Facts() const {
 }
 
 void DeviceState::Remember(const KeyboardFacts& facts) {
+    keyboardRead = facts.read;
     macroCapacity = facts.macroCapacity;
     SetDefaultKeyTable(facts.defaultKeyTable);
     activeProfile = facts.activeProfile;

@@ -23,6 +23,12 @@ struct DeviceState {
     std::atomic<std::int32_t> activeProfile{-1};
     // Bytes of the keyboard's macro area; 0 until a keyboard has arrived.
     std::atomic<std::uint32_t> macroCapacity{0};
+    // The present keyboard's arrival reads succeeded (KeyboardFacts::read).
+    std::atomic<bool> keyboardRead{false};
+    // A default key table was read at some arrival since start; a later failed read keeps it.
+    std::atomic<bool> defaultKeyTableKnown{false};
+    // Counts presence changes, so that what was said about one arrival can tell it is stale.
+    std::atomic<std::uint64_t> presenceChanges{0};
     // The flags byte of the status write (0x05, flags); bank A at every start.
     std::atomic<std::uint8_t> statusFlags{kInitialStatusFlags};
 

@@ -22,6 +22,9 @@ struct CommandTimings {
 struct DeviceTimings {
     TransportTimings transport;
     CommandTimings commands;
+    // An arriving keyboard that does not answer is read again after this, a few times, before it
+    // counts as present but unread.
+    std::chrono::milliseconds arrivalRetryPause{250};
 };
 
 }  // namespace orvantix::device

@@ -308,6 +308,12 @@ KeyCode KeyCodeFromIndex(std::uint16_t index) {
     return static_cast<KeyCode>(index < 0x80 ? index : index + 0x80);
 }
 
+bool IsCatalogueKey(KeyCode code) {
+    const std::uint16_t index = KeyIndexFromCode(code);
+    return index < kCatalogueRows && KeyCodeFromIndex(index) == code &&
+           !kCatalogue[index].languageKey.empty();
+}
+
 const KeyInfo& KeyInfoAt(std::uint16_t index) {
     return kCatalogue[index < kCatalogueRows ? index : 0];
 }

@@ -90,6 +90,8 @@ const std::array<std::uint16_t, kMultimediaKeys>& ConsumerTable();
 using TextLookup = std::function<std::string(std::string_view languageKey)>;
 
 std::uint16_t KeyIndexFromCode(KeyCode code);
+// The code names a key of the catalogue: a row of its own with a name.
+bool IsCatalogueKey(KeyCode code);
 KeyCode KeyCodeFromIndex(std::uint16_t index);
 const KeyInfo& KeyInfoFromCode(KeyCode code);
 // The row at a catalogue index; an index of 256 or more gives the empty row 0.

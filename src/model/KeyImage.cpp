@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/Commands.h"
+#include "device/Sequence.h"
 #include "model/ByteOrder.h"
 #include "model/MacroList.h"
 
@@ -125,12 +126,15 @@ KeyDescriptor StepDescriptorOfCode(KeyCode code) {
     }
 }
 
-std::uint8_t MacroNumber(const MacroList& macros, std::uint32_t value) {
+// The macro's position in the list; nothing for an id the list does not hold.
+std::optional<std::uint8_t> MacroNumber(const MacroList& macros, std::uint32_t value) {
     const auto id = static_cast<std::uint16_t>(value & 0xFFFF);
     const auto found = std::find_if(macros.begin(), macros.end(),
                                     [id](const Macro& macro) { return macro.id == id; });
-    // A dangling reference plays the first macro until the next commit removes it.
-    return found == macros.end() ? 0 : static_cast<std::uint8_t>(found - macros.begin());
+    if (found == macros.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(found - macros.begin());
 }
 
 KeyDescriptor MultimediaDescriptor(std::uint32_t position, KeyDescriptor defaultDescriptor) {
@@ -286,18 +290,27 @@ std::vector<KeyTableImage> EncodeKeyTables(const ProfileImage& model,
     return tables;
 }
 
-// A refused command does not stop the sequence: the keyboard may still take the rest.
+// A refused command does not stop the sequence: the keyboard may still take the rest. One that
+// cannot be reached ends it, and the group still ends with command 2 while the keyboard is there.
 TransferResult SendKeysAndMacros(device::Commands& device, std::span<const std::uint8_t> image,
                                  const std::vector<std::uint32_t>& profiles,
                                  const std::vector<KeyTableImage>& tables) {
+    device::Sequence sequence;
     TransferResult sent;
-    sent.Note(TransferStep::BeginUpdate, device.BeginUpdate());
-    sent.Note(TransferStep::WriteMacroArea, device.WriteMacroArea(image));
+    const auto noted = [&](TransferStep step, device::DeviceResult result, std::uint32_t block) {
+        sent.Note(step, result, block);
+        return result;
+    };
+    sequence.Then([&] { return noted(TransferStep::BeginUpdate, device.BeginUpdate(), 0); });
+    sequence.Then(
+        [&] { return noted(TransferStep::WriteMacroArea, device.WriteMacroArea(image), 0); });
     for (std::size_t i = 0; i < tables.size(); ++i) {
-        sent.Note(TransferStep::WriteKeyTable, device.WriteKeyTable(profiles[i], tables[i]),
-                  profiles[i]);
+        sequence.Then([&] {
+            return noted(TransferStep::WriteKeyTable, device.WriteKeyTable(profiles[i], tables[i]),
+                         profiles[i]);
+        });
     }
-    sent.Note(TransferStep::EndUpdate, device.EndUpdate());
+    sequence.EndGroup([&] { return noted(TransferStep::EndUpdate, device.EndUpdate(), 0); });
     return sent;
 }
 
@@ -354,8 +367,12 @@ KeyDescriptor EncodeSlot(const KeyAssignment& slot, KeyDescriptor defaultDescrip
             return {};
         case assignment::kKey:
             return KeyDescriptorOfCode(static_cast<KeyCode>(slot.value));
-        case assignment::kMacro:
-            return {descriptor::kMacro, descriptor::kPlayMacro, MacroNumber(macros, slot.value)};
+        case assignment::kMacro: {
+            // A key never plays another macro than its own: without it, it keeps its default.
+            const std::optional<std::uint8_t> number = MacroNumber(macros, slot.value);
+            return number ? KeyDescriptor{descriptor::kMacro, descriptor::kPlayMacro, *number}
+                          : defaultDescriptor;
+        }
         case assignment::kStopMacro:
             return {descriptor::kMacro, descriptor::kStopMacro, 0};
         case assignment::kMultimedia:
@@ -498,10 +515,14 @@ void TransferResult::Note(TransferStep step, device::DeviceResult stepResult, st
 TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFacts& facts,
                                   const ProfileCopy& snapshot, bool allProfiles,
                                   FrontEnd& frontEnd) {
+    TransferResult written;
+    if (!facts.read) {
+        written.failedStep = TransferStep::KeyboardUnread;
+        return written;
+    }
     const auto snapshotLock = snapshot.Take();
     const ProfileImage& model = snapshot.Image();
     const MacroImageSizes sizes = MeasureMacroImage(model.macros);
-    TransferResult written;
     if (sizes.shortSize > facts.macroCapacity) {
         frontEnd.ShowMessage("EXTRA_MACRO_TOO_LONG");
         written.failedStep = TransferStep::MacrosTooLong;
@@ -529,6 +550,10 @@ TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFact
 ReadBackResult ReadBackProfile(device::Commands& device, device::KeyboardFacts& facts,
                                std::u16string_view macroNamePrefix) {
     ReadBackResult read;
+    if (!facts.read) {
+        read.transfer.failedStep = TransferStep::KeyboardUnread;
+        return read;
+    }
     if (!IsOnboardProfile(device::ActiveProfile(device, facts))) {
         read.transfer.failedStep = TransferStep::ActiveProfileUnknown;
         return read;

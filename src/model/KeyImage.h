@@ -111,6 +111,7 @@ MacroList DecodeMacroImage(std::span<const std::uint8_t> image, std::u16string_v
 enum class TransferStep {
     None,
     NoProfile,             // nothing sent: the editing copy holds no profile
+    KeyboardUnread,        // nothing sent: the keyboard did not answer when it arrived
     MacrosTooLong,         // nothing sent: the macros do not fit even without names
     ActiveProfileUnknown,  // the keyboard could not tell which profile is active
     BeginUpdate,
@@ -136,8 +137,9 @@ struct TransferResult {
 // whose macro list numbers the macros; takes the snapshot's lock for the whole write. Shows
 // "EXTRA_MACRO_TOO_LONG" and writes nothing when the macros do not fit even without names;
 // leaves the names out and shows "EXTRA_PROFILE_SPACE_TIGHT" afterwards when only they do not
-// fit. Writes nothing when the active profile is wanted and cannot be read. A refused command
-// does not stop the sequence; the result names the first step that failed.
+// fit. Writes nothing when the active profile is wanted and cannot be read, or when the keyboard
+// was not read at its arrival. A refused command does not stop the sequence; one that cannot be
+// reached ends it. The result names the first step that failed.
 TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFacts& facts,
                                   const ProfileCopy& snapshot, bool allProfiles,
                                   FrontEnd& frontEnd);
@@ -150,7 +152,8 @@ struct ReadBackResult {
 // Reads the three key tables and the macro area back into a profile image (the fourth layer
 // and every slot the keyboard does not set left fresh, no texts). The macro area is read as far
 // as its header says, never beyond the keyboard's capacity (kLargestMacroArea when unknown).
-// Stops at the first failed read; fails at once when the active profile is unknown.
+// Stops at the first failed read; fails at once when the keyboard was not read at its arrival or
+// the active profile is unknown.
 ReadBackResult ReadBackProfile(device::Commands& device, device::KeyboardFacts& facts,
                                std::u16string_view macroNamePrefix);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "device/Commands.h"
+#include "device/Sequence.h"
 
 namespace orvantix::model {
 namespace {
@@ -20,10 +21,6 @@ constexpr std::size_t kBytesPerSlot = 3;
 
 // A lamp index of the defaults: cyan.
 constexpr std::uint8_t kDefaultLamp = 7;
-
-DeviceResult FirstFailure(DeviceResult soFar, DeviceResult next) {
-    return soFar != result::kOk ? soFar : next;
-}
 
 Rgb ColourAt(const LightingRecord& record, std::size_t at) {
     return {record[at], record[at + 1], record[at + 2]};
@@ -159,12 +156,15 @@ std::vector<std::uint8_t> LightingModel::OfferedEffects() const {
     return model::OfferedEffects(effects_);
 }
 
-// Begin and end are sent whatever the writes between them return.
+// A refused begin or write does not keep the later ones from being sent; a keyboard that cannot
+// be reached ends the group, which still ends with command 2 while the keyboard is there.
 template <class Writes>
 DeviceResult LightingModel::InUpdate(Writes&& writes) {
-    const DeviceResult begun = device_.BeginUpdate();
-    const DeviceResult written = FirstFailure(begun, std::forward<Writes>(writes)());
-    return FirstFailure(written, device_.EndUpdate());
+    device::Sequence group;
+    group.Then([&] { return device_.BeginUpdate(); });
+    std::forward<Writes>(writes)(group);
+    group.EndGroup([&] { return device_.EndUpdate(); });
+    return group.First();
 }
 
 bool LightingModel::ReadEffectList() {
@@ -177,13 +177,16 @@ bool LightingModel::ReadEffectList() {
     return true;
 }
 
-// Reads all three records into their copies; true when the current profile's was read.
-bool LightingModel::ReadRecords() {
+// Reads the three records into their copies, as far as the keyboard answers; true when the
+// current profile's was read.
+bool LightingModel::ReadRecords(device::Sequence& group) {
     bool currentRead = false;
     for (int profile = 0; profile < kOnboardProfiles; ++profile) {
         std::array<std::uint8_t, device::kPayloadSize> answer{};
         const auto offset = static_cast<std::uint16_t>(profile * kLightingRecordSize);
-        if (device_.ReadParameters(device::kPayloadSize, offset, answer) != result::kOk) {
+        if (group.Then([&] {
+                return device_.ReadParameters(device::kPayloadSize, offset, answer);
+            }) != result::kOk) {
             continue;
         }
         auto& copy = records_[static_cast<std::size_t>(profile)];
@@ -207,14 +210,14 @@ int LightingModel::Load(bool withSchemeIndex, bool withSchemeFile) {
         return kEffectListUnreadable;
     }
     bool recordRead = false;
-    InUpdate([&] {
+    InUpdate([&](device::Sequence& group) {
         if (withSchemeFile && IsEffectOffered(kPerKeyEffect)) {
             const ColourSchemeReader scheme = SchemeReader();
             ReadSchemeNames(scheme);
-            LoadScheme(scheme);
+            TakeScheme(scheme);
+            group.Then([&] { return SendSchemePage(); });
         }
-        recordRead = ReadRecords();
-        return result::kOk;
+        recordRead = ReadRecords(group);
     });
     if (recordRead) {
         FillStateFromRecord(state_, records_[static_cast<std::size_t>(profile_)], withSchemeIndex);
@@ -238,7 +241,8 @@ LightingWrite LightingModel::WriteLightingField(std::size_t offset,
         bytes.size() > kLightingRecordSize - offset) {
         return std::nullopt;
     }
-    return InUpdate([&] { return WriteAt(offset, bytes); });
+    return InUpdate(
+        [&](device::Sequence& group) { group.Then([&] { return WriteAt(offset, bytes); }); });
 }
 
 LightingWrite LightingModel::WriteStateByte(std::size_t offset, int value, int low, int high,
@@ -260,14 +264,13 @@ LightingWrite LightingModel::SelectEffect(std::uint8_t code) {
     if (effect->direction) {
         state_.direction = *effect->direction;
     }
-    return InUpdate([&] {
+    return InUpdate([&](device::Sequence& group) {
         const std::array<std::uint8_t, 1> mode{effect->mode};
-        DeviceResult written = WriteAt(lighting_byte::kMode, mode);
+        group.Then([&] { return WriteAt(lighting_byte::kMode, mode); });
         if (effect->direction) {
             const std::array<std::uint8_t, 1> direction{*effect->direction};
-            written = FirstFailure(written, WriteAt(lighting_byte::kDirection, direction));
+            group.Then([&] { return WriteAt(lighting_byte::kDirection, direction); });
         }
-        return written;
     });
 }
 
@@ -291,10 +294,10 @@ LightingWrite LightingModel::SetDirection(int direction) {
 LightingWrite LightingModel::SetSingleColour(Rgb colour) {
     state_.multicolour = false;
     state_.colour = colour;
-    return InUpdate([&] {
+    return InUpdate([&](device::Sequence& group) {
         const std::array<std::uint8_t, 1> single{0};
-        const DeviceResult flag = WriteAt(lighting_byte::kMulticolour, single);
-        return FirstFailure(flag, WriteAt(lighting_byte::kColour, Bytes(colour)));
+        group.Then([&] { return WriteAt(lighting_byte::kMulticolour, single); });
+        group.Then([&] { return WriteAt(lighting_byte::kColour, Bytes(colour)); });
     });
 }
 
@@ -345,9 +348,11 @@ bool LightingModel::MoveSpeedSlider(int position) {
 }
 
 DeviceResult LightingModel::RestoreLightingDefaults() {
-    DeviceResult outcome = result::kOk;
+    // The state takes the defaults whatever the keyboard does; a keyboard that cannot be reached
+    // is not asked again for every write.
+    device::Sequence writes;
     if (IsEffectOffered(kDefaultEffect)) {
-        outcome = SelectEffect(kDefaultEffect).value_or(result::kOk);
+        writes.Then([&] { return SelectEffect(kDefaultEffect).value_or(result::kOk); });
     }
     state_.brightness = kDefaultLightingRecord[lighting_byte::kBrightness];
     state_.speed = kDefaultLightingRecord[lighting_byte::kSpeed];
@@ -363,10 +368,12 @@ DeviceResult LightingModel::RestoreLightingDefaults() {
         paths::CopyTemplateScheme(paths_, profile_);
         const ColourSchemeReader scheme = SchemeReader();
         ReadSchemeNames(scheme);
-        outcome = FirstFailure(outcome, LoadScheme(scheme));
+        TakeScheme(scheme);
+        writes.Then([&] { return SendSchemePage(); });
         state_.lampColours.fill(kDefaultLamp);
     }
-    return FirstFailure(outcome, *WriteLightingField(0, kDefaultLightingRecord));
+    writes.Then([&] { return *WriteLightingField(0, kDefaultLightingRecord); });
+    return writes.First();
 }
 
 bool LightingModel::SetLightingPanelEnabled(bool on) {
@@ -389,6 +396,11 @@ DeviceResult LightingModel::LoadUserScheme() {
 }
 
 DeviceResult LightingModel::LoadScheme(const ColourSchemeReader& scheme) {
+    TakeScheme(scheme);
+    return SendSchemePage();
+}
+
+void LightingModel::TakeScheme(const ColourSchemeReader& scheme) {
     const int page = scheme.ReadSchemeIndex();
     state_.schemeIndex = static_cast<std::uint8_t>(page);
     brush_ = scheme.ReadBrush(page);
@@ -401,7 +413,6 @@ DeviceResult LightingModel::LoadScheme(const ColourSchemeReader& scheme) {
             flags[key.slot] = entry.baseFlag;
         }
     }
-    return SendSchemePage();
 }
 
 DeviceResult LightingModel::SendSchemePage() {
@@ -410,15 +421,15 @@ DeviceResult LightingModel::SendSchemePage() {
     for (std::size_t slot = 0; slot < colours.size(); ++slot) {
         std::ranges::copy(Bytes(colours[slot]), page.begin() + slot * kBytesPerSlot);
     }
-    return InUpdate([&] {
-        DeviceResult sent = result::kOk;
+    return InUpdate([&](device::Sequence& group) {
         for (std::size_t first = 0; first < kPageSlots; first += kSlotsPerTransfer) {
             const auto chunk =
                 std::span(page).subspan(first * kBytesPerSlot, kSlotsPerTransfer * kBytesPerSlot);
-            sent = FirstFailure(sent, device_.WriteKeyColours(chunk, state_.schemeIndex,
-                                                              static_cast<std::uint16_t>(first)));
+            group.Then([&] {
+                return device_.WriteKeyColours(chunk, state_.schemeIndex,
+                                               static_cast<std::uint16_t>(first));
+            });
         }
-        return sent;
     });
 }
 
@@ -435,8 +446,11 @@ std::optional<Rgb> LightingModel::PaintKeyColour(std::uint16_t controlId) {
     } else {
         return std::nullopt;
     }
-    InUpdate(
-        [&] { return device_.WriteKeyColours(Bytes(entry.colour), state_.schemeIndex, *slot); });
+    InUpdate([&](device::Sequence& group) {
+        group.Then([&] {
+            return device_.WriteKeyColours(Bytes(entry.colour), state_.schemeIndex, *slot);
+        });
+    });
     slotColours_[static_cast<std::size_t>(profile_)][*slot] = entry.colour;
     baseFlags_[static_cast<std::size_t>(profile_)][*slot] = entry.baseFlag;
     WriteKeyColour(paths_.UserSchemeFile(profile_), state_.schemeIndex, *slot, entry);

@@ -16,7 +16,8 @@
 
 namespace orvantix::device {
 class Commands;
-}
+class Sequence;
+}  // namespace orvantix::device
 
 // The keyboard's lighting: the 42-byte record per profile that selects an effect and its
 // parameters, the effects the keyboard offers, and the per-key colour pages. The keyboard keeps
@@ -284,10 +285,12 @@ private:
     // A record that cannot be read leaves the state as it was.
     int Load(bool withSchemeIndex, bool withSchemeFile);
     bool ReadEffectList();
-    bool ReadRecords();
+    bool ReadRecords(device::Sequence& group);
     ColourSchemeReader SchemeReader() const;
     void ReadSchemeNames(const ColourSchemeReader& scheme);
     device::DeviceResult LoadScheme(const ColourSchemeReader& scheme);
+    // The scheme's page, brush and every key's colour and flag, into memory only.
+    void TakeScheme(const ColourSchemeReader& scheme);
     device::DeviceResult SendSchemePage();
 
     device::Commands& device_;

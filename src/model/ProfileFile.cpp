@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <compare>
+#include <cstdio>
 #include <numeric>
+#include <set>
+#include <string>
 
 #include "model/ByteOrder.h"
 
@@ -213,6 +216,44 @@ std::optional<ProfileImage> DecodeProfileFile(std::span<const std::uint8_t> byte
     }
     TakeTexts(bytes.subspan(MacroAt(macroCount), poolSize), image);
     return image;
+}
+
+}  // namespace orvantix::model
+
+namespace orvantix::model {
+namespace {
+
+// "key 0x01E of layer 1", by the slot's place in the table.
+std::string SlotName(std::size_t index) {
+    char name[48];
+    std::snprintf(name, sizeof name, "key 0x%03zX of layer %zu", index % kSlotsPerLayer,
+                  index / kSlotsPerLayer + 1);
+    return name;
+}
+
+}  // namespace
+
+std::optional<std::string> ProfileContentProblem(const ProfileImage& image) {
+    std::set<std::uint16_t> ids;
+    for (const Macro& macro : image.macros) {
+        if (!ids.insert(macro.id).second) {
+            return "two macros have the id " + std::to_string(macro.id);
+        }
+    }
+    for (std::size_t index = 0; index < image.keys.size(); ++index) {
+        const KeyAssignment& slot = image.keys[index];
+        if (slot.type == assignment::kMacro &&
+            !ids.contains(static_cast<std::uint16_t>(slot.value & 0xFFFF))) {
+            return SlotName(index) + " plays macro " + std::to_string(slot.value & 0xFFFF) +
+                   ", which the file does not hold";
+        }
+        if (slot.type == assignment::kKey && slot.value != 0 &&
+            (slot.value > 0xFFFF || !IsCatalogueKey(static_cast<KeyCode>(slot.value)))) {
+            return SlotName(index) + " is given key code " + std::to_string(slot.value) +
+                   ", which the keyboard does not know";
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace orvantix::model

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "model/KeyAssignment.h"
@@ -61,5 +62,10 @@ ProfileFileCheck CheckProfileFile(std::span<const std::uint8_t> bytes);
 // is left out. Nothing when the bytes are shorter than the header says or the header counts
 // more than kMaxMacros macros.
 std::optional<ProfileImage> DecodeProfileFile(std::span<const std::uint8_t> bytes);
+
+// What the keyboard could not be given faithfully: a key that plays a macro the profile does not
+// hold (or one of two macros with the same id), or a key code outside the catalogue. Nullopt
+// when there is none; otherwise the first, in words, for the command-line tool.
+std::optional<std::string> ProfileContentProblem(const ProfileImage& image);
 
 }  // namespace orvantix::model

@@ -24,56 +24,12 @@ namespace stdfs = std::filesystem;
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct FileBytes {
-    int status = validation::kInvalid;  // kValid once the bytes are read
-    Bytes bytes;
-};
-
-// Reads until `bytes` is full or the file ends, which may come first if it shrank meanwhile.
-bool ReadInto(int fd, Bytes& bytes) {
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t read = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read < 0) {
-            return false;
-        }
-        if (read == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(read);
+// Writes a file the user named; empty on success, else why not.
+std::string WriteChosenBytes(const stdfs::path& file, const std::optional<Bytes>& bytes) {
+    if (!bytes) {
+        return "the profile does not fit a profile file";
     }
-    bytes.resize(got);
-    return true;
-}
-
-// The whole of a file that may be a profile file. It is opened for reading and writing, as the
-// program always has: a file the user may not change is not taken. Files of 4 GB and more,
-// which the header cannot describe, are refused before anything is read.
-FileBytes ReadProfileBytes(const stdfs::path& file) {
-    std::error_code error;
-    if (!stdfs::exists(file, error)) {
-        return {validation::kInvalid, {}};
-    }
-    const fs::UniqueFd fd(::open(file.c_str(), O_RDWR | O_CLOEXEC));
-    struct stat info {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return {validation::kCannotOpen, {}};
-    }
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size > kMaxProfileFileSize || size < kProfileBlockSize) {
-        return {validation::kInvalid, {}};
-    }
-    FileBytes result;
-    try {
-        result.bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        return {validation::kNoMemory, {}};
-    }
-    result.status = ReadInto(fd.Get(), result.bytes) ? validation::kValid : validation::kCannotOpen;
-    return result;
+    return fs::WriteChosenFile(file, std::string(bytes->begin(), bytes->end()));
 }
 
 int WriteBytes(const stdfs::path& file, const std::optional<Bytes>& bytes) {
@@ -129,36 +85,23 @@ int ProfileStore::CreateEmptyProfileFile(const stdfs::path& file) const {
 }
 
 int ProfileStore::ValidateProfileFile(const stdfs::path& file) const {
-    const FileBytes read = ReadProfileBytes(file);
-    if (read.status != validation::kValid) {
-        return read.status;
+    const ProfileFileRead read = ReadProfileFile(file);
+    if (read.formatError) {
+        const std::string path = file.string();
+        frontEnd_.ShowMessage("PROFILE_FORMAT_ERROR", {std::string_view(path)});
     }
-    switch (CheckProfileFile(read.bytes)) {
-        case ProfileFileCheck::Valid:
-            return validation::kValid;
-        case ProfileFileCheck::WrongSize:
-            return validation::kInvalid;
-        case ProfileFileCheck::FormatError:
-            break;
-    }
-    const std::string path = file.string();
-    frontEnd_.ShowMessage("PROFILE_FORMAT_ERROR", {std::string_view(path)});
-    return validation::kInvalid;
+    return read.status;
 }
 
 int ProfileStore::LoadProfileFile(const stdfs::path& file) {
     const auto lock = editing_.Take();
     editing_.Empty();
     return ZeroWithoutMemory([&] {
-        const FileBytes read = ReadProfileBytes(file);
-        if (read.status != validation::kValid) {
+        ProfileFileRead read = ReadProfileFile(file);
+        if (!read.image) {
             return 0;
         }
-        std::optional<ProfileImage> image = DecodeProfileFile(read.bytes);
-        if (!image) {
-            return 0;
-        }
-        editing_.Install(std::move(*image));
+        editing_.Install(std::move(*read.image));
         return 1;
     });
 }
@@ -184,12 +127,17 @@ ReadBackIntoFileResult ProfileStore::ReadBackIntoFile(device::Commands& device,
                                                       device::KeyboardFacts& facts,
                                                       const stdfs::path& file) {
     ReadBackIntoFileResult done;
-    ZeroWithoutMemory([&] {
+    const int tried = ZeroWithoutMemory([&] {
         ReadBackResult read = ReadBackProfile(device, facts, MacroNamePrefixText());
         done.transfer = read.transfer;
-        done.fileWritten = read.transfer.Ok() && WriteBytes(file, EncodeProfileFile(read.profile));
+        if (read.transfer.Ok()) {
+            done.fileError = WriteChosenBytes(file, EncodeProfileFile(read.profile));
+        }
         return 1;
     });
+    if (tried == 0) {
+        done.fileError = "not enough memory";
+    }
     return done;
 }
 
@@ -239,16 +187,38 @@ TransferResult ProfileStore::WriteFromEditingCopy(device::Commands& device,
 
 ImportOutcome ProfileStore::ImportProfile(const stdfs::path& file, device::Commands& device,
                                           device::KeyboardFacts& facts) {
-    if (ValidateProfileFile(file) != validation::kValid) {
+    ProfileFileRead read = ReadProfileFile(file);
+    if (!read.image) {
+        if (read.formatError) {
+            const std::string path = file.string();
+            frontEnd_.ShowMessage("PROFILE_FORMAT_ERROR", {std::string_view(path)});
+        }
         frontEnd_.ShowMessage("MAIN_PROMPT_INPORT");
-        return {ImportResult::Refused, {}};
+        return {ImportResult::Refused, {}, read.reason};
     }
-    ImportOutcome outcome{ImportResult::LoadFailed, {}};
-    if (LoadProfileFile(file) == 1) {
-        SaveWorkingProfile();
-        outcome.transfer = WriteFromEditingCopy(device, facts, true);
-        outcome.result = outcome.transfer.Ok() ? ImportResult::Written : ImportResult::NotWritten;
+    if (std::optional<std::string> problem = ProfileContentProblem(*read.image)) {
+        const std::string path = file.string();
+        frontEnd_.ShowMessage("PROFILE_CONTENT_ERROR", {std::string_view(path)});
+        return {ImportResult::Refused, {}, *problem};
     }
+    return ImportImage(std::move(*read.image), device, facts);
+}
+
+ImportOutcome ProfileStore::ImportImage(ProfileImage image, device::Commands& device,
+                                        device::KeyboardFacts& facts) {
+    ImportOutcome outcome{ImportResult::NotWritten, {}, {}};
+    // Nothing is taken that the keyboard would not get: its edits and the working file stay.
+    if (!facts.read) {
+        outcome.transfer.failedStep = TransferStep::KeyboardUnread;
+        return outcome;
+    }
+    {
+        const auto lock = editing_.Take();
+        editing_.Install(std::move(image));
+    }
+    SaveWorkingProfile();
+    outcome.transfer = WriteFromEditingCopy(device, facts, true);
+    outcome.result = outcome.transfer.Ok() ? ImportResult::Written : ImportResult::NotWritten;
     const std::int32_t profile = device::ActiveProfile(device, facts);
     {
         const auto lock = editing_.Take();
@@ -258,8 +228,66 @@ ImportOutcome ProfileStore::ImportProfile(const stdfs::path& file, device::Comma
     return outcome;
 }
 
-int ProfileStore::ExportProfile(const stdfs::path& file) {
-    return WriteProfileFile(file);
+std::string ProfileStore::ExportProfile(const stdfs::path& file) {
+    const auto lock = editing_.Take();
+    if (!editing_.HasTable()) {
+        return "there is no profile to export";
+    }
+    std::string error = "not enough memory";
+    ZeroWithoutMemory([&] {
+        error = WriteChosenBytes(file, EncodeProfileFile(editing_.Image()));
+        return 1;
+    });
+    return error;
+}
+
+ProfileFileRead ReadProfileFile(const stdfs::path& file) {
+    using Outcome = fs::ChosenFileRead::Outcome;
+    ProfileFileRead read;
+    fs::ChosenFileRead bytes = fs::ReadChosenFile(file, kMaxProfileFileSize);
+    switch (bytes.outcome) {
+        case Outcome::Read:
+            break;
+        case Outcome::NoMemory:
+            read.status = validation::kNoMemory;
+            read.reason = bytes.reason;
+            return read;
+        case Outcome::Missing:
+        case Outcome::TooLarge:
+            read.status = validation::kInvalid;
+            read.reason = bytes.reason;
+            return read;
+        case Outcome::NotRegular:
+        case Outcome::CannotRead:
+            read.status = validation::kCannotOpen;
+            read.reason = bytes.reason;
+            return read;
+    }
+    read.bytesRead = true;
+    switch (CheckProfileFile(bytes.bytes)) {
+        case ProfileFileCheck::Valid:
+            break;
+        case ProfileFileCheck::WrongSize:
+            read.reason = "not the size of a profile file";
+            return read;
+        case ProfileFileCheck::FormatError:
+            read.formatError = true;
+            read.reason = "not a profile file";
+            return read;
+    }
+    try {
+        read.image = DecodeProfileFile(bytes.bytes);
+    } catch (const std::bad_alloc&) {
+        read.status = validation::kNoMemory;
+        read.reason = "not enough memory";
+        return read;
+    }
+    if (!read.image) {
+        read.reason = "shorter than its header says";
+        return read;
+    }
+    read.status = validation::kValid;
+    return read;
 }
 
 std::u16string ProfileStore::MacroNamePrefixText() const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,9 +39,9 @@ inline constexpr int kNoMemory = -3;
 }  // namespace validation
 
 enum class ImportResult {
-    Refused,     // the file did not pass validation; the user was told
-    LoadFailed,  // valid header, but the file is shorter than it says: the editing copy is empty
-    NotWritten,  // loaded and saved, but the keyboard did not take all of it
+    Refused,     // the file was not taken: unreadable, not a profile file or holding what the
+                 // keyboard cannot be given; nothing changed and the user was told
+    NotWritten,  // the keyboard did not take all of it (or was not read at its arrival)
     Written,
 };
 
@@ -48,14 +49,34 @@ struct ImportOutcome {
     ImportResult result = ImportResult::Refused;
     // For NotWritten: the step of the write that failed, and why.
     TransferResult transfer;
+    // For Refused: why, in words.
+    std::string reason;
 };
+
+// A profile file read once and checked whole: its size, header, length and every record.
+struct ProfileFileRead {
+    // As ValidateProfileFile gives it.
+    int status = validation::kInvalid;
+    // The bytes were read; the file itself was there and readable.
+    bool bytesRead = false;
+    // The header is not ours (as opposed to a file too short, too long or unreadable).
+    bool formatError = false;
+    // Why it is not valid, with the system's reason where there is one.
+    std::string reason;
+    std::optional<ProfileImage> image;
+};
+
+// Opens the file read-only and without blocking; only a regular file under 4 GB is read, and its
+// size is checked before anything is read.
+ProfileFileRead ReadProfileFile(const std::filesystem::path& file);
 
 // A read-back into a file: the keyboard's part and the file's.
 struct ReadBackIntoFileResult {
     TransferResult transfer;
-    bool fileWritten = false;
+    // Why the file was not written once the keyboard was read; empty when it was.
+    std::string fileError;
 
-    bool Ok() const { return transfer.Ok() && fileWritten; }
+    bool Ok() const { return transfer.Ok() && fileError.empty(); }
 };
 
 class ProfileStore {
@@ -79,9 +100,9 @@ public:
 
     // Writes an empty profile's 32832 bytes, replacing the file.
     int CreateEmptyProfileFile(const std::filesystem::path& file) const;
-    // 1 valid; 0 missing, of the wrong size or not in our format (the user is shown
-    // "PROFILE_FORMAT_ERROR" for the last only); -2 cannot be opened for reading and writing;
-    // -3 out of memory.
+    // 1 valid; 0 missing, of the wrong size, shorter than its header says or not in our format
+    // (the user is shown "PROFILE_FORMAT_ERROR" for the last only); -2 cannot be read, or not a
+    // regular file; -3 out of memory. A file the user may only read is valid.
     int ValidateProfileFile(const std::filesystem::path& file) const;
     // Fills the editing copy from the file. On failure the editing copy is left empty.
     int LoadProfileFile(const std::filesystem::path& file);
@@ -95,8 +116,8 @@ public:
     // The operations below talk to the keyboard through `device`, working from `facts` (and
     // adding the active profile to them when it has to be read). They run on the device thread.
 
-    // Reads the keyboard's key tables and macros into a profile file; the editing copy is not
-    // touched.
+    // Reads the keyboard's key tables and macros into a profile file, written as ExportProfile
+    // writes; the editing copy is not touched.
     ReadBackIntoFileResult ReadBackIntoFile(device::Commands& device, device::KeyboardFacts& facts,
                                             const std::filesystem::path& file);
     // Reads the keyboard back into the working file and reloads the editing copy from it (an
@@ -110,14 +131,21 @@ public:
     TransferResult WriteFromEditingCopy(device::Commands& device, device::KeyboardFacts& facts,
                                         bool allProfiles);
 
-    // After the user chose `file`: validates it ("MAIN_PROMPT_INPORT" when it is refused), loads
-    // it, saves the working file, writes all three profiles to the keyboard and shows the
-    // active profile's assignments. Clears the unapplied-changes flag whenever the file was
-    // taken, whatever the later results.
+    // After the user chose `file`: reads and checks it whole ("MAIN_PROMPT_INPORT" when it is
+    // refused, "PROFILE_CONTENT_ERROR" when a key plays a macro it does not hold or has a key
+    // the keyboard does not know), then ImportImage.
     ImportOutcome ImportProfile(const std::filesystem::path& file, device::Commands& device,
                                 device::KeyboardFacts& facts);
-    // WriteProfileFile to the file the user chose.
-    int ExportProfile(const std::filesystem::path& file);
+    // A checked profile: installs it as the editing copy, saves the working file, writes all
+    // three profiles to the keyboard and shows the active profile's assignments. Clears the
+    // unapplied-changes flag whenever the profile was taken, whatever the later results. Takes
+    // nothing while the keyboard is unread.
+    ImportOutcome ImportImage(ProfileImage image, device::Commands& device,
+                              device::KeyboardFacts& facts);
+    // Writes the editing copy to the file the user chose. Only an existing regular file (or a link
+    // to one) is replaced, and no folder is made. Empty on success, else why not, with the system's
+    // reason.
+    std::string ExportProfile(const std::filesystem::path& file);
 
 private:
     std::u16string MacroNamePrefixText() const;

@@ -131,8 +131,8 @@ void KeyboardSession::SetTrayPicture(device::TrayPictureMode mode, int id) {
     parts_->events.SetTrayPicture(mode, id);
 }
 
-void KeyboardSession::ShowPrompt(std::string_view languageKey) {
-    parts_->events.ShowPrompt(languageKey);
+void KeyboardSession::ShowPrompt(std::string_view languageKey, std::uint64_t presenceChange) {
+    parts_->events.ShowPrompt(languageKey, presenceChange);
 }
 
 }  // namespace orvantix::session

@@ -102,7 +102,7 @@ private:
     void BankChanged(bool bankB) override;
     void StartSettingsTimer() override;
     void SetTrayPicture(device::TrayPictureMode mode, int id) override;
-    void ShowPrompt(std::string_view languageKey) override;
+    void ShowPrompt(std::string_view languageKey, std::uint64_t presenceChange) override;
 
     void RunJob(const Job& job);
 

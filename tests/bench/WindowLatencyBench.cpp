@@ -48,6 +48,10 @@ class QuietDesktop final : public ui::Desktop {
 public:
     void Inform(QWidget*, const QString&, const QString&) override {}
     bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
+    std::unique_ptr<ui::Notice> Notify(QWidget*, const QString&, const QString&) override {
+        return nullptr;
+    }
+    void CloseAll() override {}
     void OpenUrl(const QUrl&) override {}
     void StartProgram(const std::filesystem::path&, const QStringList&,
                       const std::filesystem::path&) override {}

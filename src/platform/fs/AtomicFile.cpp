@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <random>
 #include <system_error>
 #include <utility>
@@ -107,6 +108,14 @@ stdfs::path WriteTarget(const stdfs::path& file) {
     return file;
 }
 
+std::string SystemReason(int error) {
+    return std::system_category().message(error);
+}
+
+stdfs::path FolderOf(const stdfs::path& target) {
+    return target.has_parent_path() ? target.parent_path() : stdfs::path(".");
+}
+
 void SyncFolder(const stdfs::path& folder) {
     // Only makes the rename durable; the new content is already in place, so a file system
     // that cannot sync folders is no failure.
@@ -114,6 +123,32 @@ void SyncFolder(const stdfs::path& folder) {
     if (fd.Valid()) {
         FsyncRetrying(fd.Get());
     }
+}
+
+// Writes `bytes` beside `target` and renames them over it. Empty on success, else the system's
+// reason; a failure leaves the old file whole and no temporary file behind.
+std::string ReplaceFile(const stdfs::path& target, std::string_view bytes) {
+    const stdfs::path folder = FolderOf(target);
+    TempFile temp;
+    if (!CreateTempFile(folder, target.filename(), temp)) {
+        return SystemReason(errno);
+    }
+    TempFileGuard guard(temp.path);
+
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        ::fchmod(temp.fd.Get(), old.st_mode & 07777) != 0) {
+        return SystemReason(errno);
+    }
+    if (!WriteAll(temp.fd.Get(), bytes) || !FsyncRetrying(temp.fd.Get()) || !temp.fd.Close()) {
+        return SystemReason(errno);
+    }
+    if (::rename(temp.path.c_str(), target.c_str()) != 0) {
+        return SystemReason(errno);
+    }
+    guard.Release();
+    SyncFolder(folder);
+    return {};
 }
 
 }  // namespace
@@ -160,33 +195,85 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
     if (!target.has_filename()) {
         return false;
     }
-    const stdfs::path folder = target.has_parent_path() ? target.parent_path() : stdfs::path(".");
     std::error_code error;
-    stdfs::create_directories(folder, error);
-    if (error) {
-        return false;
-    }
+    stdfs::create_directories(FolderOf(target), error);
+    return !error && ReplaceFile(target, bytes).empty();
+}
 
-    TempFile temp;
-    if (!CreateTempFile(folder, target.filename(), temp)) {
-        return false;
+ChosenFileRead ReadChosenFile(const std::filesystem::path& file, std::uint64_t maxSize) {
+    using Outcome = ChosenFileRead::Outcome;
+    ChosenFileRead read;
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid()) {
+        read.outcome = errno == ENOENT ? Outcome::Missing : Outcome::CannotRead;
+        read.reason = SystemReason(errno);
+        return read;
     }
-    TempFileGuard guard(temp.path);
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        read.reason = SystemReason(errno);
+        return read;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        read.outcome = Outcome::NotRegular;
+        read.reason = "not a regular file";
+        return read;
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > maxSize) {
+        read.outcome = Outcome::TooLarge;
+        read.reason = "larger than " + std::to_string(maxSize) + " bytes";
+        return read;
+    }
+    try {
+        read.bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        read.outcome = Outcome::NoMemory;
+        read.reason = "not enough memory";
+        return read;
+    }
+    // Until the bytes are full or the file ends, which may come first if it shrank meanwhile.
+    std::size_t got = 0;
+    while (got < read.bytes.size()) {
+        const ssize_t part = ::read(fd.Get(), read.bytes.data() + got, read.bytes.size() - got);
+        if (part < 0 && errno == EINTR) {
+            continue;
+        }
+        if (part < 0) {
+            read.reason = SystemReason(errno);
+            read.bytes.clear();
+            return read;
+        }
+        if (part == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(part);
+    }
+    read.bytes.resize(got);
+    read.outcome = Outcome::Read;
+    return read;
+}
 
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
-        ::fchmod(temp.fd.Get(), old.st_mode & 07777) != 0) {
-        return false;
+std::string WriteChosenFile(const std::filesystem::path& file, std::string_view bytes) {
+    std::error_code error;
+    const stdfs::file_status link = stdfs::symlink_status(file, error);
+    if (stdfs::exists(link)) {
+        const stdfs::file_status target = stdfs::status(file, error);
+        if (!stdfs::exists(target)) {
+            return "a symbolic link to nothing";
+        }
+        if (!stdfs::is_regular_file(target)) {
+            return "not a regular file";
+        }
     }
-    if (!WriteAll(temp.fd.Get(), bytes) || !FsyncRetrying(temp.fd.Get()) || !temp.fd.Close()) {
-        return false;
+    const stdfs::path target = WriteTarget(file);
+    if (!target.has_filename()) {
+        return "not a file name";
     }
-    if (::rename(temp.path.c_str(), target.c_str()) != 0) {
-        return false;
+    if (!stdfs::is_directory(FolderOf(target), error)) {
+        return "the folder " + FolderOf(target).string() + " does not exist";
     }
-    guard.Release();
-    SyncFolder(folder);
-    return true;
+    return ReplaceFile(target, bytes);
 }
 
 FileLock::FileLock(const std::filesystem::path& file) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvantix::fs {
 
@@ -19,6 +21,26 @@ std::optional<std::string> ReadFileForUpdate(const std::filesystem::path& file);
 // the old one. Creates missing parent folders. False when anything fails; the old file is then
 // untouched and no temporary file is left behind.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// What reading a file the user chose found.
+struct ChosenFileRead {
+    enum class Outcome { Read, Missing, NotRegular, TooLarge, CannotRead, NoMemory };
+    Outcome outcome = Outcome::CannotRead;
+    std::vector<std::uint8_t> bytes;
+    // Why it was not read, with the system's reason where there is one.
+    std::string reason;
+};
+
+// Reads a file the user named: opened read-only and without blocking, so a FIFO or a device never
+// holds the program up, and taken only when it is a regular file of at most `maxSize` bytes,
+// which is checked before anything is read.
+ChosenFileRead ReadChosenFile(const std::filesystem::path& file, std::uint64_t maxSize);
+
+// Writes a file the user named (an export), replaced atomically like every other file, but only
+// where that is what the user meant: an existing name must be a regular file or a symbolic link to
+// one, whose target is then replaced; the folder must exist, since none is made. Empty on
+// success; otherwise why not, with the system's reason. The old file is then untouched.
+std::string WriteChosenFile(const std::filesystem::path& file, std::string_view bytes);
 
 // An exclusive advisory lock (flock) on a companion lock file "<file>.lock", held for the
 // object's life. Serialises read-modify-write cycles of several processes on one file.

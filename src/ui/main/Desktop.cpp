@@ -2,7 +2,10 @@
 
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
+#include <algorithm>
+#include <vector>
 
 namespace orvantix::ui {
 namespace {
@@ -11,15 +14,51 @@ QString ToQString(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
+class BoxNotice final : public Notice {
+public:
+    explicit BoxNotice(QMessageBox* box) : box_(box) {}
+    ~BoxNotice() override {
+        if (box_) {
+            box_->close();
+        }
+    }
+
+private:
+    QPointer<QMessageBox> box_;
+};
+
 class SystemDesktop final : public Desktop {
 public:
     void Inform(QWidget* parent, const QString& caption, const QString& text) override {
-        QMessageBox::information(parent, caption, text, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
+        Run(box);
     }
 
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override {
-        return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No) == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                        parent);
+        box.setDefaultButton(QMessageBox::No);
+        return Run(box) == QMessageBox::Yes;
+    }
+
+    std::unique_ptr<Notice> Notify(QWidget* parent, const QString& caption,
+                                   const QString& text) override {
+        // Deleted by Qt when it closes, whoever closes it.
+        auto* box =
+            new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        std::erase_if(open_, [](const QPointer<QMessageBox>& open) { return open.isNull(); });
+        open_.emplace_back(box);
+        box->show();
+        return std::make_unique<BoxNotice>(box);
+    }
+
+    void CloseAll() override {
+        for (const QPointer<QMessageBox>& box : open_) {
+            if (box) {
+                box->done(QMessageBox::No);
+            }
+        }
     }
 
     void OpenUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
@@ -28,6 +67,19 @@ public:
                       const std::filesystem::path& folder) override {
         QProcess::startDetached(ToQString(program), arguments, ToQString(folder));
     }
+
+private:
+    // Boxes that wait for the user: their loops end before the program's can.
+    int Run(QMessageBox& box) {
+        open_.emplace_back(&box);
+        const int answer = box.exec();
+        std::erase_if(open_, [&](const QPointer<QMessageBox>& open) {
+            return open.isNull() || open == &box;
+        });
+        return answer;
+    }
+
+    std::vector<QPointer<QMessageBox>> open_;
 };
 
 }  // namespace

@@ -10,6 +10,13 @@ class QWidget;
 
 namespace orvantix::ui {
 
+// A message box shown without waiting for the user; it goes when the user closes it or when this
+// is destroyed.
+class Notice {
+public:
+    virtual ~Notice() = default;
+};
+
 // The prompts and the shell the windows reach the user and the desktop with; tests record them
 // instead of blocking on a message box or starting a browser.
 class Desktop {
@@ -20,6 +27,11 @@ public:
     virtual void Inform(QWidget* parent, const QString& caption, const QString& text) = 0;
     // Yes and No with No preselected; true on Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A message box with an OK button that does not wait.
+    virtual std::unique_ptr<Notice> Notify(QWidget* parent, const QString& caption,
+                                           const QString& text) = 0;
+    // Closes every box still open, questions answered No: the program is ending.
+    virtual void CloseAll() = 0;
     // A file or web address in the program the desktop opens it with.
     virtual void OpenUrl(const QUrl& url) = 0;
     // Starts `program` in `folder` without waiting for it.

@@ -37,6 +37,7 @@ constexpr std::uint32_t FourCharCode(std::string_view tag) {
 //   StartSettingsTimer: a setting was changed on the keyboard itself ("ST").
 //   FirmwareOutdated: the firmware check found a version the updater replaces ("FW").
 //   LightingLoaded: a lighting load finished; the payload is what it read ("LL").
+//   DevicePrompt: a prompt about the keyboard of one presence change ("DP").
 #define ORVANTIX_MAIN_WINDOW_MESSAGES(X) \
     X(kInit, 0x4D4E)                     \
     X(kLang, 0x5041)                     \
@@ -50,7 +51,8 @@ constexpr std::uint32_t FourCharCode(std::string_view tag) {
     X(kFrontEndCall, 0x4645)             \
     X(kStartSettingsTimer, 0x5354)       \
     X(kFirmwareOutdated, 0x4657)         \
-    X(kLightingLoaded, 0x4C4C)
+    X(kLightingLoaded, 0x4C4C)           \
+    X(kDevicePrompt, 0x4450)
 
 #define ORVANTIX_MESSAGE_ENUMERATOR(name, number) name = number,
 enum MessageId : std::uint32_t { ORVANTIX_MAIN_WINDOW_MESSAGES(ORVANTIX_MESSAGE_ENUMERATOR) };

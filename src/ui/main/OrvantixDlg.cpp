@@ -74,7 +74,7 @@ COrvantixDlg::COrvantixDlg(WindowServices services, MainWindowParts parts)
       messages_([this](const WindowMessage& message) { return router_.Route(message); }),
       tray_(paths_.skinsFolder, parts.tray ? std::move(parts.tray) : MakeSystemTrayPlatform()),
       frontEnd_(*this, texts_),
-      deviceEvents_(messages_.Handle(), tray_, frontEnd_) {
+      deviceEvents_(messages_.Handle(), tray_) {
     frontEnd_.Attach(messages_.Handle());
     RegisterMessages();
     RegisterCommands();
@@ -172,6 +172,13 @@ void COrvantixDlg::StartControllers() {
         FirmwareCheck::Actions{.ask = [this](std::string_view key) { return AskText(Text(key)); },
                                .exitProgram = [this] { PrepareExit(); }});
     lighting_ = std::make_unique<LightingController>(*session_, messages_.Handle(), router_);
+    devicePrompts_ = std::make_unique<DevicePrompts>(
+        router_, *desktop_,
+        DevicePrompts::Window{
+            .promptParent = [this] { return PromptParent(); },
+            .text = [this](std::string_view key) { return Text(key); },
+            .caption = QString::fromUtf8(paths::kApplicationTitle),
+            .presenceChange = [this] { return session_->State().presenceChanges.load(); }});
 }
 
 bool COrvantixDlg::PlaceControls() {
@@ -247,6 +254,7 @@ LResult COrvantixDlg::OnOpen() {
 
 LResult COrvantixDlg::OnProf() {
     // The keyboard was read back on the device thread; show it, then load its lighting there.
+    devicePrompts_->PresenceChanged();
     const std::int32_t profile = session_->State().activeProfile;
     RefreshKeyPicture();
     picture_->SelectProfile(profile);
@@ -255,6 +263,7 @@ LResult COrvantixDlg::OnProf() {
 }
 
 LResult COrvantixDlg::OnKeyboardGone() {
+    devicePrompts_->PresenceChanged();
     CloseSecondaryWindows();
     HideWindow();
     setFocus();
@@ -311,6 +320,11 @@ void COrvantixDlg::PrepareExit() {
     CloseSecondaryWindows();
     exiting_ = true;
     router_.Stop();
+    // Boxes still open end with the program; their own loops return first.
+    if (devicePrompts_) {
+        devicePrompts_->CloseAll();
+    }
+    desktop_->CloseAll();
     if (services_.releaseInstanceLock) {
         services_.releaseInstanceLock();
     }

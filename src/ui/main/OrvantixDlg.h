@@ -15,6 +15,7 @@
 #include "ui/lang/LanguageTable.h"
 #include "ui/main/AboutDlg.h"
 #include "ui/main/Desktop.h"
+#include "ui/main/DevicePrompts.h"
 #include "ui/main/FirmwareCheck.h"
 #include "ui/main/KeyboardPicture.h"
 #include "ui/main/LightingController.h"
@@ -89,6 +90,7 @@ public:
     session::KeyboardSession& Session() { return *session_; }
     model::ProfileStore& Store() { return session_->Store(); }
     LightingController& Lighting() { return *lighting_; }
+    DevicePrompts& Prompts() { return *devicePrompts_; }
     const paths::AppPaths& Paths() const { return paths_; }
 
 protected:
@@ -154,6 +156,7 @@ private:
     std::unique_ptr<ProgressPicture> progress_;
     std::unique_ptr<CAboutDlg> about_;
     std::unique_ptr<FirmwareCheck> firmwareCheck_;
+    std::unique_ptr<DevicePrompts> devicePrompts_;
     std::unique_ptr<LightingController> lighting_;
     QPointer<QWidget> effectList_;
     QEventLoop loop_;

@@ -2,15 +2,13 @@
 
 #include <utility>
 
-#include "model/FrontEnd.h"
 #include "ui/main/MainWindowMessages.h"
 #include "ui/main/TrayIcon.h"
 
 namespace orvantix::ui {
 
-WindowDeviceEvents::WindowDeviceEvents(WindowHandle window, CTrayIcon& tray,
-                                       model::FrontEnd& frontEnd)
-    : window_(std::move(window)), tray_(tray), frontEnd_(frontEnd) {}
+WindowDeviceEvents::WindowDeviceEvents(WindowHandle window, CTrayIcon& tray)
+    : window_(std::move(window)), tray_(tray) {}
 
 void WindowDeviceEvents::KeyboardGone() {
     SendWindowMessage(window_, msg::kKeyboardGone, 0, 0);
@@ -37,8 +35,9 @@ void WindowDeviceEvents::SetTrayPicture(device::TrayPictureMode mode, int id) {
     tray_.SetTrayPicture(mode, id);
 }
 
-void WindowDeviceEvents::ShowPrompt(std::string_view languageKey) {
-    frontEnd_.ShowMessage(languageKey);
+void WindowDeviceEvents::ShowPrompt(std::string_view languageKey, std::uint64_t presenceChange) {
+    PostWindowMessage(window_, msg::kDevicePrompt, 0, 0,
+                      DevicePrompt{std::string(languageKey), presenceChange});
 }
 
 }  // namespace orvantix::ui

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QTimer>
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -66,6 +67,18 @@ struct DesktopLog {
     std::deque<bool> answers;
     std::vector<QUrl> urls;
     std::vector<std::filesystem::path> programs;
+    // Boxes shown without waiting, by text, and whether each is still open.
+    struct Notice {
+        QString text;
+        std::shared_ptr<bool> open;
+    };
+    std::vector<Notice> notices;
+    int closeAllCalls = 0;
+
+    std::size_t OpenNotices() const {
+        return static_cast<std::size_t>(std::count_if(
+            notices.begin(), notices.end(), [](const Notice& notice) { return *notice.open; }));
+    }
 };
 
 class RecordingDesktop final : public ui::Desktop {
@@ -84,6 +97,17 @@ public:
         log_->answers.pop_front();
         return answer;
     }
+    std::unique_ptr<ui::Notice> Notify(QWidget*, const QString&, const QString& text) override {
+        auto open = std::make_shared<bool>(true);
+        log_->notices.push_back({text, open});
+        struct Shown final : ui::Notice {
+            explicit Shown(std::shared_ptr<bool> open) : open(std::move(open)) {}
+            ~Shown() override { *open = false; }
+            std::shared_ptr<bool> open;
+        };
+        return std::make_unique<Shown>(std::move(open));
+    }
+    void CloseAll() override { ++log_->closeAllCalls; }
     void OpenUrl(const QUrl& url) override { log_->urls.push_back(url); }
     void StartProgram(const std::filesystem::path& program, const QStringList&,
                       const std::filesystem::path&) override {

@@ -38,7 +38,9 @@ public:
     void SetTrayPicture(device::TrayPictureMode mode, int id) override {
         Record("tray " + std::to_string(static_cast<int>(mode)) + " " + std::to_string(id));
     }
-    void ShowPrompt(std::string_view key) override { Record("prompt " + std::string(key)); }
+    void ShowPrompt(std::string_view key, std::uint64_t) override {
+        Record("prompt " + std::string(key));
+    }
 
     std::vector<std::string> Events() const {
         std::lock_guard lock(mutex_);

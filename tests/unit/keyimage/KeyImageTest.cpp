@@ -84,7 +84,7 @@ TEST(EncodeSlotTest, EachTypeGivesItsDescriptor) {
         {assignment::kLaunch, 5, fallback},
         {assignment::kMacro, 3, {5, 1, 1}},
         {assignment::kMacro, 0x10007, {5, 1, 0}},  // the id is the value's low 16 bits
-        {assignment::kMacro, 9, {5, 1, 0}},        // no such macro: the first one plays
+        {assignment::kMacro, 9, fallback},         // no such macro: never another one, the default
         {assignment::kStopMacro, 0, {5, 2, 0}},
         {assignment::kText, 12, {0, 0, 0}},
         {assignment::kMultimedia, 7, {3, 0xE2, 0x00}},

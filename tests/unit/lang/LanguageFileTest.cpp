@@ -131,10 +131,12 @@ constexpr std::string_view kTextKeys[] = {
     // Profile manager
     "PROFILE_NEW",
     "PROFILE_FORMAT_ERROR",
+    "PROFILE_CONTENT_ERROR",
     "PROFILE_SELECT_PROMPT",
     "PROFILE_SEELCT_PROMPT2",
     // Keyboard messages
     "MAIN_DEFAULT_MATRIX_PROMPT",
+    "MAIN_KEYBOARD_UNREAD",
     "EXTRA_MACRO_TOO_LONG",
     "EXTRA_PROFILE_SPACE_TIGHT",
     // Key names: a key without a name
@@ -326,6 +328,7 @@ constexpr FormatRule kFormatTexts[] = {
     {"MACRO_ERR_MAX", kIntegerConversion},               // the macro limit, 100
     {"MACRO_ACTION_ERR_DELAY_MAX", kIntegerConversion},  // the longest delay, 40000 ms
     {"PROFILE_FORMAT_ERROR", kTextConversion},           // the file's path
+    {"PROFILE_CONTENT_ERROR", kTextConversion},          // the file's path
 };
 
 struct LookupFunction {

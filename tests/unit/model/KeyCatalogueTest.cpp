@@ -278,5 +278,22 @@ TEST(KeyCatalogue, ReleaseOnlyKeys) {
     }
 }
 
+// Every key the picker offers is a catalogue key; codes without a row of their own are not.
+TEST(KeyCatalogue, CatalogueKeysAreTheNamedRows) {
+    for (std::uint16_t position = 0; position < kPickerEntries; ++position) {
+        const KeyCode code = KeyCodeFromPickerPos(position);
+        if (code != 0) {
+            EXPECT_TRUE(IsCatalogueKey(code)) << std::hex << code;
+        }
+    }
+    for (KeyCode code : {KeyCode{0x1E}, KeyCode{0x11D}, keys::kMouseLeft, keys::kWheelDown}) {
+        EXPECT_TRUE(IsCatalogueKey(code)) << std::hex << code;
+    }
+    // 0x56 has a code but no row; 0x1FF wraps onto a row of its own; 0x200 and up lie beyond.
+    for (KeyCode code : {0x00, 0x56, 0x1FF, 0x200, 0xFFFF}) {
+        EXPECT_FALSE(IsCatalogueKey(code)) << std::hex << code;
+    }
+}
+
 }  // namespace
 }  // namespace orvantix::model

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -282,16 +283,81 @@ TEST_F(ProfileStoreDeviceTest, RefusedImportsSayWhyAndChangeNothing) {
     EXPECT_TRUE(store_.EditingCopy().HasTable());
 }
 
-TEST_F(ProfileStoreDeviceTest, ImportOfAFileShorterThanItsHeaderEmptiesTheCopyAndSendsNothing) {
+// The file is checked whole before anything changes: a file that passes the header's checks but
+// is shorter than it says never empties the user's editing copy.
+TEST_F(ProfileStoreDeviceTest, ImportOfAFileShorterThanItsHeaderChangesNothing) {
+    {
+        const auto lock = store_.EditingCopy().Take();
+        store_.EditingCopy().Install(profile_);
+    }
     const stdfs::path file = RichProfileFile();
     Bytes bytes = test::ReadBytes(file);
     bytes.pop_back();
     ASSERT_TRUE(test::WriteBytes(file, bytes));
 
-    EXPECT_EQ(Import(file), ImportResult::LoadFailed);
-    EXPECT_FALSE(store_.EditingCopy().HasTable());
+    EXPECT_EQ(Import(file), ImportResult::Refused);
+    EXPECT_EQ(EditingImage(), profile_);
     EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
-    EXPECT_EQ(frontEnd_.applyEnabled, std::vector<bool>{false});
+    EXPECT_TRUE(frontEnd_.applyEnabled.empty());
+    EXPECT_EQ(frontEnd_.MessageLines(), std::vector<std::string>{"MAIN_PROMPT_INPORT"});
+}
+
+// A key must never play another macro than the one it names, nor a key the keyboard does not
+// know: such a file is refused whole.
+TEST_F(ProfileStoreDeviceTest, ImportRefusesKeysThatTheFileCannotBack) {
+    struct Case {
+        const char* what;
+        std::function<void(ProfileImage&)> spoil;
+    };
+    const Case cases[] = {
+        {"unknown macro id",
+         [](ProfileImage& image) {
+             image.keys[TableIndex(1, 0x10)] = {.type = assignment::kMacro, .value = 77};
+         }},
+        {"two macros with one id", [](ProfileImage& image) { image.macros[1].id = 1; }},
+        {"key code outside the catalogue",
+         [](ProfileImage& image) {
+             image.keys[TableIndex(0, 0x10)] = {.type = assignment::kKey, .value = 0x1FF};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frontEnd_.messages.clear();
+        ProfileImage spoilt = profile_;
+        c.spoil(spoilt);
+        const stdfs::path file = dir_ / "spoilt.fwc";
+        ASSERT_TRUE(test::WriteBytes(file, EncodeProfileFile(spoilt).value()));
+
+        const ImportOutcome imported =
+            store_.ImportProfile(file, harness_.Device(), harness_.Facts());
+        EXPECT_EQ(imported.result, ImportResult::Refused);
+        EXPECT_FALSE(imported.reason.empty());
+        EXPECT_EQ(frontEnd_.MessageLines(),
+                  std::vector<std::string>{"PROFILE_CONTENT_ERROR " + file.string()});
+        EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
+        EXPECT_EQ(EditingImage(), ProfileImage{});
+    }
+}
+
+// A keyboard whose arrival reads failed holds what it holds; nothing is written to it on
+// assumptions, nothing read back against a default table that was never read, and the working
+// file stays as it was.
+TEST_F(ProfileStoreDeviceTest, AnUnreadKeyboardGetsNothingWrittenAndNothingReadBack) {
+    ASSERT_TRUE(Reload(false).Ok());
+    const Bytes working = test::ReadBytes(store_.WorkingProfileFile());
+    harness_.Link().State().keyboardRead = false;
+    keyboard_.ClearReceived();
+
+    EXPECT_EQ(store_.ImportProfile(RichProfileFile(), harness_.Device(), harness_.Facts())
+                  .transfer.failedStep,
+              TransferStep::KeyboardUnread);
+    EXPECT_EQ(EditingImage(), ProfileImage{});
+    EXPECT_EQ(Write(true).failedStep, TransferStep::KeyboardUnread);
+    EXPECT_FALSE(ReadBack(dir_ / "out.fwc"));
+    EXPECT_FALSE(stdfs::exists(dir_ / "out.fwc"));
+    EXPECT_EQ(Reload(false).failedStep, TransferStep::KeyboardUnread);
+    EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
+    EXPECT_EQ(test::ReadBytes(store_.WorkingProfileFile()), working);
 }
 
 class ProfileStoreWithoutKeyboardTest : public StoreOverLink {
@@ -305,7 +371,7 @@ TEST_F(ProfileStoreWithoutKeyboardTest, ReloadGivesAnEmptyProfileAndNoWorkingFil
         store_.EditingCopy().Image().macros.push_back(
             Macro{.name = u"Old", .id = 1, .actions = {}});
     }
-    EXPECT_EQ(Reload(false).failedStep, TransferStep::ActiveProfileUnknown);
+    EXPECT_EQ(Reload(false).failedStep, TransferStep::KeyboardUnread);
     EXPECT_TRUE(store_.EditingCopy().HasTable());
     {
         const auto lock = store_.EditingCopy().Take();

@@ -86,14 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
                                          Reseal(f);
                                      },
                                      1, false},
-                      // The total is not compared with the real size.
+                      // The header alone is right, but the file is checked whole: it holds
+                      // none of the macros it declares.
                       ValidationCase{"HundredMacrosDeclared",
                                      [](Bytes& f) {
                                          StoreU16(f, 14, 100);
                                          StoreU32(f, 8, 32832 + 100 * 16512);
                                          Reseal(f);
                                      },
-                                     1, false},
+                                     0, false},
                       ValidationCase{"HundredAndOneMacros",
                                      [](Bytes& f) {
                                          StoreU16(f, 14, 101);
@@ -174,7 +175,8 @@ int ValidateWithoutPrivileges(ProfileStore& store, const stdfs::path& file) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(ProfileStoreTest, ReadOnlyFileCannotBeOpened) {
+// A file the user may only read is imported all the same: nothing writes to it.
+TEST_F(ProfileStoreTest, AFileTheUserMayOnlyReadIsValid) {
     const stdfs::path file = dir_ / "readonly.fwc";
     ASSERT_EQ(store_.CreateEmptyProfileFile(file), 1);
     stdfs::permissions(
@@ -185,7 +187,7 @@ TEST_F(ProfileStoreTest, ReadOnlyFileCannotBeOpened) {
     if (exit == 2) {
         GTEST_SKIP() << "cannot drop root privileges here";
     }
-    EXPECT_EQ(exit - 10, validation::kCannotOpen);
+    EXPECT_EQ(exit - 10, validation::kValid);
 }
 
 TEST_F(ProfileStoreTest, WrittenProfileLoadsBackWhole) {
@@ -210,7 +212,9 @@ TEST_F(ProfileStoreTest, FileShorterThanItsHeaderLeavesTheEditingCopyEmpty) {
     bytes.resize(bytes.size() - 1);
     ASSERT_TRUE(test::WriteBytes(file, bytes));
 
-    EXPECT_EQ(store_.ValidateProfileFile(file), 1);  // the header alone is right
+    // The header alone is right, but the file is checked whole.
+    EXPECT_EQ(store_.ValidateProfileFile(file), validation::kInvalid);
+    EXPECT_TRUE(frontEnd_.MessageLines().empty());
     EXPECT_EQ(store_.LoadProfileFile(file), 0);
     EXPECT_FALSE(store_.EditingCopy().HasTable());
     EXPECT_EQ(EditingImage(), ProfileImage{});
@@ -233,7 +237,7 @@ TEST_F(ProfileStoreTest, FailedWriteReportsFailureAndKeepsTheOldFile) {
     const stdfs::path taken = dir_ / "taken.fwc";
     ASSERT_EQ(store_.CreateEmptyProfileFile(taken / "inside.fwc"), 1);
     EXPECT_EQ(store_.WriteProfileFile(taken), 0);
-    EXPECT_EQ(store_.ExportProfile(taken), 0);
+    EXPECT_EQ(store_.ExportProfile(taken), "not a regular file");
     EXPECT_EQ(store_.CreateEmptyProfileFile(taken), 0);
     EXPECT_EQ(test::ReadBytes(taken / "inside.fwc").size(), 32832u);
     EXPECT_EQ(FolderEntries(dir_.path()), std::vector<std::string>{"taken.fwc"});
