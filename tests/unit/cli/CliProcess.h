@@ -1,13 +1,16 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/unit/support/TempDir.h"
@@ -22,6 +25,9 @@ struct CliRun {
     std::string out;
     std::string err;
 };
+
+// A run that takes longer is stuck (waiting on a FIFO, say): it is killed and reported as such.
+inline constexpr std::chrono::seconds kCliDeadline{60};
 
 inline CliRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
     const std::filesystem::path program = ORVANTIX_BIN_DIR "/orvantix-cli";
@@ -48,7 +54,16 @@ inline CliRun RunCli(const std::vector<std::string>& args, const std::filesystem
         throw std::runtime_error("cannot start " + program.string());
     }
     int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0) {
+    const auto deadline = std::chrono::steady_clock::now() + kCliDeadline;
+    while (::waitpid(pid, &wstatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &wstatus, 0);
+            CliRun stuck;
+            stuck.err = "orvantix-cli did not end";
+            return stuck;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     CliRun run;
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
