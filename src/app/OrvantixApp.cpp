@@ -22,7 +22,7 @@ AppEnvironment AppEnvironment::ForThisProcess() {
     AppEnvironment environment;
     environment.executable = paths::RunningExecutable();
     environment.registryFile = registry::RegistryStore::DefaultFile();
-    environment.runtimeFolder = RuntimeFolder();
+    environment.runtimeFolder = paths::RuntimeFolder();
     environment.processId = ::getpid();
     environment.findProcess = [](std::string_view name) { return FindProcessByExeName(name); };
     environment.signalInstance = SignalRunningInstance;

@@ -58,12 +58,6 @@ bool IsSignalMessage(std::uint32_t message, std::uint32_t wParam) {
 // What /proc/<pid>/exe names when the file was replaced after the process started.
 constexpr std::string_view kDeletedSuffix = " (deleted)";
 
-bool IsPrivateFolderOfUser(const stdfs::path& folder) {
-    struct stat info {};
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == ::getuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
-}
-
 std::optional<sockaddr_un> SocketAddress(const stdfs::path& socketFile) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -180,16 +174,6 @@ std::vector<pid_t> RunningProcesses() {
 
 }  // namespace
 
-stdfs::path RuntimeFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime != nullptr && *runtime == '/') {
-        return runtime;
-    }
-    const stdfs::path folder = "/tmp/orvantix-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), S_IRWXU);
-    return IsPrivateFolderOfUser(folder) ? folder : stdfs::path();
-}
-
 stdfs::path InstanceLockFile(const stdfs::path& runtimeFolder) {
     return runtimeFolder / (std::string(kInstanceName) + ".lock");
 }
@@ -303,7 +287,7 @@ void InstanceListener::Serve(int connection) {
 }
 
 std::optional<std::int64_t> SignalRunningInstance(pid_t pid, InstanceSignal signal) {
-    const stdfs::path folder = RuntimeFolder();
+    const stdfs::path folder = paths::RuntimeFolder();
     if (folder.empty()) {
         return std::nullopt;
     }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/fs/UniqueFd.h"
+#include "platform/paths/AppPaths.h"
 
 // One running copy per user: a lock file held with flock stands for the named mutex, /proc for
 // the process list, and a Unix socket per running copy for its marked main window, which a later
@@ -20,9 +21,6 @@ namespace orvantix::app {
 
 inline constexpr std::string_view kInstanceName = "VX380-5_QM447";
 
-// $XDG_RUNTIME_DIR when it is an absolute path, else /tmp/orvantix-<uid>, made when missing and
-// accepted only as a folder of this user that nobody else may enter. Empty when unusable.
-std::filesystem::path RuntimeFolder();
 std::filesystem::path InstanceLockFile(const std::filesystem::path& runtimeFolder);
 // The socket of the copy with process id `pid`.
 std::filesystem::path InstanceSocketFile(const std::filesystem::path& runtimeFolder, pid_t pid);

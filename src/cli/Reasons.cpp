@@ -12,7 +12,7 @@ struct ResultWords {
     device::DeviceResult result;
     std::string_view words;
 };
-constexpr std::array<ResultWords, 7> kResultWords{{
+constexpr std::array<ResultWords, 8> kResultWords{{
     {device::result::kOk, "done"},
     {device::result::kNoKeyboard, "no keyboard"},
     {device::result::kSendRefused, "the library refused to send"},
@@ -20,6 +20,7 @@ constexpr std::array<ResultWords, 7> kResultWords{{
     {device::result::kRefusedFF, "the keyboard refused the command (status 0xFF)"},
     {device::result::kRefusedFE, "the keyboard refused the command (status 0xFE)"},
     {device::result::kBadBlock, "no such key table"},
+    {device::result::kOtherWriter, "another program kept the keyboard busy"},
 }};
 
 using model::TransferStep;

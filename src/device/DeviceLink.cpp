@@ -5,6 +5,7 @@
 
 #include "device/HidLibrary.h"
 #include "device/Sequence.h"
+#include "platform/fs/LockTurn.h"
 
 namespace orvantix::device {
 
@@ -17,10 +18,13 @@ DeviceLink* gRunningLink = nullptr;
 
 }  // namespace
 
-DeviceLink::DeviceLink(const HidLibrary& library, DeviceEvents& events, DeviceTimings timings)
+DeviceLink::DeviceLink(const HidLibrary& library, DeviceEvents& events, DeviceTimings timings,
+                       std::filesystem::path turnFile)
     : library_(library),
       events_(events),
       arrivalRetryPause_(timings.arrivalRetryPause),
+      turnWait_(timings.turnWait),
+      turnFile_(std::move(turnFile)),
       transport_(library, timings.transport),
       commands_(transport_, timings.commands) {}
 
@@ -71,6 +75,15 @@ bool DeviceLink::Start() {
 
 void DeviceLink::Post(std::function<void()> job) {
     deviceThread_.Post(std::move(job));
+}
+
+void DeviceLink::WithTurn(const std::function<void()>& work) {
+    const fs::LockTurn turn = fs::LockTurn::Take(turnFile_, turnWait_);
+    if (turn.outcome() == fs::LockTurn::Outcome::TimedOut) {
+        transport_.RefuseAll(result::kOtherWriter);
+    }
+    work();
+    transport_.RefuseAll(result::kOk);
 }
 
 void DeviceLink::Stop() {
@@ -134,7 +147,10 @@ void DeviceLink::HandlePresence(std::uint32_t count) {
         return;
     }
     const std::uint64_t change = ++state_.presenceChanges;
-    const ArrivalRead read = count == 0 ? ArrivalRead::Unread : ReadArrivingKeyboard();
+    ArrivalRead read = ArrivalRead::Unread;
+    if (count != 0) {
+        WithTurn([&] { read = ReadArrivingKeyboard(); });
+    }
     if (count == 0) {
         state_.activeProfile = -1;
         state_.keyboardRead = false;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 
 #include "device/Commands.h"
@@ -35,7 +36,9 @@ inline constexpr std::uint16_t kIndicatorOn = 0x1811;
 // run on a worker of their own, so the library's callback thread never waits for the window.
 class DeviceLink {
 public:
-    DeviceLink(const HidLibrary& library, DeviceEvents& events, DeviceTimings timings = {});
+    // `turnFile`: the lock all programs take in turn for each exchange; none when empty.
+    DeviceLink(const HidLibrary& library, DeviceEvents& events, DeviceTimings timings = {},
+               std::filesystem::path turnFile = {});
     ~DeviceLink();
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
@@ -47,6 +50,11 @@ public:
     // Runs `job` on the device thread after everything posted before it. Dropped once the link
     // stops.
     void Post(std::function<void()> job);
+    // Runs `work` (on the device thread) holding the keyboard for this program: another program's
+    // exchanges wait until it ends, and it waits for theirs. When another program keeps the
+    // keyboard for longer than the wait, `work` still runs, but every transfer in it gives
+    // kOtherWriter at once. Not to be nested.
+    void WithTurn(const std::function<void()>& work);
     // Ends the waits for the window, drops the jobs not yet started and cuts the running one
     // short: its transfers fail at once with kNoKeyboard. Waits for it to end. The destructor
     // does this too.
@@ -88,6 +96,8 @@ private:
     const HidLibrary& library_;
     DeviceEvents& events_;
     const std::chrono::milliseconds arrivalRetryPause_;
+    const std::chrono::milliseconds turnWait_;
+    const std::filesystem::path turnFile_;
     DeviceState state_;
     Transport transport_;
     Commands commands_;

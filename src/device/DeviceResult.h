@@ -16,6 +16,8 @@ inline constexpr DeviceResult kNoKeyboard = 0;
 inline constexpr DeviceResult kSendRefused = -1;
 // No usable answer after every attempt: time-outs or answers to another command.
 inline constexpr DeviceResult kNoAnswer = -2;
+// Another program kept the keyboard for longer than the wait for its turn; nothing was sent.
+inline constexpr DeviceResult kOtherWriter = -3;
 // The keyboard answered with status 0xFF (command unknown) or 0xFE (bad request).
 inline constexpr DeviceResult kRefusedFF = -102;
 inline constexpr DeviceResult kRefusedFE = -103;

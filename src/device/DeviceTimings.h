@@ -25,6 +25,10 @@ struct DeviceTimings {
     // An arriving keyboard that does not answer is read again after this, a few times, before it
     // counts as present but unread.
     std::chrono::milliseconds arrivalRetryPause{250};
+    // How long an exchange waits while another program talks to the keyboard. An import takes a
+    // second at a keyboard's pace; a keyboard that does not answer keeps another program some
+    // seconds.
+    std::chrono::milliseconds turnWait{20000};
 };
 
 }  // namespace orvantix::device

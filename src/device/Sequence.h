@@ -5,9 +5,10 @@
 namespace orvantix::device {
 
 // The keyboard cannot be reached: it is gone, the library would not send, or it gave no answer.
+// Another program holding it counts the same: nothing of this exchange gets through.
 constexpr bool Unreachable(DeviceResult result) {
     return result == result::kNoKeyboard || result == result::kSendRefused ||
-           result == result::kNoAnswer;
+           result == result::kNoAnswer || result == result::kOtherWriter;
 }
 
 // The steps of one exchange with the keyboard, in order. A refused step does not stop the ones

@@ -18,6 +18,9 @@ DeviceResult Transport::SendAndWait(std::span<const std::uint8_t> request,
     if (Cancelled() || library_.DeviceCount(RequestTag::Control) <= 0) {
         return result::kNoKeyboard;
     }
+    if (refusal_ != result::kOk) {
+        return refusal_;
+    }
     ReportBytes report{};
     std::copy_n(request.begin(), std::min(request.size(), kReportSize), report.begin());
 

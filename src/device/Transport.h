@@ -38,6 +38,9 @@ public:
     // The program is ending: the transfer under way and every later one give kNoKeyboard at once
     // instead of waiting out a keyboard that does not answer.
     void Cancel();
+    // While set, every transfer gives `result` at once and sends nothing (kOk clears it). For the
+    // thread that transfers.
+    void RefuseAll(DeviceResult result) { refusal_ = result; }
 
 private:
     enum class Attempt { Accepted, Refused, Retry, SendFailed, Cancelled };
@@ -51,6 +54,7 @@ private:
     const TransportTimings timings_;
 
     std::mutex transferMutex_;  // held for a whole send-and-wait
+    DeviceResult refusal_ = result::kOk;
 
     std::mutex slotMutex_;  // guards the answer slot below
     std::condition_variable answered_;

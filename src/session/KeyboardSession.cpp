@@ -37,7 +37,8 @@ std::unique_ptr<KeyboardSession> KeyboardSession::Open(
     auto session = std::make_unique<KeyboardSession>(OpenKey{}, std::move(parts));
     Parts& built = *session->parts_;
     device::DeviceEvents& sessionEvents = *session;
-    built.link = std::make_unique<device::DeviceLink>(*built.library, sessionEvents, timings);
+    built.link = std::make_unique<device::DeviceLink>(*built.library, sessionEvents, timings,
+                                                      built.options.turnFile);
     built.link->State().openingNoticeDone = built.options.startHidden;
     built.lighting =
         std::make_unique<model::LightingModel>(built.link->Device(), built.options.paths);
@@ -86,12 +87,16 @@ bool KeyboardSession::Run(Job job) {
     }
 }
 
+// Every job holds the keyboard for this program, so a write group of another program (the window
+// and the tool, or two runs of the tool) never interleaves with it.
 void KeyboardSession::RunJob(const Job& job) {
     device::DeviceLink& link = *parts_->link;
-    device::KeyboardFacts facts = link.Facts();
-    DeviceWork work{link.Device(), facts, *parts_->store, *parts_->lighting};
-    job(work);
-    link.Remember(facts);
+    link.WithTurn([&] {
+        device::KeyboardFacts facts = link.Facts();
+        DeviceWork work{link.Device(), facts, *parts_->store, *parts_->lighting};
+        job(work);
+        link.Remember(facts);
+    });
 }
 
 std::int32_t KeyboardSession::KeyboardsPresent() const {

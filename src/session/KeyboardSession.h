@@ -46,6 +46,9 @@ struct SessionOptions {
     bool reloadOnArrival = true;
     // The first keyboard found is not announced with OpenRequested ("/Start").
     bool startHidden = false;
+    // The lock all programs take in turn to talk to the keyboard; paths::KeyboardTurnFile()
+    // unless a test gives its own.
+    std::filesystem::path turnFile = paths::KeyboardTurnFile();
 };
 
 class KeyboardSession final : private device::DeviceEvents {

@@ -1,5 +1,8 @@
 #include "platform/paths/AppPaths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <system_error>
 
@@ -62,6 +65,25 @@ stdfs::path LocalDataFolder() {
     std::error_code error;
     stdfs::create_directories(folder, error);
     return folder;
+}
+
+stdfs::path RuntimeFolder() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime != nullptr && *runtime == '/') {
+        return runtime;
+    }
+    const stdfs::path folder = "/tmp/orvantix-" + std::to_string(::getuid());
+    ::mkdir(folder.c_str(), S_IRWXU);
+    struct stat info {};
+    const bool privateToUser = ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+                               info.st_uid == ::getuid() &&
+                               (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    return privateToUser ? folder : stdfs::path();
+}
+
+stdfs::path KeyboardTurnFile() {
+    const stdfs::path folder = RuntimeFolder();
+    return folder.empty() ? folder : folder / "orvantix-keyboard-0c45-672e.lock";
 }
 
 stdfs::path RunningExecutable() {

@@ -46,6 +46,13 @@ std::filesystem::path LocalDataFolder();
 // The running program's own executable.
 std::filesystem::path RunningExecutable();
 
+// $XDG_RUNTIME_DIR when it is an absolute path, else /tmp/orvantix-<uid>, made when missing and
+// accepted only as a folder of this user that nobody else may enter. Empty when unusable.
+std::filesystem::path RuntimeFolder();
+// The lock every program of this user takes in turn to talk to the keyboard (in the runtime
+// folder, named after the keyboard's vendor and product); empty without a runtime folder.
+std::filesystem::path KeyboardTurnFile();
+
 // The onboard profiles that have a scheme file each.
 inline constexpr int kSchemeFileProfiles = 3;
 

@@ -73,7 +73,7 @@ TEST(InstanceLock, UnusableFolderLetsTheProgramRunUnlocked) {
 TEST(RuntimeFolder, TheSessionsRuntimeFolderWhenSet) {
     test::TempDir dir;
     const test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().c_str());
-    EXPECT_EQ(RuntimeFolder(), dir.path());
+    EXPECT_EQ(paths::RuntimeFolder(), dir.path());
     EXPECT_EQ(InstanceLockFile(dir.path()), dir / "VX380-5_QM447.lock");
     EXPECT_EQ(InstanceSocketFile(dir.path(), 4321), dir / "VX380-5_QM447-4321.sock");
 }

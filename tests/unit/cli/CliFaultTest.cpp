@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/KeyImage.h"
@@ -16,6 +17,7 @@
 #include "model/ProfileFile.h"
 #include "platform/fs/AtomicFile.h"
 #include "tests/unit/cli/CliFixture.h"
+#include "tests/unit/support/MacroProfiles.h"
 
 namespace orvantix::test {
 namespace {
@@ -242,6 +244,46 @@ TEST_F(Cli, ImportRefusesAFileWhoseKeysItCannotBack) {
     }
     EXPECT_TRUE(
         keyboard.WithFirmware([&](const vkbd::Firmware& f) { return f.Memory() == before; }));
+}
+
+// Two imports at once take turns at the keyboard: each writes its whole profile, so the keyboard
+// ends with one of them whole, never the macros of one and the key tables of the other.
+TEST_F(Cli, TwoImportsAtOnceLeaveOneWholeProfile) {
+    vkbd::VirtualKeyboard& keyboard = Plug();
+    keyboard.SetAnswerDelay(std::chrono::milliseconds(1));
+    // 30 macros with A giving B, or 35 with A giving C: some 150 reports each.
+    const auto write = [&](const char* name, std::uint16_t macros, model::KeyCode onA) {
+        model::ProfileImage profile = ProfileWithMacros(macros, 40);
+        profile.keys[model::TableIndex(0, 0x1E)] = {.type = model::assignment::kKey, .value = onA};
+        const auto bytes = model::EncodeProfileFile(profile).value();
+        return fs::WriteFileAtomically(dir_ / name, std::string(bytes.begin(), bytes.end()));
+    };
+    ASSERT_TRUE(write("thirty.fwc", 30, 0x30));
+    ASSERT_TRUE(write("thirtyfive.fwc", 35, 0x2E));
+    stdfs::create_directories(dir_ / "a");
+    stdfs::create_directories(dir_ / "b");
+
+    CliRun first;
+    std::thread other([&] {
+        first = RunCli({"import", (dir_ / "thirty.fwc").string()}, dir_ / "a");
+    });
+    const CliRun second = RunCli({"import", (dir_ / "thirtyfive.fwc").string()}, dir_ / "b");
+    other.join();
+
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    keyboard.WithFirmware([](const vkbd::Firmware& firmware) {
+        const std::size_t macros = model::DecodeMacroImage(firmware.Macros(), u"M").size();
+        ASSERT_TRUE(macros == 30 || macros == 35) << macros;
+        for (std::size_t position = 0; position < model::kKeyTablePositions; ++position) {
+            if (model::KeyCodeFromDescriptor(
+                    model::DescriptorAt(firmware.DefaultKeyTable(), position)) == 0x1E) {
+                EXPECT_EQ(model::KeyCodeFromDescriptor(
+                              model::DescriptorAt(firmware.KeyTableOf(0), position)),
+                          macros == 30 ? 0x30 : 0x2E);
+            }
+        }
+    });
 }
 
 // An export replaces only a regular file (or the file a link names), never a FIFO, a device, a

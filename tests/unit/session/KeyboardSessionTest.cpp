@@ -59,7 +59,8 @@ protected:
         SessionOptions options{.libraryFile = ORVANTIX_BIN_DIR "/libTarnvel.so",
                                .paths = PathsIn(dir_),
                                .reloadOnArrival = reloadOnArrival,
-                               .startHidden = false};
+                               .startHidden = false,
+                               .turnFile = dir_ / "turn.lock"};
         std::string why;
         auto session = KeyboardSession::Open(
             std::move(options), timings, events_, frontEnd_,
