@@ -9,11 +9,13 @@
 #include "app/RunMainWindow.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    // QApplication has taken its own options out of argv by now.
+    // A later start that hands over to the running copy, and "/Kill", need no display: the
+    // windowing system is opened only for the copy that runs the window. Qt's own options
+    // among the arguments mean nothing to the program's switches.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     orvantix::app::COrvantixApp app(orvantix::app::AppEnvironment::ForThisProcess(),
-                                    [](orvantix::app::COrvantixApp& self) {
+                                    [&argc, argv](orvantix::app::COrvantixApp& self) {
+                                        QApplication application(argc, argv);
                                         return orvantix::app::RunMainWindow(
                                             self, orvantix::ui::MainWindowParts::ForThisProcess());
                                     });

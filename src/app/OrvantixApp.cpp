@@ -24,7 +24,7 @@ AppEnvironment AppEnvironment::ForThisProcess() {
     environment.registryFile = registry::RegistryStore::DefaultFile();
     environment.runtimeFolder = paths::RuntimeFolder();
     environment.processId = ::getpid();
-    environment.findProcess = [](std::string_view name) { return FindProcessByExeName(name); };
+    environment.findRunningCopy = RunningCopy;
     environment.signalInstance = SignalRunningInstance;
     environment.startCompanion = StartCompanion;
     return environment;
@@ -113,7 +113,12 @@ void COrvantixApp::OpenSettingsKey() {
 }
 
 void COrvantixApp::SignalRunningCopy(InstanceSignal signal) const {
-    if (const pid_t running = environment_.findProcess(paths_.exeFileName); running != 0) {
+    if (environment_.runtimeFolder.empty()) {
+        return;
+    }
+    const pid_t running =
+        environment_.findRunningCopy(InstanceLockFile(environment_.runtimeFolder));
+    if (running != 0) {
         environment_.signalInstance(running, signal);
     }
 }

@@ -38,7 +38,8 @@ struct AppEnvironment {
     std::filesystem::path runtimeFolder;
     // Names the listening socket.
     pid_t processId = 0;
-    std::function<pid_t(std::string_view exeFileName)> findProcess;
+    // The running copy that holds the lock file; 0 when none.
+    std::function<pid_t(const std::filesystem::path& lockFile)> findRunningCopy;
     std::function<std::optional<std::int64_t>(pid_t, InstanceSignal)> signalInstance;
     std::function<void(const std::filesystem::path& program)> startCompanion;
 

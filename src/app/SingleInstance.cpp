@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "model/ByteOrder.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/text/Utf8.h"
 #include "ui/main/MainWindowMessages.h"
 
@@ -137,6 +138,17 @@ std::int64_t DecodeAnswer(std::span<const std::uint8_t, kAnswerSize> bytes) {
     return static_cast<std::int64_t>(bits);
 }
 
+// Later starts find the running copy by the process id in its lock, not by a file name that other
+// users' copies share. A lock that cannot record it still makes this the first copy; later starts
+// then find none to signal.
+void RecordProcessId(int lockFd) {
+    const std::string pid = std::to_string(::getpid());
+    if (::ftruncate(lockFd, 0) == 0) {
+        const ssize_t written = ::pwrite(lockFd, pid.data(), pid.size(), 0);
+        static_cast<void>(written);
+    }
+}
+
 std::optional<pid_t> ParsePid(std::string_view name) {
     pid_t pid = 0;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
@@ -144,32 +156,6 @@ std::optional<pid_t> ParsePid(std::string_view name) {
         return std::nullopt;
     }
     return pid;
-}
-
-// The executable's file name; empty when /proc does not tell (another user's process).
-std::string ExecutableName(const stdfs::path& processFolder) {
-    std::error_code error;
-    std::string target = stdfs::read_symlink(processFolder / "exe", error).string();
-    if (error) {
-        return {};
-    }
-    if (target.ends_with(kDeletedSuffix)) {
-        target.resize(target.size() - kDeletedSuffix.size());
-    }
-    return stdfs::path(target).filename().string();
-}
-
-std::vector<pid_t> RunningProcesses() {
-    std::vector<pid_t> pids;
-    std::error_code error;
-    for (stdfs::directory_iterator it("/proc", error), end; !error && it != end;
-         it.increment(error)) {
-        if (const auto pid = ParsePid(it->path().filename().string())) {
-            pids.push_back(*pid);
-        }
-    }
-    std::sort(pids.begin(), pids.end());
-    return pids;
 }
 
 }  // namespace
@@ -195,6 +181,7 @@ InstanceLock InstanceLock::Acquire(const stdfs::path& lockFile) {
             return InstanceLock({}, State::Unavailable);
         }
     }
+    RecordProcessId(fd.Get());
     return InstanceLock(std::move(fd), State::Owned);
 }
 
@@ -202,18 +189,13 @@ void InstanceLock::Release() {
     fd_.Reset();
 }
 
-pid_t FindProcessByExeName(std::string_view exeFileName) {
-    return FindProcessByExeName(exeFileName, ::getpid());
-}
-
-pid_t FindProcessByExeName(std::string_view exeFileName, pid_t leaveOut) {
-    for (const pid_t pid : RunningProcesses()) {
-        if (pid != leaveOut &&
-            text::EqualsIgnoreCase(ExecutableName("/proc/" + std::to_string(pid)), exeFileName)) {
-            return pid;
-        }
+pid_t RunningCopy(const stdfs::path& lockFile) {
+    const std::optional<std::string> text = fs::ReadWholeFile(lockFile);
+    if (!text) {
+        return 0;
     }
-    return 0;
+    const std::optional<pid_t> pid = ParsePid(text::TrimBlanks(*text));
+    return pid && *pid != ::getpid() ? *pid : 0;
 }
 
 std::unique_ptr<InstanceListener> InstanceListener::Start(const stdfs::path& socketFile,

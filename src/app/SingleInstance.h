@@ -14,9 +14,9 @@
 #include "platform/fs/UniqueFd.h"
 #include "platform/paths/AppPaths.h"
 
-// One running copy per user: a lock file held with flock stands for the named mutex, /proc for
-// the process list, and a Unix socket per running copy for its marked main window, which a later
-// start asks to show itself (OPEN) or to exit (KILL).
+// One running copy per user: a lock file held with flock stands for the named mutex and records
+// its holder's process id, and a Unix socket per running copy stands for its marked main window,
+// which a later start asks to show itself (OPEN) or to exit (KILL).
 namespace orvantix::app {
 
 inline constexpr std::string_view kInstanceName = "VX380-5_QM447";
@@ -46,11 +46,9 @@ private:
     State state_;
 };
 
-// The first process, in process-id order, whose executable file name equals `exeFileName`
-// without regard to ASCII case; 0 when none or /proc cannot be read. The calling process (or
-// `leaveOut`) is never returned, so a start never finds itself.
-pid_t FindProcessByExeName(std::string_view exeFileName);
-pid_t FindProcessByExeName(std::string_view exeFileName, pid_t leaveOut);
+// The process holding the lock file, as it recorded itself there; 0 when it holds none, or the
+// calling process does.
+pid_t RunningCopy(const std::filesystem::path& lockFile);
 
 // Answers later starts while the main window lives. Per connection: writes the marker, reads
 // one request (message and wParam), hands it to `handler` when it is OPEN or KILL with its code

@@ -161,7 +161,8 @@ void DeviceLink::HandlePresence(std::uint32_t count) {
     if (count == 0) {
         events_.KeyboardGone();
     } else {
-        if (read == ArrivalRead::Unread) {
+        // A keyboard that left while it was read is no news: its removal follows.
+        if (read == ArrivalRead::Unread && library_.DeviceCount(RequestTag::Control) > 0) {
             events_.ShowPrompt("MAIN_KEYBOARD_UNREAD", change);
         } else if (read == ArrivalRead::TableFromBefore) {
             events_.ShowPrompt("MAIN_DEFAULT_MATRIX_PROMPT", change);

@@ -152,7 +152,7 @@ int RunInWindow() {
     environment.registryFile = dir / "config" / "registry.txt";
     environment.runtimeFolder = dir / "run";
     environment.processId = ::getpid();
-    environment.findProcess = [](std::string_view) { return pid_t{0}; };
+    environment.findRunningCopy = [](const std::filesystem::path&) { return pid_t{0}; };
     environment.signalInstance = app::SignalRunningInstance;
     environment.startCompanion = [](const std::filesystem::path&) {};
     int status = 1;

@@ -49,8 +49,8 @@ protected:
         environment.registryFile = dir_ / "config" / "registry.txt";
         environment.runtimeFolder = RuntimeDir();
         environment.processId = 1000;
-        environment.findProcess = [this, runningCopy](std::string_view name) {
-            searchedNames_.emplace_back(name);
+        environment.findRunningCopy = [this, runningCopy](const stdfs::path& lockFile) {
+            searchedLocks_.push_back(lockFile);
             return runningCopy;
         };
         environment.signalInstance = [this](pid_t pid, InstanceSignal signal) {
@@ -83,7 +83,7 @@ protected:
 
     test::TempDir dir_;
     std::optional<test::ScopedEnv> runtimeEnv_;
-    std::vector<std::string> searchedNames_;
+    std::vector<stdfs::path> searchedLocks_;
     std::vector<Signal> signals_;
     std::vector<stdfs::path> companions_;
     int windowRuns_ = 0;
@@ -118,7 +118,7 @@ TEST_F(OrvantixApp, KillSwitchAsksTheRunningCopyToExitAndEnds) {
         EXPECT_EQ(Start(arguments, kRunningCopy), 0);
         EXPECT_EQ(signals_, (std::vector<Signal>{{kRunningCopy, InstanceSignal::Kill}}));
     }
-    EXPECT_EQ(searchedNames_.front(), "orvantix");
+    EXPECT_EQ(searchedLocks_.front(), InstanceLockFile(RuntimeDir()));
     EXPECT_EQ(windowRuns_, 0);
     EXPECT_TRUE(companions_.empty());
 }
@@ -210,7 +210,7 @@ TEST_F(OrvantixApp, LaterStartsReachTheRunningWindowAndGetItsAnswers) {
     const auto later = [&](pid_t ownId, std::vector<std::string> arguments) {
         AppEnvironment environment = RecordingEnvironment(kFirstCopy);
         environment.processId = ownId;
-        environment.findProcess = [](std::string_view) { return kFirstCopy; };
+        environment.findRunningCopy = [](const stdfs::path&) { return kFirstCopy; };
         environment.signalInstance = [&](pid_t pid, InstanceSignal signal) {
             answers.push_back(SignalRunningInstance(pid, signal));
             return answers.back();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QIcon>
 #include <QMenu>
 #include <QTimer>
@@ -74,6 +75,9 @@ struct DesktopLog {
     };
     std::vector<Notice> notices;
     int closeAllCalls = 0;
+    // Informs wait, as a real box does, until the program closes every box.
+    bool informsWait = false;
+    std::vector<QEventLoop*> waiting;
 
     std::size_t OpenNotices() const {
         return static_cast<std::size_t>(std::count_if(
@@ -87,6 +91,12 @@ public:
 
     void Inform(QWidget*, const QString& caption, const QString& text) override {
         log_->informs.push_back({caption, text});
+        if (log_->informsWait) {
+            QEventLoop box;
+            log_->waiting.push_back(&box);
+            box.exec();
+            std::erase(log_->waiting, &box);
+        }
     }
     bool AskYesNo(QWidget*, const QString&, const QString& text) override {
         log_->questions.push_back(text);
@@ -107,7 +117,12 @@ public:
         };
         return std::make_unique<Shown>(std::move(open));
     }
-    void CloseAll() override { ++log_->closeAllCalls; }
+    void CloseAll() override {
+        ++log_->closeAllCalls;
+        for (QEventLoop* box : log_->waiting) {
+            box->quit();
+        }
+    }
     void OpenUrl(const QUrl& url) override { log_->urls.push_back(url); }
     void StartProgram(const std::filesystem::path& program, const QStringList&,
                       const std::filesystem::path&) override {
@@ -156,7 +171,7 @@ protected:
         environment.registryFile = dir_ / "config" / "registry.txt";
         environment.runtimeFolder = RuntimeFolder();
         environment.processId = ::getpid();
-        environment.findProcess = [](std::string_view) { return pid_t{0}; };
+        environment.findRunningCopy = app::RunningCopy;
         environment.signalInstance = app::SignalRunningInstance;
         environment.startCompanion = [](const std::filesystem::path&) {};
         app::COrvantixApp app(std::move(environment), [&](app::COrvantixApp& self) {
@@ -178,6 +193,7 @@ protected:
         parts.tray = std::make_unique<FakeTrayPlatform>(tray_);
         parts.desktop = std::make_unique<RecordingDesktop>(desktop_);
         parts.libraryFile = library;
+        parts.timings = timings_;
         return parts;
     }
 
@@ -195,6 +211,7 @@ protected:
     std::shared_ptr<TrayLog> tray_ = std::make_shared<TrayLog>();
     std::shared_ptr<DesktopLog> desktop_ = std::make_shared<DesktopLog>();
     std::unique_ptr<vkbd::VirtualKeyboard> keyboard_;
+    device::DeviceTimings timings_;
 };
 
 }  // namespace orvantix::test

@@ -263,6 +263,84 @@ TEST_F(MainWindow, AnswersEventsWhileTheKeyboardIsReadOrSilent) {
     });
 }
 
+// A keyboard plugged in and out many times, each arrival with a prompt about it: a prompt about a
+// keyboard that has since gone or arrived again goes with it, so no stale box is left behind.
+TEST_F(MainWindow, APluggingStormLeavesNoStaleBoxes) {
+    timings_.transport.retryPause = std::chrono::milliseconds(1);
+    timings_.commands.endUpdatePause = std::chrono::milliseconds(0);
+    PlugKeyboard();
+    RunProgram({"/Start"}, [&](COrvantixDlg& window) {
+        const auto present = [&] {
+            return window.TrayIcon().CurrentPicture() == device::tray::kKeyboard;
+        };
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() == 1; }));
+        // The default layout cannot be read: every arrival says so. A box on screen goes when its
+        // keyboard does.
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            Keyboard().Unplug();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return !present(); }));
+            Keyboard().RefuseCommands(0xFE, 3);
+            ASSERT_TRUE(Keyboard().Plug());
+            ASSERT_TRUE(
+                ProcessEventsUntil([&] { return present() && desktop_->OpenNotices() == 1; }));
+        }
+        Keyboard().Unplug();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return desktop_->OpenNotices() == 0; }));
+        const std::size_t shown = desktop_->notices.size();
+        EXPECT_EQ(shown, 3u);
+        // A storm: most prompts are stale before the window gets to them.
+        for (int cycle = 0; cycle < 20; ++cycle) {
+            Keyboard().RefuseCommands(0xFE, 3);
+            ASSERT_TRUE(Keyboard().Plug());
+            ASSERT_TRUE(Keyboard().WaitForConnections(1, std::chrono::seconds(10)));
+            QCoreApplication::processEvents();
+            Keyboard().Unplug();
+        }
+        Keyboard().RefuseCommands(0, 0);
+        ASSERT_TRUE(Keyboard().Plug());
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            return present() && window.Session().State().keyboardRead &&
+                   window.Lighting().LoadsDone() > 1 && desktop_->OpenNotices() == 0;
+        }));
+        // A keyboard pulled out while it is read may also leave it unread for a moment.
+        for (const auto& notice : desktop_->notices) {
+            EXPECT_TRUE(notice.text == LanguageText("MAIN_DEFAULT_MATRIX_PROMPT") ||
+                        notice.text == LanguageText("MAIN_KEYBOARD_UNREAD"))
+                << notice.text.toStdString();
+        }
+    });
+}
+
+// A keyboard that answers nothing is present but unread: the window says so once and leaves the
+// working profile file as it was.
+TEST_F(MainWindow, ASilentKeyboardIsReportedOnceAndItsFileKept) {
+    timings_.transport.answerTimeout = std::chrono::milliseconds(100);
+    timings_.transport.retryPause = std::chrono::milliseconds(1);
+    timings_.arrivalRetryPause = std::chrono::milliseconds(10);
+    PlugKeyboard();
+    RunProgram({"/Start"}, [&](COrvantixDlg& window) {
+        const auto present = [&] {
+            return window.TrayIcon().CurrentPicture() == device::tray::kKeyboard;
+        };
+        ASSERT_TRUE(ProcessEventsUntil(present));
+        const std::filesystem::path working = window.Store().WorkingProfileFile();
+        const std::string before = ReadText(working);
+        ASSERT_FALSE(before.empty());
+
+        Keyboard().Unplug();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !present(); }));
+        Keyboard().DropAnswers(-1);
+        ASSERT_TRUE(Keyboard().Plug());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return present(); }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !desktop_->notices.empty(); }));
+
+        EXPECT_EQ(desktop_->notices.size(), 1u);
+        EXPECT_EQ(desktop_->notices[0].text, LanguageText("MAIN_KEYBOARD_UNREAD"));
+        EXPECT_FALSE(window.Session().State().keyboardRead);
+        EXPECT_EQ(ReadText(working), before);
+    });
+}
+
 struct FirmwareCase {
     std::uint16_t version;
     bool asked;
@@ -375,6 +453,22 @@ TEST_F(MainWindow, CancelHidesAndCloseEndsTheProgram) {
         EXPECT_FALSE(window.Exiting());
         window.Picture()->Button(id::kClose)->click();
         EXPECT_TRUE(window.Exiting());
+    });
+}
+
+// "/Kill" while a box waits for the user ends the program: the box closes with it.
+TEST_F(MainWindow, KillWhileABoxWaitsEndsTheProgram) {
+    desktop_->informsWait = true;
+    RunProgram({}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
+        // A later start's KILL arrives while the no-keyboard box is open.
+        PostWindowMessage(window.Handle(), ui::msg::kKill, ui::msg::kKillCode, 0);
+        emit window.TrayIcon().CommandChosen(ui::CTrayIcon::kCommandOpen);
+
+        EXPECT_EQ(desktop_->informs.size(), 1u);
+        EXPECT_TRUE(desktop_->waiting.empty());
+        EXPECT_TRUE(window.Exiting());
+        EXPECT_EQ(desktop_->closeAllCalls, 1);
     });
 }
 

@@ -37,6 +37,40 @@ TEST_F(Program, SecondStartBringsUpTheFirstCopyAndKillEndsIt) {
     EXPECT_EQ(next.WaitForExit(), 0) << next.Trace().toStdString();
 }
 
+// A later start and "/Kill" need no display: they only talk to the running copy.
+TEST_F(Program, LaterStartsWorkWithoutADisplay) {
+    PlugKeyboard();
+    TracedProgram first(program_, {"/Start"});
+    ASSERT_TRUE(first.WaitForState("init")) << first.Trace().toStdString();
+
+    EXPECT_EQ(RunToEnd(program_, {}, WithoutDisplay), 0);
+    EXPECT_TRUE(first.WaitForState("open")) << first.Trace().toStdString();
+    EXPECT_EQ(RunToEnd(program_, {"/Kill"}, WithoutDisplay), 0);
+    EXPECT_EQ(first.WaitForExit(), 0) << first.Trace().toStdString();
+    EXPECT_EQ(RunToEnd(program_, {"/Kill"}, WithoutDisplay), 0);
+}
+
+// Another login session of the user has a runtime folder of its own: "/Kill" there finds no copy
+// of this session, whatever its processes are called.
+TEST_F(Program, KillFromAnotherSessionLeavesThisCopyRunning) {
+    TracedProgram first(program_, {"/Start"});
+    ASSERT_TRUE(first.WaitForState("init")) << first.Trace().toStdString();
+    const std::filesystem::path otherSession = dir_ / "other-run";
+    std::filesystem::create_directories(otherSession);
+    std::filesystem::permissions(otherSession, std::filesystem::perms::owner_all);
+
+    EXPECT_EQ(RunToEnd(program_, {"/Kill"},
+                       [&](QProcessEnvironment& environment) {
+                           environment.insert("XDG_RUNTIME_DIR",
+                                              QString::fromStdString(otherSession.string()));
+                       }),
+              0);
+    EXPECT_FALSE(first.WaitForState("exit", std::chrono::seconds(2)))
+        << first.Trace().toStdString();
+    EXPECT_EQ(RunToEnd(program_, {"/Kill"}), 0);
+    EXPECT_EQ(first.WaitForExit(), 0) << first.Trace().toStdString();
+}
+
 TEST_F(Program, KillWithoutARunningCopyEndsAtOnce) {
     TracedProgram kill(program_, {"/Kill", "/Start"});
     EXPECT_EQ(kill.WaitForExit(), 0);

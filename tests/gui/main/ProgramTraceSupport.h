@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "tests/gui/main/ProgramInstall.h"
 
@@ -29,8 +30,15 @@ inline QProcessEnvironment ProgramEnvironment() {
 
 class TracedProgram {
 public:
-    TracedProgram(const std::filesystem::path& program, const QStringList& arguments) {
-        process_.setProcessEnvironment(ProgramEnvironment());
+    using EnvironmentChange = std::function<void(QProcessEnvironment&)>;
+
+    TracedProgram(const std::filesystem::path& program, const QStringList& arguments,
+                  const EnvironmentChange& change = {}) {
+        QProcessEnvironment environment = ProgramEnvironment();
+        if (change) {
+            change(environment);
+        }
+        process_.setProcessEnvironment(environment);
         // The trace is on standard error; waiting for output waits on this channel.
         process_.setReadChannel(QProcess::StandardError);
         process_.start(QString::fromStdString(program.string()), arguments);
@@ -49,9 +57,9 @@ public:
 
     // True once the program has told `state` after the states taken so far; those before it
     // are taken too.
-    bool WaitForState(const QString& state) {
+    bool WaitForState(const QString& state, std::chrono::milliseconds within = kProgramDeadline) {
         const QString line = "orvantix: " + state + "\n";
-        const auto deadline = std::chrono::steady_clock::now() + kProgramDeadline;
+        const auto deadline = std::chrono::steady_clock::now() + within;
         while (true) {
             const qsizetype found = trace_.indexOf(line, taken_);
             if (found >= 0) {
@@ -88,10 +96,18 @@ private:
     qsizetype taken_ = 0;
 };
 
-// Runs the program to its end; its exit code, -1 when it did not end.
-inline int RunToEnd(const std::filesystem::path& program, const QStringList& arguments) {
-    TracedProgram run(program, arguments);
+// Runs the program to its end; its exit code, -1 when it did not end or crashed.
+inline int RunToEnd(const std::filesystem::path& program, const QStringList& arguments,
+                    const TracedProgram::EnvironmentChange& change = {}) {
+    TracedProgram run(program, arguments, change);
     return run.WaitForExit();
+}
+
+// No display at all, as in a text console or a service: no windowing system to open.
+inline void WithoutDisplay(QProcessEnvironment& environment) {
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        environment.remove(variable);
+    }
 }
 
 }  // namespace orvantix::test

@@ -2,12 +2,14 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -26,13 +28,6 @@ namespace orvantix::app {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-std::string SwapCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(std::isupper(c) ? std::tolower(c) : std::toupper(c));
-    });
-    return text;
-}
 
 // --- the lock ---
 
@@ -78,37 +73,34 @@ TEST(RuntimeFolder, TheSessionsRuntimeFolderWhenSet) {
     EXPECT_EQ(InstanceSocketFile(dir.path(), 4321), dir / "VX380-5_QM447-4321.sock");
 }
 
-// --- the process search ---
+// --- finding the running copy ---
 
-class FindProcess : public testing::Test {
-protected:
-    // Unique per test, so tests running side by side never find each other's probe.
-    std::string ProbeName() const { return "OrvProbe-" + dir_.path().filename().string(); }
+// The copy that holds the lock is found by the process id it recorded there: never by a name,
+// which copies of other users share, and never the searching process itself.
+TEST(RunningCopy, IsTheHolderOfTheLock) {
+    test::TempDir dir;
+    const stdfs::path file = InstanceLockFile(dir.path());
+    EXPECT_EQ(RunningCopy(file), 0);
 
-    test::TempDir dir_;
-};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const InstanceLock held = InstanceLock::Acquire(file);
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    for (int wait = 0; wait < 10000 && RunningCopy(file) == 0; ++wait) {
+        ::usleep(1000);
+    }
+    EXPECT_EQ(RunningCopy(file), child);
+    EXPECT_EQ(InstanceLock::Acquire(file).state(), InstanceLock::State::HeldElsewhere);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
 
-TEST_F(FindProcess, FindsARunningProgramByNameInAnyCase) {
-    const test::ProbeProcess probe(dir_ / ProbeName());
-    EXPECT_EQ(FindProcessByExeName(ProbeName()), probe.pid());
-    EXPECT_EQ(FindProcessByExeName(SwapCase(ProbeName())), probe.pid());
-    EXPECT_EQ(FindProcessByExeName(ProbeName() + "x"), 0);
-    EXPECT_EQ(FindProcessByExeName(ProbeName().substr(1)), 0);
-}
-
-TEST_F(FindProcess, LeavesOutTheSearchingProcess) {
-    const test::ProbeProcess probe(dir_ / ProbeName());
-    EXPECT_EQ(FindProcessByExeName(ProbeName(), probe.pid()), 0);
-
-    const std::string ownName = stdfs::read_symlink("/proc/self/exe").filename().string();
-    EXPECT_NE(FindProcessByExeName(ownName), ::getpid());
-}
-
-// A program rebuilt while it runs still counts under its name.
-TEST_F(FindProcess, FindsAProgramWhoseFileWasReplaced) {
-    const test::ProbeProcess probe(dir_ / ProbeName());
-    stdfs::remove(dir_ / ProbeName());
-    EXPECT_EQ(FindProcessByExeName(ProbeName()), probe.pid());
+    // A lock this process holds is its own, not a running copy.
+    const InstanceLock own = InstanceLock::Acquire(file);
+    ASSERT_EQ(own.state(), InstanceLock::State::Owned);
+    EXPECT_EQ(RunningCopy(file), 0);
 }
 
 // --- the listener and the signal ---
