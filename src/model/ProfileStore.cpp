@@ -1,10 +1,5 @@
 #include "model/ProfileStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <new>
 #include <optional>
 #include <string>
@@ -14,7 +9,6 @@
 
 #include "model/ProfileFile.h"
 #include "platform/fs/AtomicFile.h"
-#include "platform/fs/UniqueFd.h"
 #include "platform/registry/Registry.h"
 
 namespace orvantix::model {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,10 @@ const Command kCommands[] = {
          });
      }},
 };
+
+void PrintTo(const Command& command, std::ostream* out) {
+    *out << command.name;
+}
 
 struct Fault {
     const char* name;
