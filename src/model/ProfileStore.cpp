@@ -218,7 +218,8 @@ ImportOutcome ProfileStore::ImportImage(ProfileImage image, device::Commands& de
         const auto lock = editing_.Take();
         frontEnd_.ShowAssignments(profile);
     }
-    frontEnd_.SetApplyEnabled(false);
+    // What the keyboard did not take is an unapplied change like any other.
+    frontEnd_.SetApplyEnabled(!outcome.transfer.Ok());
     return outcome;
 }
 

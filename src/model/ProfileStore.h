@@ -138,8 +138,8 @@ public:
                                 device::KeyboardFacts& facts);
     // A checked profile: installs it as the editing copy, saves the working file, writes all
     // three profiles to the keyboard and shows the active profile's assignments. Clears the
-    // unapplied-changes flag whenever the profile was taken, whatever the later results. Takes
-    // nothing while the keyboard is unread.
+    // unapplied-changes flag when the keyboard took it all, and sets it when not, so the user can
+    // apply again. Takes nothing while the keyboard is unread.
     ImportOutcome ImportImage(ProfileImage image, device::Commands& device,
                               device::KeyboardFacts& facts);
     // Writes the editing copy to the file the user chose. Only an existing regular file (or a link

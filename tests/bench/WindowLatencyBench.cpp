@@ -48,6 +48,15 @@ class QuietDesktop final : public ui::Desktop {
 public:
     void Inform(QWidget*, const QString&, const QString&) override {}
     bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
+    Answer AskYesNoCancel(QWidget*, const QString&, const QString&) override {
+        return Answer::Cancel;
+    }
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget*) override {
+        return std::nullopt;
+    }
+    std::optional<std::filesystem::path> ChooseFileToSave(QWidget*) override {
+        return std::nullopt;
+    }
     std::unique_ptr<ui::Notice> Notify(QWidget*, const QString&, const QString&) override {
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/ini/IniFile.h"
+#include "platform/text/Utf8.h"
 
 namespace orvantix::lang {
 namespace {
@@ -79,6 +80,18 @@ std::string LanguageTable::LookupLightText(std::string_view key, std::size_t slo
 
 std::string LanguageTable::LookupModeText(std::string_view key, std::size_t slot) const {
     return Lookup(kModeSection, key, slot);
+}
+
+std::string TextSnapshot::LookupText(std::string_view key) const {
+    std::optional<std::string> value;
+    if (document_) {
+        value = document_->Find(kTextSection, key);
+    }
+    return text::CutToCapacity(value ? *value : kMissingText, kTextCapacity);
+}
+
+TextSnapshot LanguageTable::SnapshotTexts() const {
+    return TextSnapshot(ini::IniDocument::Load(LanguageFilePath(CurrentLanguageIndex())));
 }
 
 std::string LanguageTable::LookupText(std::string_view key) const {

@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
 #include "ui/lang/SystemLanguage.h"
 
@@ -42,6 +44,18 @@ struct LanguageEnvironment {
 // Chooses the language, finds its file and returns texts by key. Every lookup reads the stored
 // choice and the file anew, so texts follow a changed file or choice without a restart; nothing
 // is cached, and lookups may come from any thread.
+// The "TEXT" section of one language file, read once: for many lookups at a time (a whole key
+// picture), each giving what LookupText gives.
+class TextSnapshot {
+public:
+    explicit TextSnapshot(std::optional<ini::IniDocument> document)
+        : document_(std::move(document)) {}
+    std::string LookupText(std::string_view key) const;
+
+private:
+    std::optional<ini::IniDocument> document_;
+};
+
 class LanguageTable {
 public:
     explicit LanguageTable(LanguageEnvironment environment);
@@ -58,6 +72,9 @@ public:
     std::string LookupText(std::string_view key) const;
     std::string LookupLightText(std::string_view key) const;
     std::string LookupModeText(std::string_view key) const;
+
+    // The current language's texts as they are now, read once.
+    TextSnapshot SnapshotTexts() const;
 
     std::filesystem::path LanguageFilePath(std::size_t slot) const;
 

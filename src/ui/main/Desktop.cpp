@@ -1,6 +1,8 @@
 #include "ui/main/Desktop.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -41,6 +43,36 @@ public:
         return Run(box) == QMessageBox::Yes;
     }
 
+    Answer AskYesNoCancel(QWidget* parent, const QString& caption, const QString& text) override {
+        QMessageBox box(QMessageBox::Question, caption, text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (Run(box)) {
+            case QMessageBox::Yes:
+                return Answer::Yes;
+            case QMessageBox::No:
+                return Answer::No;
+            default:
+                return Answer::Cancel;
+        }
+    }
+
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* parent) override {
+        return Chosen(QFileDialog::getOpenFileName(parent, QString(), QString(), kFilter));
+    }
+
+    std::optional<std::filesystem::path> ChooseFileToSave(QWidget* parent) override {
+        // The dialog asks before an existing file is replaced.
+        QFileDialog dialog(parent, QString(), QString(), kFilter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("fwc"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return Chosen(dialog.selectedFiles().front());
+    }
+
     std::unique_ptr<Notice> Notify(QWidget* parent, const QString& caption,
                                    const QString& text) override {
         // Deleted by Qt when it closes, whoever closes it.
@@ -59,6 +91,13 @@ public:
                 box->done(QMessageBox::No);
             }
         }
+        // File choosers and any other dialog that waits.
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(widget);
+                dialog != nullptr && dialog->isVisible() && dialog->isModal()) {
+                dialog->reject();
+            }
+        }
     }
 
     void OpenUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
@@ -69,6 +108,15 @@ public:
     }
 
 private:
+    static constexpr const char* kFilter = "(*.fwc) (*.fwc);;(*.*) (*)";
+
+    static std::optional<std::filesystem::path> Chosen(const QString& file) {
+        if (file.isEmpty()) {
+            return std::nullopt;
+        }
+        return std::filesystem::path(file.toStdString());
+    }
+
     // Boxes that wait for the user: their loops end before the program's can.
     int Run(QMessageBox& box) {
         open_.emplace_back(&box);

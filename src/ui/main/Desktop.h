@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -27,6 +28,13 @@ public:
     virtual void Inform(QWidget* parent, const QString& caption, const QString& text) = 0;
     // Yes and No with No preselected; true on Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    enum class Answer { Yes, No, Cancel };
+    // Yes, No and Cancel with Cancel preselected; closing the box is Cancel.
+    virtual Answer AskYesNoCancel(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // The profile file to read, or to write (asking before an existing one is replaced), with
+    // the extension "fwc"; nothing when the user cancels.
+    virtual std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* parent) = 0;
+    virtual std::optional<std::filesystem::path> ChooseFileToSave(QWidget* parent) = 0;
     // A message box with an OK button that does not wait.
     virtual std::unique_ptr<Notice> Notify(QWidget* parent, const QString& caption,
                                            const QString& text) = 0;

@@ -8,6 +8,7 @@
 #include "model/KeyButtonTable.h"
 #include "model/ProfileImage.h"
 #include "ui/lang/LanguageTable.h"
+#include "ui/main/KeyPrompt.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/Tooltip.h"
 #include "ui/skin/SkinLayout.h"
@@ -55,12 +56,13 @@ std::optional<skin::ButtonPictures> LoadFaces(const std::filesystem::path& folde
     return skin::ButtonPictures{faces[0], faces[1], faces[2], faces[3], faces[3]};
 }
 
-bool IsAssigned(const model::ProfileImage& image, std::int32_t profile, std::size_t slot) {
+// The slot's assignment in `profile`'s layer; the default for a profile that is not known.
+model::KeyAssignment AssignmentOf(const model::ProfileImage& image, std::int32_t profile,
+                                  std::size_t slot) {
     if (profile < 0 || static_cast<std::size_t>(profile) >= model::kOnboardLayers) {
-        return false;
+        return {};
     }
-    const std::size_t index = model::TableIndex(static_cast<std::size_t>(profile), slot);
-    return image.keys[index].type != model::assignment::kDefault;
+    return image.keys[model::TableIndex(static_cast<std::size_t>(profile), slot)];
 }
 
 std::size_t GKeySlot(std::size_t position, bool bankB) {
@@ -150,23 +152,32 @@ void KeyboardPicture::ApplyTexts(const lang::LanguageTable& texts, std::size_t s
 }
 
 void KeyboardPicture::ShowAssignments(const model::ProfileCopy& editing, std::int32_t profile,
-                                      bool bankB) {
+                                      bool bankB, const model::TextLookup& text) {
     const auto lock = editing.Take();
     const model::ProfileImage& image = editing.Image();
     for (const model::KeyButton& key : model::KeyButtonTable) {
-        Button(key.controlId)
-            ->SetSelected(IsAssigned(image, profile, model::KeyIndexFromCode(key.code)));
+        ShowKey(*Button(key.controlId), model::KeyNameByCode(key.code, text), image, profile,
+                model::KeyIndexFromCode(key.code), text);
     }
-    ShowGKeys(editing, profile, bankB);
+    ShowGKeys(editing, profile, bankB, text);
 }
 
-void KeyboardPicture::ShowGKeys(const model::ProfileCopy& editing, std::int32_t profile,
-                                bool bankB) {
+void KeyboardPicture::ShowKey(CPngButton& button, const std::string& name,
+                              const model::ProfileImage& image, std::int32_t profile,
+                              std::size_t slot, const model::TextLookup& text) {
+    const KeyPrompt prompt =
+        KeyPromptText(name, AssignmentOf(image, profile, slot), image.macros, text);
+    button.SetSelected(prompt.assigned);
+    button.SetTooltipText(CutTooltip(prompt.text));
+}
+
+void KeyboardPicture::ShowGKeys(const model::ProfileCopy& editing, std::int32_t profile, bool bankB,
+                                const model::TextLookup& text) {
     const auto lock = editing.Take();
     for (std::size_t g = 0; g < controls::kGButtonIds.size(); ++g) {
         CPngButton& button = *Button(controls::kGButtonIds[g]);
         button.setText(controls::GButtonCaption(g, bankB));
-        button.SetSelected(IsAssigned(editing.Image(), profile, GKeySlot(g, bankB)));
+        ShowKey(button, GKeyName(g), editing.Image(), profile, GKeySlot(g, bankB), text);
     }
     SetIndicator(controls::id::kBankLock, bankB);
 }

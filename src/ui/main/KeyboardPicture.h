@@ -9,6 +9,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "model/KeyCatalogue.h"
 #include "ui/skin/CPngButton.h"
 
 class QWidget;
@@ -21,7 +22,8 @@ class LanguageTable;
 }
 namespace orvantix::model {
 class ProfileCopy;
-}
+struct ProfileImage;
+}  // namespace orvantix::model
 
 namespace orvantix::ui {
 
@@ -55,10 +57,13 @@ public:
     void ApplyTexts(const lang::LanguageTable& texts, std::size_t slot, const QString& linkAddress);
 
     // Key-picture refresh: every key and G key of the bank shows whether `profile` gives it a
-    // function of its own (selected) or leaves it at its default.
-    void ShowAssignments(const model::ProfileCopy& editing, std::int32_t profile, bool bankB);
-    // The G keys of the bank: their captions, their assigned states and the bank indicator.
-    void ShowGKeys(const model::ProfileCopy& editing, std::int32_t profile, bool bankB);
+    // function of its own (selected) or leaves it at its default, and says which in its tooltip;
+    // `text` names the keys and their functions.
+    void ShowAssignments(const model::ProfileCopy& editing, std::int32_t profile, bool bankB,
+                         const model::TextLookup& text);
+    // The G keys of the bank: their captions, assigned states and tooltips, and the bank indicator.
+    void ShowGKeys(const model::ProfileCopy& editing, std::int32_t profile, bool bankB,
+                   const model::TextLookup& text);
     // Selects the button of profile 0..2 and deselects the other two; other values change
     // nothing.
     void SelectProfile(std::int32_t profile);
@@ -71,6 +76,10 @@ public:
 private:
     skin::CPngButton& AddButton(QWidget& window, int controlId);
     void SetIndicator(int controlId, bool highlighted);
+
+    void ShowKey(skin::CPngButton& button, const std::string& name,
+                 const model::ProfileImage& image, std::int32_t profile, std::size_t slot,
+                 const model::TextLookup& text);
 
     const WindowPictures& pictures_;
     ClickHandler clicked_;

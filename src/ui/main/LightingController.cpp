@@ -26,6 +26,15 @@ LightingController::LightingController(session::KeyboardSession& session, Window
               [this](const WindowMessage& message) { return OnLoaded(message); });
 }
 
+LightingView ViewOf(const model::LightingModel& lighting, int loaded) {
+    LightingView view;
+    view.loaded = loaded;
+    view.profile = lighting.CurrentProfile();
+    view.state = lighting.State();
+    view.effects = lighting.Effects();
+    return view;
+}
+
 void LightingController::LoadOnArrival(std::int32_t profile) {
     Post(Load::OnArrival, profile);
 }
@@ -33,17 +42,14 @@ void LightingController::LoadOnArrival(std::int32_t profile) {
 void LightingController::Post(Load load, std::int32_t profile) {
     session_.Post([load, profile, window = window_](session::DeviceWork& work) {
         model::LightingModel& lighting = work.lighting;
-        LightingView view;
+        int loaded = model::kEffectListUnreadable;
         if (load == Load::OnArrival) {
             lighting.SetCurrentProfile(profile);
-            view.loaded = lighting.LoadLightingOnArrival();
+            loaded = lighting.LoadLightingOnArrival();
         } else {
-            view.loaded = lighting.LoadLighting(true);
+            loaded = lighting.LoadLighting(true);
         }
-        view.profile = lighting.CurrentProfile();
-        view.state = lighting.State();
-        view.effects = lighting.Effects();
-        PostWindowMessage(window, msg::kLightingLoaded, 0, 0, view);
+        PostWindowMessage(window, msg::kLightingLoaded, 0, 0, ViewOf(lighting, loaded));
     });
 }
 
@@ -51,6 +57,9 @@ LResult LightingController::OnLoaded(const WindowMessage& message) {
     if (const auto* view = std::any_cast<LightingView>(&message.payload); view != nullptr) {
         current_ = *view;
         ++loadsDone_;
+        if (listener_) {
+            listener_(*current_);
+        }
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "model/Lighting.h"
@@ -23,6 +24,9 @@ struct LightingView {
     model::EffectList effects{};
 };
 
+// What `lighting` holds now, after a load that gave `loaded`.
+LightingView ViewOf(const model::LightingModel& lighting, int loaded);
+
 // The keyboard's lighting for the window: the loads after an arrival and after a setting changed
 // on the keyboard itself (the one-shot settings timer) run on the device thread, and what they
 // read comes back as LightingLoaded. The lighting panel builds on this.
@@ -40,6 +44,10 @@ public:
     const std::optional<LightingView>& Current() const { return current_; }
     // Loads finished so far.
     int LoadsDone() const { return loadsDone_; }
+    // Told of every load's result, after Current() has taken it.
+    void OnLoaded(std::function<void(const LightingView&)> listener) {
+        listener_ = std::move(listener);
+    }
 
 private:
     enum class Load { OnArrival, Full };
@@ -51,6 +59,7 @@ private:
     QTimer settingsTimer_;
     std::optional<LightingView> current_;
     int loadsDone_ = 0;
+    std::function<void(const LightingView&)> listener_;
 };
 
 }  // namespace orvantix::ui

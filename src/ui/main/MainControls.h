@@ -28,7 +28,12 @@ inline constexpr int kBankLock = 1128;
 inline constexpr int kFlipIndicator = 1129;
 inline constexpr int kVersion = 1134;
 inline constexpr int kFirstProfile = 1135;
+inline constexpr int kDefault = 1138;
+inline constexpr int kMenu = 1139;
+inline constexpr int kFlipLeft = 1130;
+inline constexpr int kFlipRight = 1131;
 inline constexpr int kProgress = 1177;
+inline constexpr int kFn = 1174;
 }  // namespace id
 
 // How a button draws its caption.
@@ -148,6 +153,9 @@ inline constexpr std::array<int, 9> kGButtonIds{1000, 1001, 1002, 1003, 1004,
                                                 1140, 1141, 1142, 1143};
 // G1..G5 carry the bank letter and their number; G6..G9 stay blank.
 inline constexpr std::size_t kCaptionedGButtons = 5;
+
+// Report-rate buttons for index 0..3 (1000 Hz .. 125 Hz).
+inline constexpr std::array<int, 4> kReportRateIds{1147, 1168, 1169, 1170};
 
 // F1..F4 are usable while "Flip" is 0.
 inline constexpr std::array<int, 4> kFlipKeyIds{1010, 1011, 1012, 1013};

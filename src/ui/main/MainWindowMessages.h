@@ -38,6 +38,9 @@ constexpr std::uint32_t FourCharCode(std::string_view tag) {
 //   FirmwareOutdated: the firmware check found a version the updater replaces ("FW").
 //   LightingLoaded: a lighting load finished; the payload is what it read ("LL").
 //   DevicePrompt: a prompt about the keyboard of one presence change ("DP").
+//   ApplyDone, ImportDone: a write of the editing copy ended; the payload says how ("AD", "ID").
+//   ProfileSwitched: the keyboard's active profile was switched, or not ("PS").
+//   KeyPainted: a key took the per-key brush's colour ("KP").
 #define ORVANTIX_MAIN_WINDOW_MESSAGES(X) \
     X(kInit, 0x4D4E)                     \
     X(kLang, 0x5041)                     \
@@ -52,7 +55,11 @@ constexpr std::uint32_t FourCharCode(std::string_view tag) {
     X(kStartSettingsTimer, 0x5354)       \
     X(kFirmwareOutdated, 0x4657)         \
     X(kLightingLoaded, 0x4C4C)           \
-    X(kDevicePrompt, 0x4450)
+    X(kDevicePrompt, 0x4450)             \
+    X(kApplyDone, 0x4144)                \
+    X(kImportDone, 0x4944)               \
+    X(kProfileSwitched, 0x5053)          \
+    X(kKeyPainted, 0x4B50)
 
 #define ORVANTIX_MESSAGE_ENUMERATOR(name, number) name = number,
 enum MessageId : std::uint32_t { ORVANTIX_MAIN_WINDOW_MESSAGES(ORVANTIX_MESSAGE_ENUMERATOR) };

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/registry/Registry.h"
+#include "platform/text/TextFormat.h"
 #include "platform/text/Utf16.h"
 #include "ui/lang/LanguageKeys.h"
 #include "ui/main/MainControls.h"
@@ -114,13 +115,17 @@ void COrvantixDlg::RegisterMessages() {
 }
 
 void COrvantixDlg::RegisterCommands() {
-    router_.OnCommand(controls::id::kOk, [this] { HideWindow(); });
+    router_.OnCommand(controls::id::kOk, [this] {
+        apply_->Apply();
+        HideWindow();
+    });
+    router_.OnCommand(controls::id::kApply, [this] { apply_->Apply(); });
     router_.OnCommand(controls::id::kCancel, [this] { HideWindow(); });
     router_.OnCommand(controls::id::kHelp, [this] { OpenHelp(); });
     router_.OnCommand(controls::id::kMinimise, [this] { MinimiseWindow(); });
-    router_.OnCommand(controls::id::kClose, [this] { PrepareExit(); });
+    router_.OnCommand(controls::id::kClose, [this] { RequestExit(); });
     router_.OnCommand(CTrayIcon::kCommandAbout, [this] { about_->Open(); });
-    router_.OnCommand(CTrayIcon::kCommandExit, [this] { PrepareExit(); });
+    router_.OnCommand(CTrayIcon::kCommandExit, [this] { RequestExit(); });
     // The tray's "Open": as OPEN, without the firmware check.
     router_.OnCommand(CTrayIcon::kCommandOpen, [this] { ShowWindow(); });
 }
@@ -172,6 +177,32 @@ void COrvantixDlg::StartControllers() {
         FirmwareCheck::Actions{.ask = [this](std::string_view key) { return AskText(Text(key)); },
                                .exitProgram = [this] { PrepareExit(); }});
     lighting_ = std::make_unique<LightingController>(*session_, messages_.Handle(), router_);
+    apply_ = std::make_unique<ApplyController>(
+        *session_, messages_.Handle(), router_, *desktop_,
+        ApplyController::Window{
+            .changesPending = [this] { return applyEnabled_; },
+            .setChangesPending = [this](bool pending) { SetApplyEnabled(pending); },
+            .showBusy = [this](bool busy) { ShowWriting(busy); },
+            .refreshKeys = [this] { RefreshKeyPicture(); },
+            .tell = [this](std::string_view key,
+                           const std::string& argument) { Tell(key, argument); },
+            .text = [this](std::string_view key) { return texts_.LookupText(key); },
+            .promptParent = [this] { return PromptParent(); },
+            .workingFile = Store().WorkingProfileFile()});
+    controls_ = std::make_unique<ControlsController>(
+        *session_, messages_.Handle(), router_, *picture_, *desktop_, *apply_, *lighting_,
+        ControlsController::Window{
+            .text = [this](std::string_view key) { return texts_.LookupText(key); },
+            .ask = [this](std::string_view key) { return AskText(Text(key)); },
+            .setChangesPending = [this](bool pending) { SetApplyEnabled(pending); },
+            .refreshKeys = [this] { RefreshKeyPicture(); },
+            .promptParent = [this] { return PromptParent(); },
+            .flip = [this] { return ReadFlipSetting(); },
+            .setFlip = [this](bool flip) { WriteFlipSetting(flip); },
+            .linkAddress = linkAddress_,
+            .openKeyAssignment = {}});
+    lighting_->OnLoaded(
+        [this](const LightingView& view) { controls_->ShowReportRate(view.state.reportRate); });
     devicePrompts_ = std::make_unique<DevicePrompts>(
         router_, *desktop_,
         DevicePrompts::Window{
@@ -190,8 +221,7 @@ bool COrvantixDlg::PlaceControls() {
         Layout().ScreenValue(skin::kLinkKey, kDefaultLinkAddress).substr(0, lang::kTextCapacity));
     picture_ = std::make_unique<KeyboardPicture>(*this, Layout(), *pictures_,
                                                  [this](int id) { router_.RunCommand(id); });
-    picture_->ShowGKeys(Store().EditingCopy(), session_->State().activeProfile,
-                        session_->State().BankB());
+    OnLed();
     picture_->ApplyFlip(ReadFlipSetting());
     progress_ = std::make_unique<ProgressPicture>(*this, Layout(), paths_.skinsFolder);
     return true;
@@ -204,6 +234,55 @@ bool COrvantixDlg::ReadFlipSetting() const {
     const auto flip = services_.settings->ReadString(
         services_.appProfileKey + std::string(kFlipSection), kFlipValue);
     return flip.present() && flip.value == "1";
+}
+
+void COrvantixDlg::WriteFlipSetting(bool flip) {
+    if (services_.settings != nullptr) {
+        services_.settings->WriteString(services_.appProfileKey + std::string(kFlipSection),
+                                        kFlipValue, flip ? "1" : "0");
+    }
+}
+
+void COrvantixDlg::RequestExit() {
+    if (exiting_) {
+        return;
+    }
+    if (!applyEnabled_) {
+        PrepareExit();
+        return;
+    }
+    switch (desktop_->AskYesNoCancel(PromptParent(), QString::fromUtf8(paths::kApplicationTitle),
+                                     Text(lang::TextKey("MAIN_PROMPT_EXIT_APPLY")))) {
+        case Desktop::Answer::Yes:
+            // Exits once the keyboard has the changes; a failed write says why and stays.
+            apply_->Apply([this](bool applied) {
+                if (applied) {
+                    PrepareExit();
+                }
+            });
+            break;
+        case Desktop::Answer::No:
+            PrepareExit();
+            break;
+        case Desktop::Answer::Cancel:
+            break;
+    }
+}
+
+void COrvantixDlg::ShowWriting(bool writing) {
+    writing_ = writing;
+    if (writing) {
+        StartProgress();
+    } else {
+        StopProgress();
+    }
+    controls_->ShowBusy(writing);
+    SetApplyEnabled(applyEnabled_);
+}
+
+void COrvantixDlg::Tell(std::string_view languageKey, const std::string& argument) {
+    ShowText(QString::fromStdString(
+        text::FormatText(texts_.LookupText(languageKey), {std::string_view(argument)})));
 }
 
 int COrvantixDlg::Exec() {
@@ -271,8 +350,10 @@ LResult COrvantixDlg::OnKeyboardGone() {
 }
 
 LResult COrvantixDlg::OnLed() {
+    const lang::TextSnapshot texts = texts_.SnapshotTexts();
     picture_->ShowGKeys(Store().EditingCopy(), session_->State().activeProfile,
-                        session_->State().BankB());
+                        session_->State().BankB(),
+                        [&](std::string_view key) { return texts.LookupText(key); });
     return 0;
 }
 
@@ -346,7 +427,8 @@ void COrvantixDlg::PrepareExit() {
 void COrvantixDlg::SetApplyEnabled(bool enabled) {
     applyEnabled_ = enabled;
     if (picture_) {
-        picture_->Button(controls::id::kApply)->setEnabled(enabled);
+        // A write under way finishes before another may start.
+        picture_->Button(controls::id::kApply)->setEnabled(enabled && !writing_);
     }
 }
 
@@ -359,8 +441,7 @@ void COrvantixDlg::StopProgress() {
 }
 
 void COrvantixDlg::RefreshKeyPicture() {
-    picture_->ShowAssignments(Store().EditingCopy(), session_->State().activeProfile,
-                              session_->State().BankB());
+    ShowAssignments(session_->State().activeProfile);
 }
 
 void COrvantixDlg::ShowText(const QString& text) {
@@ -373,7 +454,10 @@ bool COrvantixDlg::AskText(const QString& text) {
 
 void COrvantixDlg::ShowAssignments(std::int32_t profile) {
     if (picture_) {
-        picture_->ShowAssignments(Store().EditingCopy(), profile, session_->State().BankB());
+        // One reading of the language file for the whole picture, not one per key.
+        const lang::TextSnapshot texts = texts_.SnapshotTexts();
+        picture_->ShowAssignments(Store().EditingCopy(), profile, session_->State().BankB(),
+                                  [&](std::string_view key) { return texts.LookupText(key); });
     }
 }
 

@@ -14,6 +14,8 @@
 #include "session/KeyboardSession.h"
 #include "ui/lang/LanguageTable.h"
 #include "ui/main/AboutDlg.h"
+#include "ui/main/ApplyController.h"
+#include "ui/main/ControlsController.h"
 #include "ui/main/Desktop.h"
 #include "ui/main/DevicePrompts.h"
 #include "ui/main/FirmwareCheck.h"
@@ -90,6 +92,8 @@ public:
     session::KeyboardSession& Session() { return *session_; }
     model::ProfileStore& Store() { return session_->Store(); }
     LightingController& Lighting() { return *lighting_; }
+    ApplyController& Writes() { return *apply_; }
+    ControlsController& Controls() { return *controls_; }
     DevicePrompts& Prompts() { return *devicePrompts_; }
     const paths::AppPaths& Paths() const { return paths_; }
 
@@ -106,6 +110,12 @@ private:
     void RegisterCommands();
     void StartControllers();
     bool ReadFlipSetting() const;
+    void WriteFlipSetting(bool flip);
+    // The tray's Exit and the close button: unapplied changes are offered to be applied first.
+    void RequestExit();
+    void ShowWriting(bool writing);
+    // A box with the text of a language key, filled with `argument` where it is a format.
+    void Tell(std::string_view languageKey, const std::string& argument);
 
     LResult OnInit();
     LResult OnLang(const WindowMessage& message);
@@ -158,10 +168,13 @@ private:
     std::unique_ptr<FirmwareCheck> firmwareCheck_;
     std::unique_ptr<DevicePrompts> devicePrompts_;
     std::unique_ptr<LightingController> lighting_;
+    std::unique_ptr<ApplyController> apply_;
+    std::unique_ptr<ControlsController> controls_;
     QPointer<QWidget> effectList_;
     QEventLoop loop_;
 
     bool applyEnabled_ = false;
+    bool writing_ = false;
     bool initialised_ = false;
     bool exiting_ = false;
 };

@@ -66,6 +66,10 @@ struct DesktopLog {
     std::vector<Box> informs;
     std::vector<QString> questions;
     std::deque<bool> answers;
+    // For questions with Cancel; Cancel when none is queued.
+    std::deque<ui::Desktop::Answer> threeWayAnswers;
+    // The files the user picks, in turn; none (cancelled) when the queue is empty.
+    std::deque<std::filesystem::path> chosenFiles;
     std::vector<QUrl> urls;
     std::vector<std::filesystem::path> programs;
     // Boxes shown without waiting, by text, and whether each is still open.
@@ -107,6 +111,17 @@ public:
         log_->answers.pop_front();
         return answer;
     }
+    Answer AskYesNoCancel(QWidget*, const QString&, const QString& text) override {
+        log_->questions.push_back(text);
+        if (log_->threeWayAnswers.empty()) {
+            return Answer::Cancel;
+        }
+        const Answer answer = log_->threeWayAnswers.front();
+        log_->threeWayAnswers.pop_front();
+        return answer;
+    }
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget*) override { return Chosen(); }
+    std::optional<std::filesystem::path> ChooseFileToSave(QWidget*) override { return Chosen(); }
     std::unique_ptr<ui::Notice> Notify(QWidget*, const QString&, const QString& text) override {
         auto open = std::make_shared<bool>(true);
         log_->notices.push_back({text, open});
@@ -130,6 +145,15 @@ public:
     }
 
 private:
+    std::optional<std::filesystem::path> Chosen() {
+        if (log_->chosenFiles.empty()) {
+            return std::nullopt;
+        }
+        std::filesystem::path file = log_->chosenFiles.front();
+        log_->chosenFiles.pop_front();
+        return file;
+    }
+
     std::shared_ptr<DesktopLog> log_;
 };
 

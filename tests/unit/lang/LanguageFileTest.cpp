@@ -137,6 +137,17 @@ constexpr std::string_view kTextKeys[] = {
     // Keyboard messages
     "MAIN_DEFAULT_MATRIX_PROMPT",
     "MAIN_KEYBOARD_UNREAD",
+    "MAIN_APPLY_FAILED",
+    "MAIN_IMPORT_FAILED",
+    "MAIN_SAVE_FAILED",
+    "MAIN_EXPORT_FAILED",
+    "MAIN_PROMPT_EXIT_APPLY",
+    "DEVICE_ERROR_NO_KEYBOARD",
+    "DEVICE_ERROR_NO_ANSWER",
+    "DEVICE_ERROR_REFUSED",
+    "DEVICE_ERROR_BUSY",
+    "DEVICE_ERROR_UNREAD",
+    "DEVICE_ERROR_NO_PROFILE",
     "EXTRA_MACRO_TOO_LONG",
     "EXTRA_PROFILE_SPACE_TIGHT",
     // Key names: a key without a name
@@ -329,6 +340,10 @@ constexpr FormatRule kFormatTexts[] = {
     {"MACRO_ACTION_ERR_DELAY_MAX", kIntegerConversion},  // the longest delay, 40000 ms
     {"PROFILE_FORMAT_ERROR", kTextConversion},           // the file's path
     {"PROFILE_CONTENT_ERROR", kTextConversion},          // the file's path
+    {"MAIN_APPLY_FAILED", kTextConversion},              // why, a DEVICE_ERROR_ text
+    {"MAIN_IMPORT_FAILED", kTextConversion},             // why, a DEVICE_ERROR_ text
+    {"MAIN_SAVE_FAILED", kTextConversion},               // the working file's path
+    {"MAIN_EXPORT_FAILED", kTextConversion},             // the file's path and the reason
 };
 
 struct LookupFunction {

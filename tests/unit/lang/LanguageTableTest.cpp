@@ -108,6 +108,20 @@ TEST_F(LanguageTableTest, TextsBySectionAndKey) {
     }
 }
 
+// A snapshot answers every TEXT key as LookupText does at the moment it was taken.
+TEST_F(LanguageTableTest, ASnapshotGivesWhatLookupTextGives) {
+    const LanguageTable table = Table(kEnglishUnitedStates);
+    const TextSnapshot snapshot = table.SnapshotTexts();
+    for (const char* key : {"main_caption", "EMPTY", "MISSING", "Speed", "LONG", "32"}) {
+        EXPECT_EQ(snapshot.LookupText(key), table.LookupText(key)) << key;
+    }
+    WriteLanguageFile("Lang0409.ini", "[TEXT]\nMAIN_CAPTION=Renamed\n");
+    EXPECT_EQ(snapshot.LookupText("MAIN_CAPTION"), "Orvantix");
+    EXPECT_EQ(table.SnapshotTexts().LookupText("MAIN_CAPTION"), "Renamed");
+    std::filesystem::remove(dir_.path() / "Lang0409.ini");
+    EXPECT_EQ(table.SnapshotTexts().LookupText("MAIN_CAPTION"), "#Error");
+}
+
 TEST_F(LanguageTableTest, MissingFileGivesTheErrorTextAndAChangedFileIsReadAgain) {
     const LanguageTable table = Table(kEnglishUnitedStates);
     EXPECT_EQ(table.LanguageFilePath(0), dir_.path() / "Lang0409.ini");
