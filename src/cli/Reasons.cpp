@@ -35,8 +35,7 @@ constexpr std::array<StepWords, 11> kStepWords{{
     {TransferStep::NoProfile, "there is no profile to write", false},
     {TransferStep::KeyboardUnread, kKeyboardUnread, false},
     {TransferStep::MacrosTooLong, "the macros do not fit into the keyboard's memory", false},
-    {TransferStep::ActiveProfileUnknown, "the keyboard did not tell which profile is active",
-     false},
+    {TransferStep::ActiveProfileUnknown, "the keyboard did not tell which profile is active", true},
     {TransferStep::BeginUpdate, "beginning the update", true},
     {TransferStep::WriteMacroArea, "writing the macro area", true},
     {TransferStep::WriteKeyTable, "writing key table", true},
@@ -69,7 +68,8 @@ std::string DescribeTransfer(const model::TransferResult& transfer) {
         if (NamesKeyTable(entry.step)) {
             words += " " + std::to_string(transfer.keyTable + 1);
         }
-        return entry.withResult ? words + ": " + DescribeResult(transfer.result) : words;
+        const bool why = entry.withResult && transfer.result != device::result::kOk;
+        return why ? words + ": " + DescribeResult(transfer.result) : words;
     }
     return DescribeResult(transfer.result);
 }

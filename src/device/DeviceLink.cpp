@@ -151,9 +151,9 @@ void DeviceLink::HandlePresence(std::uint32_t count) {
     if (count != 0) {
         WithTurn([&] { read = ReadArrivingKeyboard(); });
     }
+    // What was read stays read: a write to a keyboard that is gone fails for that reason.
     if (count == 0) {
         state_.activeProfile = -1;
-        state_.keyboardRead = false;
     }
     if (!state_.WaitUntilInitialised(stopping_)) {
         return;

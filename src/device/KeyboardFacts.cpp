@@ -10,12 +10,17 @@ void KeyboardFacts::Take(const DeviceInfoBlock& info) {
     activeProfile = info.ActiveProfile() < kOnboardProfiles ? info.ActiveProfile() : -1;
 }
 
-std::int32_t ActiveProfile(Commands& device, KeyboardFacts& facts) {
+std::int32_t ActiveProfile(Commands& device, KeyboardFacts& facts, DeviceResult* read) {
     if (facts.activeProfile >= 0) {
         return facts.activeProfile;
     }
-    if (DeviceInfoBlock info; device.ReadDeviceInfo(info) == result::kOk) {
+    DeviceInfoBlock info;
+    const DeviceResult result = device.ReadDeviceInfo(info);
+    if (result == result::kOk) {
         facts.Take(info);
+    }
+    if (read != nullptr) {
+        *read = result;
     }
     return facts.activeProfile;
 }

@@ -32,7 +32,7 @@ struct KeyboardFacts {
 };
 
 // The facts' active profile; while it is unread, reads the information block (command 3) and
-// takes it into `facts`. -1 when the keyboard cannot tell.
-std::int32_t ActiveProfile(Commands& device, KeyboardFacts& facts);
+// takes it into `facts`. -1 when the keyboard cannot tell; `read` then says why.
+std::int32_t ActiveProfile(Commands& device, KeyboardFacts& facts, DeviceResult* read = nullptr);
 
 }  // namespace orvantix::device

@@ -266,14 +266,16 @@ bool IsOnboardProfile(std::int32_t profile) {
     return profile >= 0 && profile < static_cast<std::int32_t>(kOnboardLayers);
 }
 
-// The key tables to write, in ascending order; nothing when the active one cannot be read.
+// The key tables to write, in ascending order; nothing when the active one cannot be read, and
+// `read` then says why.
 std::optional<std::vector<std::uint32_t>> ChooseProfiles(device::Commands& device,
                                                          device::KeyboardFacts& facts,
-                                                         bool allProfiles) {
+                                                         bool allProfiles,
+                                                         device::DeviceResult& read) {
     if (allProfiles) {
         return std::vector<std::uint32_t>{0, 1, 2};
     }
-    const std::int32_t active = device::ActiveProfile(device, facts);
+    const std::int32_t active = device::ActiveProfile(device, facts, &read);
     if (!IsOnboardProfile(active)) {
         return std::nullopt;
     }
@@ -534,9 +536,11 @@ TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFact
         written.failedStep = TransferStep::MacrosTooLong;
         return written;
     }
-    const auto profiles = ChooseProfiles(device, facts, allProfiles);
+    device::DeviceResult read = device::result::kOk;
+    const auto profiles = ChooseProfiles(device, facts, allProfiles, read);
     if (!profiles) {
         written.failedStep = TransferStep::ActiveProfileUnknown;
+        written.result = read;
         return written;
     }
     written = SendKeysAndMacros(device, image, *profiles,
@@ -554,7 +558,7 @@ ReadBackResult ReadBackProfile(device::Commands& device, device::KeyboardFacts& 
         read.transfer.failedStep = TransferStep::KeyboardUnread;
         return read;
     }
-    if (!IsOnboardProfile(device::ActiveProfile(device, facts))) {
+    if (!IsOnboardProfile(device::ActiveProfile(device, facts, &read.transfer.result))) {
         read.transfer.failedStep = TransferStep::ActiveProfileUnknown;
         return read;
     }

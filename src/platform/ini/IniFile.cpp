@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/fs/AtomicFile.h"
@@ -253,6 +254,23 @@ std::optional<std::string> IniDocument::Find(std::string_view section, std::stri
         return std::nullopt;
     }
     return std::string(ParseLine(lines_[*index]).value);
+}
+
+std::vector<std::pair<std::string, std::string>> IniDocument::Entries(
+    std::string_view section) const {
+    std::vector<std::pair<std::string, std::string>> entries;
+    const std::optional<SectionRange> range = FindSection(lines_, section);
+    if (!range) {
+        return entries;
+    }
+    std::unordered_set<std::string> seen;
+    for (std::size_t index = range->header + 1; index < range->end; ++index) {
+        const ParsedLine parsed = ParseLine(lines_[index]);
+        if (parsed.kind == LineKind::Key && seen.insert(text::FoldAsciiCase(parsed.name)).second) {
+            entries.emplace_back(parsed.name, parsed.value);
+        }
+    }
+    return entries;
 }
 
 std::vector<std::string> IniDocument::SectionNames() const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Private-profile (INI) files with the semantics of the Windows reader and writer: section and
@@ -25,6 +26,9 @@ public:
 
     // The trimmed and unquoted value, or nullopt when the section or key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+    // Every key of the first matching section with the value Find gives it, in file order; a
+    // key that repeats is left out after its first line.
+    std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
     std::vector<std::string> SectionNames() const;
     std::vector<std::string> KeyNames(std::string_view section) const;
 

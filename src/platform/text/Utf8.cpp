@@ -139,4 +139,14 @@ void AppendCodePoint(std::string& out, char32_t codePoint) {
     }
 }
 
+std::string FoldAsciiCase(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
+
 }  // namespace orvantix::text

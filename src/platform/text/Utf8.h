@@ -20,6 +20,9 @@ std::string_view FirstCharacters(std::string_view utf8, std::size_t maxCharacter
 // Texts are cut the way a C caller's buffer cuts them: a buffer of `capacity` characters holds
 // at most capacity - 1 characters and the terminator. A capacity of 0 gives the empty text.
 std::string CutToCapacity(std::string_view utf8, std::size_t capacity);
+// ASCII letters in lower case, every other byte as it is: the key for names that match without
+// regard to ASCII case.
+std::string FoldAsciiCase(std::string_view text);
 
 // The text without the spaces and tabs at either end, as INI and registry lines are read.
 std::string_view TrimBlanks(std::string_view text);

@@ -82,12 +82,18 @@ std::string LanguageTable::LookupModeText(std::string_view key, std::size_t slot
     return Lookup(kModeSection, key, slot);
 }
 
-std::string TextSnapshot::LookupText(std::string_view key) const {
-    std::optional<std::string> value;
-    if (document_) {
-        value = document_->Find(kTextSection, key);
+TextSnapshot::TextSnapshot(const std::optional<ini::IniDocument>& document) {
+    if (document) {
+        for (auto& [key, value] : document->Entries(kTextSection)) {
+            texts_.emplace(text::FoldAsciiCase(key), std::move(value));
+        }
     }
-    return text::CutToCapacity(value ? *value : kMissingText, kTextCapacity);
+}
+
+std::string TextSnapshot::LookupText(std::string_view key) const {
+    const auto found = texts_.find(text::FoldAsciiCase(text::TrimBlanks(key)));
+    return text::CutToCapacity(
+        found != texts_.end() ? std::string_view(found->second) : kMissingText, kTextCapacity);
 }
 
 TextSnapshot LanguageTable::SnapshotTexts() const {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
@@ -48,12 +49,12 @@ struct LanguageEnvironment {
 // picture), each giving what LookupText gives.
 class TextSnapshot {
 public:
-    explicit TextSnapshot(std::optional<ini::IniDocument> document)
-        : document_(std::move(document)) {}
+    explicit TextSnapshot(const std::optional<ini::IniDocument>& document);
     std::string LookupText(std::string_view key) const;
 
 private:
-    std::optional<ini::IniDocument> document_;
+    // By key folded to lower case.
+    std::unordered_map<std::string, std::string> texts_;
 };
 
 class LanguageTable {

@@ -41,7 +41,11 @@ std::string_view TransferFailureKey(const model::TransferResult& transfer) {
         case TransferStep::KeyboardUnread:
             return lang::TextKey("DEVICE_ERROR_UNREAD");
         case TransferStep::ActiveProfileUnknown:
-            return lang::TextKey("DEVICE_ERROR_NO_PROFILE");
+            // Unless reading it failed for a reason of its own.
+            if (transfer.result == result::kOk) {
+                return lang::TextKey("DEVICE_ERROR_NO_PROFILE");
+            }
+            break;
         default:
             break;
     }

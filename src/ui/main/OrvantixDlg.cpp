@@ -148,10 +148,16 @@ bool COrvantixDlg::Initialise() {
     connect(about_.get(), &CAboutDlg::HelpRequested, this, &COrvantixDlg::OpenHelp);
     // Later starts find the program by this window from now on.
     if (services_.acceptLaterStarts) {
-        services_.acceptLaterStarts(
-            [window = messages_.Handle()](std::uint32_t message, std::uint32_t wParam) {
-                return static_cast<std::int64_t>(SendWindowMessage(window, message, wParam, 0));
-            });
+        services_.acceptLaterStarts([window = messages_.Handle()](std::uint32_t message,
+                                                                  std::uint32_t wParam) {
+            // OPEN may show a box that waits for the user; answered at once, it never holds
+            // the later starts behind it, a KILL among them.
+            if (message == msg::kOpen) {
+                return static_cast<std::int64_t>(PostWindowMessage(window, message, wParam, 0) ? 1
+                                                                                               : 0);
+            }
+            return static_cast<std::int64_t>(SendWindowMessage(window, message, wParam, 0));
+        });
     }
     setWindowTitle(Text(lang::TextKey("MAIN_CAPTION")));
     PostWindowMessage(messages_.Handle(), msg::kInit, msg::kInitCode, 0);

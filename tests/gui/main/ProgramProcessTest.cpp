@@ -71,6 +71,17 @@ TEST_F(Program, KillFromAnotherSessionLeavesThisCopyRunning) {
     EXPECT_EQ(first.WaitForExit(), 0) << first.Trace().toStdString();
 }
 
+// "/Kill" ends a copy whose window shows a box that waits for the user: here the one a later
+// start brings up when no keyboard is there.
+TEST_F(Program, KillEndsACopyWhoseBoxWaitsForTheUser) {
+    TracedProgram first(program_, {"/Start"});
+    ASSERT_TRUE(first.WaitForState("init")) << first.Trace().toStdString();
+    EXPECT_EQ(RunToEnd(program_, {}), 0);
+    ASSERT_TRUE(first.WaitForState("open")) << first.Trace().toStdString();
+    EXPECT_EQ(RunToEnd(program_, {"/Kill"}), 0);
+    EXPECT_EQ(first.WaitForExit(), 0) << first.Trace().toStdString();
+}
+
 TEST_F(Program, KillWithoutARunningCopyEndsAtOnce) {
     TracedProgram kill(program_, {"/Kill", "/Start"});
     EXPECT_EQ(kill.WaitForExit(), 0);

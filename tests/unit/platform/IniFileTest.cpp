@@ -258,5 +258,17 @@ TEST(IniDocumentTest, AddingAfterALastLineCutInsideCrLfKeepsItsValue) {
     EXPECT_EQ(document.Find("A", "x"), "1");
 }
 
+// The entries of a section are what Find gives for each key, in file order, each key once.
+TEST(IniDocumentTest, EntriesAreWhatFindGivesKeyByKey) {
+    const IniDocument document = IniDocument::Parse(
+        "[T]\n a = \" one \" \n; note\nB=2\nA=shadowed\nnovalue\n[t]\nC=3\n[Other]\nD=4\n");
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(document.Entries("t"), (Entries{{"a", " one "}, {"B", "2"}}));
+    for (const auto& [key, value] : document.Entries("T")) {
+        EXPECT_EQ(document.Find("T", key), value);
+    }
+    EXPECT_TRUE(document.Entries("missing").empty());
+}
+
 }  // namespace
 }  // namespace orvantix::ini

@@ -1,0 +1,408 @@
+// The main controls against a virtual keyboard: what each click leaves in the keyboard's memory
+// and in the files, with the window answering all along.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "device/Commands.h"
+#include "model/KeyButtonTable.h"
+#include "model/KeyImage.h"
+#include "model/Lighting.h"
+#include "model/ProfileFile.h"
+#include "tests/gui/main/MainWindowFixture.h"
+#include "tests/unit/support/MacroProfiles.h"
+#include "ui/main/KeyPrompt.h"
+#include "ui/main/MainControls.h"
+
+namespace orvantix::test {
+namespace {
+
+using ui::COrvantixDlg;
+namespace id = ui::controls::id;
+
+constexpr int kKeyA = 1058;
+constexpr int kG1 = 1000;
+constexpr std::size_t kSlotA = 0x1E;
+constexpr std::size_t kSlotB = 0x30;
+constexpr std::size_t kSlotG1 = model::kFirstGKeySlot;
+constexpr std::size_t kSlotG1BankB = model::kFirstGKeySlot + 9;
+
+class MainControls : public MainWindowFixture {
+protected:
+    // Starts the program with the keyboard read and its lighting loaded.
+    void RunWithKeyboard(const std::function<void(COrvantixDlg&)>& scenario,
+                         std::vector<std::string> arguments = {"/Start"}) {
+        PlugKeyboard();
+        RunProgram(std::move(arguments), [&](COrvantixDlg& window) {
+            ASSERT_TRUE(ProcessEventsUntil([&] {
+                return window.Lighting().LoadsDone() >= 1 && window.Session().State().keyboardRead;
+            }));
+            scenario(window);
+        });
+    }
+
+    // Gives the editing copy's layer `profile` these assignments, as the editors would, and
+    // writes them to the keyboard.
+    static void WriteAssignments(COrvantixDlg& window) {
+        {
+            model::ProfileCopy& editing = window.Store().EditingCopy();
+            const auto lock = editing.Take();
+            model::KeyAssignmentTable& keys = editing.Image().keys;
+            keys[model::TableIndex(0, kSlotA)] = {.type = model::assignment::kKey, .value = 0x30};
+            keys[model::TableIndex(0, kSlotB)] = {.type = model::assignment::kDisabled};
+            keys[model::TableIndex(0, kSlotG1)] = {.type = model::assignment::kKey, .value = 0x1E};
+            keys[model::TableIndex(0, kSlotG1BankB)] = {.type = model::assignment::kKey,
+                                                        .value = 0x1E};
+        }
+        model::TransferResult written;
+        ASSERT_TRUE(window.Session().Run([&](session::DeviceWork& work) {
+            written = work.store.WriteFromEditingCopy(work.device, work.facts, true);
+        }));
+        ASSERT_TRUE(written.Ok());
+    }
+
+    // Key table `block` of the keyboard, read back as the program does, in layer 0.
+    model::KeyAssignmentTable KeyboardKeys(std::size_t block) {
+        model::KeyAssignmentTable keys = model::FreshKeyAssignmentTable();
+        Keyboard().WithFirmware([&](const vkbd::Firmware& firmware) {
+            model::DecodeKeyTable(firmware.KeyTableOf(block), firmware.DefaultKeyTable(), keys, 0);
+        });
+        return keys;
+    }
+
+    static bool WriteEnded(COrvantixDlg& window) {
+        return ProcessEventsUntil([&] { return !window.Writes().Busy(); });
+    }
+
+    static void Click(COrvantixDlg& window, int control) {
+        window.Picture()->Button(control)->click();
+    }
+
+    std::vector<int> CommandsSent() {
+        std::vector<int> commands;
+        for (const auto& report : Keyboard().Received()) {
+            if (report.collection == vkbd::Collection::Control) {
+                commands.push_back(report.bytes[device::report_byte::kCommand]);
+            }
+        }
+        return commands;
+    }
+
+    void Edit(COrvantixDlg& window, std::size_t slot, model::KeyAssignment assignment) {
+        {
+            model::ProfileCopy& editing = window.Store().EditingCopy();
+            const auto lock = editing.Take();
+            editing.Image().keys[model::TableIndex(0, slot)] = assignment;
+        }
+        window.SetApplyEnabled(true);
+    }
+};
+
+TEST_F(MainControls, DefaultAnsweredNoChangesNothingAndYesClearsTheProfileAndApplies) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        WriteAssignments(window);
+        window.Session().Run([](session::DeviceWork& work) {
+            work.store.ReloadFromKeyboard(work.device, work.facts, false);
+        });
+        ProcessEventsUntil([] { return true; });
+        ASSERT_EQ(KeyboardKeys(0)[kSlotA].type, model::assignment::kKey);
+        Keyboard().ClearReceived();
+
+        desktop_->answers = {false};
+        Click(window, id::kDefault);
+        EXPECT_EQ(desktop_->questions.back(), LanguageText("MAIN_PROMPT_DEFAULT"));
+        EXPECT_TRUE(WriteEnded(window));
+        EXPECT_TRUE(CommandsSent().empty());
+        EXPECT_EQ(KeyboardKeys(0)[kSlotA].type, model::assignment::kKey);
+
+        desktop_->answers = {true};
+        Click(window, id::kDefault);
+        ASSERT_TRUE(WriteEnded(window));
+        const model::KeyAssignmentTable keys = KeyboardKeys(0);
+        EXPECT_EQ(keys[kSlotA].type, model::assignment::kDefault);
+        EXPECT_EQ(keys[kSlotB].type, model::assignment::kDefault);
+        EXPECT_EQ(keys[kSlotG1].type, model::assignment::kDefault);
+        // Only the bank shown is cleared.
+        EXPECT_EQ(keys[kSlotG1BankB].type, model::assignment::kKey);
+        EXPECT_FALSE(window.ApplyEnabled());
+        EXPECT_FALSE(window.Picture()->Button(kKeyA)->IsSelected());
+        EXPECT_TRUE(window.Picture()->Button(ui::controls::kReportRateIds[0])->IsSelected());
+    });
+}
+
+TEST_F(MainControls, AReportRateClickWritesTheActiveProfilesRecordAtOnce) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        Click(window, ui::controls::kReportRateIds[2]);
+        EXPECT_TRUE(window.Picture()->Button(ui::controls::kReportRateIds[2])->IsSelected());
+        EXPECT_FALSE(window.Picture()->Button(ui::controls::kReportRateIds[0])->IsSelected());
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            return Keyboard().WithFirmware([](const vkbd::Firmware& f) {
+                return f.Parameters()[model::lighting_byte::kReportRate] == 2;
+            });
+        }));
+        // Nothing else in the record moved.
+        Keyboard().WithFirmware([](const vkbd::Firmware& f) {
+            EXPECT_EQ(
+                f.Parameters()[model::kLightingRecordSize + model::lighting_byte::kReportRate], 0);
+        });
+    });
+}
+
+TEST_F(MainControls, AProfileButtonSwitchesTheKeyboardUnlessItIsActiveAlready) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        const int loads = window.Lighting().LoadsDone();
+        Keyboard().ClearReceived();
+        Click(window, id::kFirstProfile);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() > loads; }));
+        window.Session().Run([](session::DeviceWork&) {});  // every job before it has ended
+        for (const int command : CommandsSent()) {
+            EXPECT_NE(command, device::command::kWriteInfo);
+        }
+
+        Click(window, id::kFirstProfile + 2);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return window.Picture()->Button(id::kFirstProfile + 2)->IsSelected(); }));
+        EXPECT_FALSE(window.Picture()->Button(id::kFirstProfile)->IsSelected());
+        EXPECT_EQ(
+            Keyboard().WithFirmware([](const vkbd::Firmware& f) { return f.ActiveProfile(); }), 2);
+        EXPECT_EQ(window.Session().State().activeProfile, 2);
+    });
+}
+
+TEST_F(MainControls, ImportWritesTheMacrosThenBlocks0To2InOneUpdate) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        model::ProfileImage profile = ProfileWithMacros(3, 4);
+        profile.keys[model::TableIndex(1, kSlotA)] = {.type = model::assignment::kMacro,
+                                                      .value = 2};
+        const std::filesystem::path file = dir_ / "import.fwc";
+        const auto bytes = model::EncodeProfileFile(profile).value();
+        ASSERT_TRUE(fs::WriteFileAtomically(file, std::string(bytes.begin(), bytes.end())));
+        desktop_->chosenFiles = {file};
+        Keyboard().ClearReceived();
+
+        window.Writes().Import();
+        ASSERT_TRUE(WriteEnded(window));
+
+        // Consecutive reports of one command are one phase.
+        std::vector<int> phases;
+        for (const int command : CommandsSent()) {
+            if (phases.empty() || phases.back() != command) {
+                phases.push_back(command);
+            }
+        }
+        ASSERT_GE(phases.size(), 4u);
+        EXPECT_EQ(std::vector<int>(phases.begin(), phases.begin() + 4),
+                  (std::vector<int>{device::command::kBeginUpdate, device::command::kWriteMacros,
+                                    device::command::kWriteKeyTable, device::command::kEndUpdate}));
+        std::vector<int> blocks;
+        for (const auto& report : Keyboard().Received()) {
+            if (report.bytes[device::report_byte::kCommand] == device::command::kWriteKeyTable) {
+                const int block = (report.bytes[device::report_byte::kOffsetLow] |
+                                   report.bytes[device::report_byte::kOffsetHigh] << 8) /
+                                  device::kBlockStride;
+                if (blocks.empty() || blocks.back() != block) {
+                    blocks.push_back(block);
+                }
+            }
+        }
+        EXPECT_EQ(blocks, (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(KeyboardKeys(1)[kSlotA].type, model::assignment::kMacro);
+        EXPECT_FALSE(window.ApplyEnabled());
+    });
+}
+
+TEST_F(MainControls, ExportWritesTheEditingCopyToTheChosenFile) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        Edit(window, kSlotA, {.type = model::assignment::kKey, .value = 0x30});
+        const std::filesystem::path file = dir_ / "export.fwc";
+        desktop_->chosenFiles = {file};
+        window.Writes().Export();
+        const std::string bytes = ReadText(file);
+        const auto exported =
+            model::DecodeProfileFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        ASSERT_TRUE(exported);
+        EXPECT_EQ(exported->keys[model::TableIndex(0, kSlotA)].value, 0x30u);
+
+        // A target that is no file is refused with its reason, in one box.
+        desktop_->chosenFiles = {dir_.path()};
+        window.Writes().Export();
+        ASSERT_FALSE(desktop_->informs.empty());
+        EXPECT_TRUE(desktop_->informs.back().text.contains("not a regular file"));
+    });
+}
+
+TEST_F(MainControls, ApplyWithoutChangesSendsNothing) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        Keyboard().ClearReceived();
+        ASSERT_FALSE(window.ApplyEnabled());
+        bool done = false;
+        window.Writes().Apply([&](bool applied) { done = applied; });
+        EXPECT_TRUE(done);
+        window.Session().Run([](session::DeviceWork&) {});
+        EXPECT_TRUE(CommandsSent().empty());
+    });
+}
+
+// Without a keyboard the profile file is saved, Apply stays enabled and one box says why.
+TEST_F(MainControls, ApplyWithoutAKeyboardKeepsTheChangesAndSaysWhy) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        Keyboard().Unplug();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Session().State().deviceCount == 0; }));
+        Edit(window, kSlotA, {.type = model::assignment::kKey, .value = 0x30});
+
+        Click(window, id::kApply);
+        ASSERT_TRUE(WriteEnded(window));
+
+        EXPECT_TRUE(window.ApplyEnabled());
+        EXPECT_TRUE(window.Picture()->Button(id::kApply)->isEnabled());
+        const std::string saved = ReadText(window.Store().WorkingProfileFile());
+        const auto file =
+            model::DecodeProfileFile(std::vector<std::uint8_t>(saved.begin(), saved.end()));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->keys[model::TableIndex(0, kSlotA)].value, 0x30u);
+        ASSERT_EQ(desktop_->informs.size(), 1u);
+        EXPECT_TRUE(desktop_->informs[0].text.contains(LanguageText("DEVICE_ERROR_NO_KEYBOARD")))
+            << desktop_->informs[0].text.toStdString();
+    });
+}
+
+// A keyboard pulled out while Apply writes to it: the change stays unapplied, the working file
+// stays whole, and the window went on answering meanwhile.
+TEST_F(MainControls, AKeyboardUnpluggedDuringApplyLeavesTheChangesPending) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        {
+            model::ProfileCopy& editing = window.Store().EditingCopy();
+            const auto lock = editing.Take();
+            editing.Image().macros = ProfileWithMacros(40, 75).macros;
+        }
+        window.SetApplyEnabled(true);
+        Keyboard().SetAnswerDelay(std::chrono::milliseconds(1));
+        Keyboard().ClearReceived();
+
+        Click(window, id::kApply);
+        EXPECT_TRUE(window.Progress()->Running());
+        EXPECT_FALSE(window.Picture()->Button(id::kDefault)->isEnabled());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Keyboard().ReceivedCount() > 20; }));
+        Keyboard().Unplug();
+        ASSERT_TRUE(WriteEnded(window));
+
+        EXPECT_TRUE(window.ApplyEnabled());
+        EXPECT_FALSE(window.Progress()->Running());
+        EXPECT_TRUE(window.Picture()->Button(id::kDefault)->isEnabled());
+        const std::string saved = ReadText(window.Store().WorkingProfileFile());
+        const auto file =
+            model::DecodeProfileFile(std::vector<std::uint8_t>(saved.begin(), saved.end()));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->macros.size(), 40u);
+    });
+}
+
+TEST_F(MainControls, ExitWithUnappliedChangesOffersToApplyThem) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        Edit(window, kSlotA, {.type = model::assignment::kKey, .value = 0x30});
+        desktop_->threeWayAnswers = {ui::Desktop::Answer::Cancel};
+        Click(window, id::kClose);
+        EXPECT_EQ(desktop_->questions.back(), LanguageText("MAIN_PROMPT_EXIT_APPLY"));
+        EXPECT_FALSE(window.Exiting());
+
+        desktop_->threeWayAnswers = {ui::Desktop::Answer::Yes};
+        Click(window, id::kClose);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Exiting(); }));
+        EXPECT_EQ(KeyboardKeys(0)[kSlotA].type, model::assignment::kKey);
+    });
+}
+
+TEST_F(MainControls, ExitWithoutApplyingLeavesTheKeyboardAsItWas) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        Edit(window, kSlotA, {.type = model::assignment::kKey, .value = 0x30});
+        desktop_->threeWayAnswers = {ui::Desktop::Answer::No};
+        emit window.TrayIcon().CommandChosen(ui::CTrayIcon::kCommandExit);
+        EXPECT_TRUE(window.Exiting());
+        EXPECT_EQ(KeyboardKeys(0)[kSlotA].type, model::assignment::kDefault);
+    });
+}
+
+TEST(KeyPrompt, NamesTheKeyAndWhatItWasGiven) {
+    const model::TextLookup text = [](std::string_view key) {
+        const std::map<std::string_view, std::string> texts{{"KEY_PROMPT_SET", " → "},
+                                                            {"KEY_PROMPT_SINGLE", "Key ("},
+                                                            {"KEY_PROMPT_MACRO", "Macro ("},
+                                                            {"KEY_PROMPT_MEDIA", "Multimedia ("},
+                                                            {"KEY_PROMPT_FUNCTION", "Function ("},
+                                                            {"FUNC_KEY_DESC3", "Copy"},
+                                                            {"KEY_B", "B"},
+                                                            {"KEY_MUTE", "Mute"}};
+        const auto found = texts.find(key);
+        return found == texts.end() ? std::string("?") : found->second;
+    };
+    model::MacroList macros(1);
+    macros[0].name = u"Fire";
+    macros[0].id = 4;
+    namespace a = model::assignment;
+    struct Case {
+        model::KeyAssignment assignment;
+        std::string text;
+        bool assigned;
+    };
+    const Case cases[] = {
+        {{}, "A", false},
+        {{.type = a::kKey, .value = 0x30},
+         "A → Key (" + model::KeyNameByCode(0x30, text) + ")",
+         true},
+        {{.type = a::kMacro, .value = 4}, "A → Macro (Fire)", true},
+        {{.type = a::kMacro, .value = 9}, "A → Macro ()", true},
+        {{.type = a::kFunction, .value = 2}, "A → Function (Copy)", true},
+        {{.type = a::kDisabled}, "A → ", true},
+    };
+    for (const Case& c : cases) {
+        const ui::KeyPrompt prompt = ui::KeyPromptText("A", c.assignment, macros, text);
+        EXPECT_EQ(prompt.text, c.text);
+        EXPECT_EQ(prompt.assigned, c.assigned);
+    }
+    EXPECT_EQ(ui::GKeyName(8), "G9");
+}
+
+// The window with assigned keys, one key's tooltip and the busy indicator turning.
+TEST_F(MainControls, Screenshot) {
+    RunWithKeyboard(
+        [&](COrvantixDlg& window) {
+            WriteAssignments(window);
+            window.Session().Run([](session::DeviceWork& work) {
+                work.store.ReloadFromKeyboard(work.device, work.facts, false);
+            });
+            ASSERT_TRUE(
+                ProcessEventsUntil([&] { return window.Picture()->Button(kKeyA)->IsSelected(); }));
+            ASSERT_TRUE(window.Picture()->Button(kG1)->IsSelected());
+            window.StartProgress();
+            ProcessEventsUntil([&] { return window.Progress()->Frame() == 3; });
+
+            skin::CPngButton& key = *window.Picture()->Button(kKeyA);
+            EXPECT_TRUE(key.toolTip().contains("→")) << key.toolTip().toStdString();
+            const QPoint at = key.mapToGlobal(key.rect().center());
+            QToolTip::showText(at, key.toolTip(), &key);
+            QImage shot = window.grab().toImage();
+            for (QWidget* tip : QApplication::topLevelWidgets()) {
+                if (tip->inherits("QTipLabel") && tip->isVisible()) {
+                    QPainter painter(&shot);
+                    painter.drawPixmap(window.mapFromGlobal(tip->pos()), tip->grab());
+                }
+            }
+            const std::filesystem::path folder =
+                std::filesystem::path(ORVANTIX_BUILD_DIR) / "screenshots";
+            std::filesystem::create_directories(folder);
+            EXPECT_TRUE(shot.save(QString::fromStdString((folder / "main_controls.png").string())));
+        },
+        {});
+}
+
+}  // namespace
+}  // namespace orvantix::test
