@@ -5,7 +5,9 @@
 //     plugged in with a nearly full 16 KiB macro area; its read-back and lighting load run while
 //     the window shows the result;
 //   silent: a keyboard that stopped answering is asked for its lighting after a setting changed
-//     on it, which costs three one-second attempts.
+//     on it, which costs three one-second attempts;
+//   import: a profile file whose macros nearly fill the 16 KiB macro area is imported from the
+//     window (some 330 reports at 1 ms each) and the key picture shown again.
 // Counters: the longest stall, the 99th percentile and the median, in milliseconds.
 //   build/tests/bin/bench_window_latency
 #include <benchmark/benchmark.h>
@@ -22,6 +24,8 @@
 
 #include "app/OrvantixApp.h"
 #include "app/SingleInstance.h"
+#include "model/ProfileFile.h"
+#include "platform/fs/AtomicFile.h"
 #include "tests/gui/app/GuiWait.h"
 #include "tests/gui/support/LoopLatency.h"
 #include "tests/unit/support/MacroProfiles.h"
@@ -70,6 +74,7 @@ public:
 struct Running {
     ui::COrvantixDlg& window;
     vkbd::VirtualKeyboard& keyboard;
+    std::filesystem::path importFile;
 };
 Running* gRunning = nullptr;
 
@@ -121,7 +126,26 @@ void SilentKeyboard(benchmark::State& state) {
     Report(state, probe);
 }
 
+void Import(benchmark::State& state) {
+    ui::COrvantixDlg& window = gRunning->window;
+    const std::filesystem::path file = gRunning->importFile;
+    LoopLatencyProbe probe;
+    for (auto _ : state) {
+        probe.Start();
+        window.Writes().ImportFile(file);
+        if (!ProcessEventsUntil([&] { return !window.Writes().Busy(); })) {
+            state.SkipWithError("the import did not end");
+        }
+        probe.Stop();
+        if (window.ApplyEnabled()) {
+            state.SkipWithError("the keyboard did not take the profile");
+        }
+    }
+    Report(state, probe);
+}
+
 BENCHMARK(Arrival)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Import)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SilentKeyboard)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Fills the keyboard's macro area through the window's own session, then slows the keyboard down
@@ -175,8 +199,12 @@ int RunInWindow() {
             return 1;
         }
         QTimer::singleShot(0, &window, [&] {
+            model::ProfileImage profile = ProfileWithMacros(50, 75);
+            const auto bytes = model::EncodeProfileFile(profile).value();
+            const std::filesystem::path importFile = dir / "import.fwc";
+            fs::WriteFileAtomically(importFile, std::string(bytes.begin(), bytes.end()));
             if (Prepare(window, keyboard)) {
-                Running running{window, keyboard};
+                Running running{window, keyboard, importFile};
                 gRunning = &running;
                 benchmark::RunSpecifiedBenchmarks();
                 gRunning = nullptr;

@@ -110,6 +110,10 @@ constexpr auto kPlacedControls = std::to_array<Placed>({
     {"CONTROL_ToolStatic", {1012, 604, 128, 24}, Face::Plain, Glyph::None, ""},
     // Bottom bar.
     {"FUNC_DEFAULT", {26, 658, 112, 36}, Face::TextButton, Glyph::None, ""},
+    // The three links: the project's page, the help page, the folder of the user's files.
+    {"LINK_SITE", {150, 662, 28, 28}, Face::IconButton, Glyph::Keyboard, ""},
+    {"LINK_HELP", {184, 662, 28, 28}, Face::IconButton, Glyph::Help, ""},
+    {"LINK_FOLDER", {218, 662, 28, 28}, Face::IconButton, Glyph::Folder, ""},
     {"CONTROL_ProgressStaPic", {470, 669, 240, 14}, Face::Plain, Glyph::None, ""},
     {"CONTROL2_APPLY", {802, 658, 112, 36}, Face::TextButton, Glyph::None, ""},
     {"CONTROL_OK", {922, 658, 112, 36}, Face::TextButton, Glyph::None, ""},

@@ -90,6 +90,10 @@ void ControlsController::RegisterCommands(MessageRouter& router) {
     router.OnCommand(id::kFlipLeft, [this] { ToggleFlip(); });
     router.OnCommand(id::kFlipRight, [this] { ToggleFlip(); });
     router.OnCommand(id::kLink, [this] { desktop_.OpenUrl(QUrl(host_.linkAddress)); });
+    router.OnCommand(id::kLinkSite, [this] { desktop_.OpenUrl(QUrl(host_.linkAddress)); });
+    router.OnCommand(id::kLinkHelp, [this] { host_.openHelp(); });
+    router.OnCommand(id::kLinkFolder,
+                     [this] { desktop_.OpenUrl(QUrl::fromLocalFile(host_.userFolder)); });
     router.OnCommand(id::kMenu, [this] { ShowMenu(); });
 }
 

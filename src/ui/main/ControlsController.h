@@ -37,6 +37,9 @@ public:
         std::function<bool()> flip;
         std::function<void(bool)> setFlip;
         QString linkAddress;
+        std::function<void()> openHelp;
+        // Where the user's profile and scheme files are.
+        QString userFolder;
         // The key assignment dialog for a key or G button; none until it exists.
         std::function<void(int controlId)> openKeyAssignment;
     };

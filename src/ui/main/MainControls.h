@@ -33,6 +33,9 @@ inline constexpr int kMenu = 1139;
 inline constexpr int kFlipLeft = 1130;
 inline constexpr int kFlipRight = 1131;
 inline constexpr int kProgress = 1177;
+inline constexpr int kLinkSite = 1219;
+inline constexpr int kLinkHelp = 1220;
+inline constexpr int kLinkFolder = 1221;
 inline constexpr int kFn = 1174;
 }  // namespace id
 
@@ -68,7 +71,7 @@ struct NamedControl {
 // Every control of the window placed from "BUTTONINFO" by a fixed skin key. The link button's
 // tooltip is the link address itself; the profiles button's caption is the active profile's
 // name.
-inline constexpr std::array<NamedControl, 27> kNamedControls{{
+inline constexpr std::array<NamedControl, 30> kNamedControls{{
     {id::kOk, "CONTROL_OK", lang::TextKey("PROFILE_OK"), {}, TextStyle::Caption, Look::States},
     {id::kCancel,
      "CONTROL_CANCEL",
@@ -146,6 +149,24 @@ inline constexpr std::array<NamedControl, 27> kNamedControls{{
     {1169, "FUNC_REPORT3", {}, {}, TextStyle::None, Look::States},
     {1170, "FUNC_REPORT4", {}, {}, TextStyle::None, Look::States},
     {1174, "KEY_FN", {}, {}, TextStyle::None, Look::States},
+    {id::kLinkSite,
+     "LINK_SITE",
+     {},
+     lang::TextKey("MAIN_LINK_SITE"),
+     TextStyle::None,
+     Look::States},
+    {id::kLinkHelp,
+     "LINK_HELP",
+     {},
+     lang::TextKey("MAIN_LINK_HELP"),
+     TextStyle::None,
+     Look::States},
+    {id::kLinkFolder,
+     "LINK_FOLDER",
+     {},
+     lang::TextKey("MAIN_LINK_FOLDER"),
+     TextStyle::None,
+     Look::States},
 }};
 
 // G1..G9 in picture order; skin keys "FUNC_G1".."FUNC_G9".

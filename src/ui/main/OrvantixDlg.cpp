@@ -206,6 +206,8 @@ void COrvantixDlg::StartControllers() {
             .flip = [this] { return ReadFlipSetting(); },
             .setFlip = [this](bool flip) { WriteFlipSetting(flip); },
             .linkAddress = linkAddress_,
+            .openHelp = [this] { OpenHelp(); },
+            .userFolder = QString::fromStdString(paths_.userDataFolder.string()),
             .openKeyAssignment = {}});
     lighting_->OnLoaded(
         [this](const LightingView& view) { controls_->ShowReportRate(view.state.reportRate); });

@@ -18,6 +18,7 @@
 #include "model/KeyImage.h"
 #include "model/Lighting.h"
 #include "model/ProfileFile.h"
+#include "platform/registry/Registry.h"
 #include "tests/gui/main/MainWindowFixture.h"
 #include "tests/unit/support/MacroProfiles.h"
 #include "ui/main/KeyPrompt.h"
@@ -328,6 +329,32 @@ TEST_F(MainControls, ExitWithoutApplyingLeavesTheKeyboardAsItWas) {
         emit window.TrayIcon().CommandChosen(ui::CTrayIcon::kCommandExit);
         EXPECT_TRUE(window.Exiting());
         EXPECT_EQ(KeyboardKeys(0)[kSlotA].type, model::assignment::kDefault);
+    });
+}
+
+// Flip makes F1..F4 usable or not and is remembered; the links open the site, the help page and
+// the folder of the user's files.
+TEST_F(MainControls, FlipAndTheLinks) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        constexpr int kF1 = 1010;
+        ASSERT_TRUE(window.Picture()->Button(kF1)->isEnabled());
+        Click(window, id::kFlipRight);
+        EXPECT_FALSE(window.Picture()->Button(kF1)->isEnabled());
+        registry::RegistryStore settings(dir_ / "config" / "registry.txt");
+        EXPECT_EQ(
+            settings.ReadString("Software\\Orvantix_Corvale\\Orvantix\\PROFILES", "Flip").value,
+            "1");
+        Click(window, id::kFlipLeft);
+        EXPECT_TRUE(window.Picture()->Button(kF1)->isEnabled());
+
+        for (const int link : {id::kLinkSite, id::kLinkHelp, id::kLinkFolder}) {
+            Click(window, link);
+        }
+        ASSERT_EQ(desktop_->urls.size(), 3u);
+        EXPECT_EQ(desktop_->urls[0].scheme(), "https");
+        EXPECT_TRUE(desktop_->urls[1].toLocalFile().endsWith("index.html"));
+        EXPECT_EQ(desktop_->urls[2].toLocalFile().toStdString(),
+                  (DataHome() / paths::kUserFolderName).string());
     });
 }
 

@@ -38,6 +38,9 @@ constexpr std::string_view kTextKeys[] = {
     // Main window
     "MAIN_CAPTION",
     "MAIN_HELP_PROMPT",
+    "MAIN_LINK_SITE",
+    "MAIN_LINK_HELP",
+    "MAIN_LINK_FOLDER",
     "MAIN_CLOSE_PROMPT",
     "MAIN_MINIMIZE_PROMPT",
     "MAIN_MENU_PROMPT",

@@ -34,7 +34,8 @@ inline constexpr auto kMainImageButtons = std::to_array<std::string_view>({
     "LOCK_CAPS",     "LOCK_NUM",      "LOCK_SCROLL",      "LOCK_AB",       "FLIP_0",
     "FLIP_1",        "FLIP_2",        "PALUNE_VER",       "FUNC_PROFILE1", "FUNC_PROFILE2",
     "FUNC_PROFILE3", "FUNC_DEFAULT",  "FUNC_REPORT1",     "FUNC_REPORT2",  "FUNC_REPORT3",
-    "FUNC_REPORT4",  "LEFT_ARROW",    "RIGHT_ARROW",
+    "FUNC_REPORT4",  "LEFT_ARROW",    "RIGHT_ARROW",      "LINK_SITE",     "LINK_HELP",
+    "LINK_FOLDER",
 });
 
 // The arrows take their faces from Arrow.jpg, not from the four state pictures.
