@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -34,22 +35,36 @@ bool SendPacket(int fd, std::uint8_t collection, std::span<const std::uint8_t> r
            static_cast<ssize_t>(size + 1);
 }
 
-// Waits up to `delay` for the stop signal; true when it came.
-bool WaitForStop(int stopFd, std::chrono::microseconds delay) {
-    const auto deadline = std::chrono::steady_clock::now() + delay;
+// Sleeping this close to an answer's deadline would overshoot it by a scheduler tick; the rest
+// is spun.
+constexpr std::chrono::microseconds kSpinBeforeDeadline{100};
+
+bool StopSignalled(int stopFd, const timespec* timeout) {
+    pollfd stop{stopFd, POLLIN, 0};
+    return ::ppoll(&stop, 1, timeout, nullptr) > 0;
+}
+
+// Waits until `deadline` for the stop signal; true when it came. Keyboards answer on time to
+// within a few microseconds, so that a delay can serve as a measure of the program's own cost.
+bool WaitForStop(int stopFd, std::chrono::steady_clock::time_point deadline) {
+    using Clock = std::chrono::steady_clock;
     for (;;) {
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero()) {
-            return false;
+        const auto left = deadline - Clock::now() - kSpinBeforeDeadline;
+        if (left <= Clock::duration::zero()) {
+            break;
         }
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
         const timespec timeout{static_cast<time_t>(ns / 1'000'000'000),
                                static_cast<long>(ns % 1'000'000'000)};
-        pollfd stop{stopFd, POLLIN, 0};
-        if (::ppoll(&stop, 1, &timeout, nullptr) > 0) {
+        if (StopSignalled(stopFd, &timeout)) {
             return true;
         }
     }
+    while (Clock::now() < deadline) {
+        // Spin without giving up the processor: another thread's time slice is longer than this.
+    }
+    const timespec now{};
+    return StopSignalled(stopFd, &now);
 }
 
 std::optional<ino_t> InodeOf(const std::filesystem::path& path) {
@@ -172,6 +187,8 @@ std::string VirtualKeyboard::LastError() const {
 }
 
 void VirtualKeyboard::Serve(int listenFd, int stopFd) {
+    // The default slack of 50 us would make every delayed answer late.
+    ::prctl(PR_SET_TIMERSLACK, 1UL);
     std::vector<pollfd> fds;
     for (;;) {
         fds = {{stopFd, POLLIN, 0}, {listenFd, POLLIN, 0}};
@@ -232,6 +249,7 @@ VirtualKeyboard::Outcome VirtualKeyboard::ServeConnection(int fd, int stopFd) {
     // One byte more than the largest packet, so that an over-long one shows as such.
     std::array<std::uint8_t, tarnvel::vwire::kMaxPacket + 1> packet{};
     const ssize_t size = ::recv(fd, packet.data(), packet.size(), MSG_DONTWAIT);
+    const auto received = std::chrono::steady_clock::now();
     if (size < 0) {
         return errno == EAGAIN || errno == EINTR ? Outcome::Keep : Outcome::Close;
     }
@@ -241,7 +259,7 @@ VirtualKeyboard::Outcome VirtualKeyboard::ServeConnection(int fd, int stopFd) {
     const std::uint8_t collection = packet[0];
     const auto report = std::span<const std::uint8_t>(packet).subspan(1, size - 1);
     if (collection == static_cast<std::uint8_t>(Collection::Control)) {
-        return ServeControl(fd, report, stopFd);
+        return ServeControl(fd, report, stopFd, received);
     }
     {
         std::lock_guard lock(mutex_);
@@ -254,8 +272,9 @@ VirtualKeyboard::Outcome VirtualKeyboard::ServeConnection(int fd, int stopFd) {
     return Outcome::Keep;
 }
 
-VirtualKeyboard::Outcome VirtualKeyboard::ServeControl(int fd, std::span<const std::uint8_t> report,
-                                                       int stopFd) {
+VirtualKeyboard::Outcome VirtualKeyboard::ServeControl(
+    int fd, std::span<const std::uint8_t> report, int stopFd,
+    std::chrono::steady_clock::time_point received) {
     FaultAction fault;
     std::chrono::microseconds delay{};
     {
@@ -270,7 +289,7 @@ VirtualKeyboard::Outcome VirtualKeyboard::ServeControl(int fd, std::span<const s
         changed_.notify_all();
         return Outcome::Keep;
     }
-    if (delay.count() > 0 && WaitForStop(stopFd, delay)) {
+    if (delay.count() > 0 && WaitForStop(stopFd, received + delay)) {
         return Outcome::Stop;
     }
     {

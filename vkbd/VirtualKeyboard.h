@@ -137,7 +137,9 @@ private:
     void Serve(int listenFd, int stopFd);
     void Accept(int listenFd);
     Outcome ServeConnection(int fd, int stopFd);
-    Outcome ServeControl(int fd, std::span<const std::uint8_t> report, int stopFd);
+    // `received`: when the report came in; a delayed answer is due that long after it.
+    Outcome ServeControl(int fd, std::span<const std::uint8_t> report, int stopFd,
+                         std::chrono::steady_clock::time_point received);
     FaultAction TakeFaultLocked();
     void RecordLocked(std::uint8_t collection, std::span<const std::uint8_t> bytes);
     void CloseConnection(int fd);

@@ -108,14 +108,17 @@ void Transport::Cancel() {
 }
 
 void Transport::DeliverAnswer(std::span<const std::uint8_t> report) {
-    std::lock_guard slot(slotMutex_);
-    if (!waiting_ || hasAnswer_) {
-        return;
+    {
+        std::lock_guard slot(slotMutex_);
+        if (!waiting_ || hasAnswer_) {
+            return;
+        }
+        const std::size_t n = std::min(report.size(), slot_.size());
+        std::copy_n(report.begin(), n, slot_.begin());
+        slotReceived_ = n;
+        hasAnswer_ = true;
     }
-    const std::size_t n = std::min(report.size(), slot_.size());
-    std::copy_n(report.begin(), n, slot_.begin());
-    slotReceived_ = n;
-    hasAnswer_ = true;
+    // After unlocking, so that the woken sender does not block again on the slot.
     answered_.notify_one();
 }
 

@@ -313,13 +313,31 @@ void Core::ReportArrived(const Keyboard& keyboard, Usage collection,
         if (stopped_ || !AnyReadForLocked(source)) {
             return;
         }
-        if (events_.size() >= kMaxQueuedEvents) {
+        // An answer that nothing else is ahead of goes to its waiting sender from here: a hop
+        // through the callback thread costs a wake-up, which is most of a round trip's time.
+        if (collection == vwire::kControlUsage && !delivering_ && events_.empty()) {
+            delivering_ = true;
+        } else if (events_.size() >= kMaxQueuedEvents) {
             Trace("callbacks fall behind; a report was dropped");
             return;
+        } else {
+            events_.push_back(ReportReceived{source, {report.begin(), report.end()}});
+            eventQueued_.notify_one();
+            return;
         }
-        events_.push_back(ReportReceived{source, {report.begin(), report.end()}});
     }
-    eventQueued_.notify_one();
+    runsCallbacks = true;
+    Deliver(source, report);
+    runsCallbacks = false;
+    bool queued = false;
+    {
+        std::lock_guard lock(mutex_);
+        delivering_ = false;
+        queued = !events_.empty();
+    }
+    if (queued) {
+        eventQueued_.notify_one();
+    }
 }
 
 bool Core::AnyReadForLocked(const CollectionSelector& source) const {
@@ -334,15 +352,18 @@ void Core::RunCallbacks() {
         std::deque<Event> batch;
         {
             std::unique_lock lock(mutex_);
-            eventQueued_.wait(lock, [this] { return quit_ || !events_.empty(); });
+            eventQueued_.wait(lock, [this] { return quit_ || (!events_.empty() && !delivering_); });
             if (quit_) {
                 return;
             }
             batch.swap(events_);
+            delivering_ = true;
         }
         for (const Event& event : batch) {
             std::visit([this](const auto& happened) { Deliver(happened); }, event);
         }
+        std::lock_guard lock(mutex_);
+        delivering_ = false;
     }
 }
 
@@ -387,10 +408,14 @@ void Core::Deliver(const DeviceListChanged& change) {
 }
 
 void Core::Deliver(const ReportReceived& received) {
-    for (std::uint32_t unitId : ReadsFor(&received.source)) {
+    Deliver(received.source, received.report);
+}
+
+void Core::Deliver(const CollectionSelector& source, std::span<const std::uint8_t> report) {
+    for (std::uint32_t unitId : ReadsFor(&source)) {
         Notify(unitId, TARNVEL_KIND_REPORT, [&](const CollectionSelector&) {
-            return TarnvelRequestInfo{0, static_cast<std::uint32_t>(received.report.size()),
-                                      received.report.data(), 0};
+            return TarnvelRequestInfo{0, static_cast<std::uint32_t>(report.size()), report.data(),
+                                      0};
         });
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The library's core: the device list of every backend, the registrations, and the one thread
-// that runs the callbacks. The C entry points check their arguments and forward here.
+// The library's core: the device list of every backend, the registrations, and the thread that
+// runs the callbacks (answers on the control collection may be delivered by the backend thread
+// that read them). The C entry points check their arguments and forward here.
 
 #include <condition_variable>
 #include <cstdint>
@@ -35,7 +36,7 @@ public:
     // Removes every registration, stops the backends and the callback thread and lets go of
     // every keyboard. Not from the callback thread.
     void Stop();
-    // True on the thread of any Core that runs callbacks.
+    // True on the callback thread of any Core, and on a backend's thread while it runs one.
     static bool OnCallbackThread();
     std::uint32_t LastUnitId() const;
 
@@ -95,6 +96,7 @@ private:
     void RunCallbacks();
     void Deliver(const DeviceListChanged& change);
     void Deliver(const ReportReceived& received);
+    void Deliver(const CollectionSelector& source, std::span<const std::uint8_t> report);
     std::vector<std::uint32_t> ReadsFor(const CollectionSelector* source) const;
     // Runs the callback of `unitId` unless the registration is gone; `describe` fills the
     // request info from the registration's selector.
@@ -112,6 +114,9 @@ private:
     std::uint32_t lastUnitId_;
     std::deque<Event> events_;
     std::condition_variable eventQueued_;
+    // A callback runs now, on the callback thread or on a backend's thread; callbacks never
+    // overlap and keep the order of their events.
+    bool delivering_ = false;
     std::uint32_t runningUnitId_ = 0;  // whose callback runs now, 0 for none
     std::condition_variable callbackReturned_;
     std::thread callbackThread_;

@@ -3,8 +3,11 @@
 //
 // Every call names a collection with a 16-byte selector (see Protocol.h) and carries a parameter
 // sum over its arguments; a call whose sum is wrong is refused with TARNVEL_E_SUM. Callbacks run
-// on one library thread, never while the library holds a lock, so a callback may call back into
-// the library (for example to re-register a status write).
+// one at a time and in the order of their events, on the library's callback thread, never while
+// the library holds a lock, so a callback may call back into the library (for example to
+// re-register a status write). One exception keeps answers fast: a report of the control
+// collection that finds no other callback running or waiting is delivered on the library thread
+// that read it, so callbacks for that collection must not block.
 
 #include <stdint.h>
 
