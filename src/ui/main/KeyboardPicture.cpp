@@ -1,6 +1,9 @@
 #include "ui/main/KeyboardPicture.h"
 
+#include <QImage>
+#include <QImageReader>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -22,38 +25,20 @@ constexpr std::size_t kGKeysPerBank = controls::kGButtonIds.size();
 // The skin writes each G key's own name in its top-left corner; the bank caption keeps clear.
 constexpr int kGKeyNameWidth = 16;
 
-struct PictureFile {
-    QPixmap WindowPictures::*picture;
-    std::string_view name;
-};
-
-std::optional<QPixmap> LoadPicture(const std::filesystem::path& folder, std::string_view name) {
-    QPixmap picture;
-    if (!picture.load(QString::fromStdString((folder / name).string()))) {
-        return std::nullopt;
-    }
-    return picture;
-}
-
-// The face pictures in the order of their files; the selected look repeats the disabled one.
+// The faces in the order of ButtonPictures; the selected look repeats the disabled one.
 constexpr std::array<std::string_view, 4> kFaceFiles{"main_normal.jpg", "main_over.jpg",
                                                      "main_down.jpg", "main_disable.jpg"};
-constexpr std::array<PictureFile, 3> kOtherFiles{{
-    {&WindowPictures::arrow, "Arrow.jpg"},
-    {&WindowPictures::colour0, "main_color0.jpg"},
-    {&WindowPictures::colour1, "main_color1.jpg"},
-}};
+// Required of every skin, though no control draws from them.
+constexpr std::array<std::string_view, 3> kOtherFiles{"Arrow.jpg", "main_color0.jpg",
+                                                      "main_color1.jpg"};
 
-std::optional<skin::ButtonPictures> LoadFaces(const std::filesystem::path& folder) {
-    std::array<QPixmap, kFaceFiles.size()> faces;
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-        auto picture = LoadPicture(folder, kFaceFiles[i]);
-        if (!picture) {
-            return std::nullopt;
-        }
-        faces[i] = *picture;
-    }
-    return skin::ButtonPictures{faces[0], faces[1], faces[2], faces[3], faces[3]};
+QString PictureFile(const std::filesystem::path& folder, std::string_view name) {
+    return QString::fromStdString((folder / name).string());
+}
+
+bool Readable(const std::filesystem::path& folder, std::string_view name) {
+    QImageReader reader(PictureFile(folder, name));
+    return reader.canRead() && reader.size().isValid();
 }
 
 // The slot's assignment in `profile`'s layer; the default for a profile that is not known.
@@ -75,48 +60,35 @@ QString Text(const lang::LanguageTable& texts, std::string_view key, std::size_t
 
 }  // namespace
 
-std::optional<WindowPictures> WindowPictures::Load(const std::filesystem::path& skinsFolder) {
-    auto faces = LoadFaces(skinsFolder);
-    if (!faces) {
-        return std::nullopt;
-    }
-    WindowPictures pictures;
-    pictures.buttons = *faces;
-    // The second set names the same files: sharing the pictures saves reading and holding them
-    // twice.
-    pictures.secondSet = *faces;
-    for (const PictureFile& file : kOtherFiles) {
-        auto picture = LoadPicture(skinsFolder, file.name);
-        if (!picture) {
-            return std::nullopt;
-        }
-        pictures.*file.picture = *picture;
-    }
-    return pictures;
+bool WindowPicturesReadable(const std::filesystem::path& skinsFolder) {
+    const auto readable = [&](std::string_view name) { return Readable(skinsFolder, name); };
+    return std::all_of(kFaceFiles.begin(), kFaceFiles.end(), readable) &&
+           std::all_of(kOtherFiles.begin(), kOtherFiles.end(), readable);
 }
 
 KeyboardPicture::KeyboardPicture(QWidget& window, const skin::SkinLayout& layout,
-                                 const WindowPictures& pictures, ClickHandler clicked)
-    : pictures_(pictures), clicked_(std::move(clicked)) {
+                                 ClickHandler clicked)
+    : clicked_(std::move(clicked)) {
+    const skin::ButtonPictures none;
     for (std::size_t g = 0; g < controls::kGButtonIds.size(); ++g) {
-        CPngButton& button = AddButton(window, controls::kGButtonIds[g]);
-        layout.PlaceImageButton(button, skin::kButtonSection,
-                                skin::GKeyButtonName(static_cast<int>(g) + 1), pictures.buttons);
+        CPngButton& button = AddButton(window, controls::kGButtonIds[g], true, [&](CPngButton& b) {
+            layout.PlaceImageButton(b, skin::kButtonSection,
+                                    skin::GKeyButtonName(static_cast<int>(g) + 1), none);
+        });
         controls::ApplyTextStyle(button, controls::TextStyle::Caption);
         button.SetTextMargins(kGKeyNameWidth, 0, 0, 0);
     }
     for (const model::KeyButton& key : model::KeyButtonTable) {
-        CPngButton& button = AddButton(window, key.controlId);
-        layout.PlaceImageButton(button, skin::kButtonSection,
-                                skin::KeyButtonName(model::KeyIndexFromCode(key.code)),
-                                pictures.buttons);
+        AddButton(window, key.controlId, true, [&](CPngButton& b) {
+            layout.PlaceImageButton(b, skin::kButtonSection,
+                                    skin::KeyButtonName(model::KeyIndexFromCode(key.code)), none);
+        });
     }
     for (const controls::NamedControl& control : controls::kNamedControls) {
-        CPngButton& button = AddButton(window, control.id);
-        const bool fixed = control.look == controls::Look::Fixed;
-        layout.PlaceImageButton(
-            button, skin::kButtonSection, control.skinKey,
-            fixed ? skin::ButtonPictures::Single(pictures.buttons.normal) : pictures.buttons);
+        const bool followsState = control.look == controls::Look::States;
+        CPngButton& button = AddButton(window, control.id, followsState, [&](CPngButton& b) {
+            layout.PlaceImageButton(b, skin::kButtonSection, control.skinKey, none);
+        });
         controls::ApplyTextStyle(button, control.style);
     }
     CPngButton& version = *Button(controls::id::kVersion);
@@ -124,17 +96,20 @@ KeyboardPicture::KeyboardPicture(QWidget& window, const skin::SkinLayout& layout
     version.setEnabled(false);
 }
 
-CPngButton& KeyboardPicture::AddButton(QWidget& window, int controlId) {
+template <class Place>
+CPngButton& KeyboardPicture::AddButton(QWidget& window, int controlId, bool followsState,
+                                       Place place) {
     auto* button = new CPngButton(&window);
     QObject::connect(button, &CPngButton::clicked, button,
                      [this, controlId] { clicked_(controlId); });
-    buttons_[controlId] = button;
+    place(*button);
+    buttons_[controlId] = Placed{button, button->ImageOrigin(), followsState};
     return *button;
 }
 
 CPngButton* KeyboardPicture::Button(int controlId) const {
     const auto found = buttons_.find(controlId);
-    return found == buttons_.end() ? nullptr : found->second;
+    return found == buttons_.end() ? nullptr : found->second.button;
 }
 
 void KeyboardPicture::ApplyTexts(const lang::LanguageTable& texts, std::size_t slot,
@@ -199,15 +174,52 @@ void KeyboardPicture::ApplyFlip(bool flip) {
 }
 
 void KeyboardPicture::SetIndicator(int controlId, bool highlighted) {
-    Button(controlId)->SetOverridePictures(
-        pictures_.buttons.normal, pictures_.buttons.hover,
-        highlighted ? skin::OverrideChoice::Second : skin::OverrideChoice::First);
+    indicators_[controlId] = highlighted;
+    const auto pieces = pieces_.find(controlId);
+    if (pieces != pieces_.end()) {
+        Button(controlId)->SetOverridePictures(
+            pieces->second.normal, pieces->second.hover,
+            highlighted ? skin::OverrideChoice::Second : skin::OverrideChoice::First);
+    }
+}
+
+bool KeyboardPicture::LoadPictures(const std::filesystem::path& skinsFolder) {
+    // A button's piece starts one pixel up and left of its image origin.
+    const auto source = [](const Placed& placed) {
+        return QRect(placed.origin - QPoint(1, 1), placed.button->size());
+    };
+    std::array<QPixmap skin::ButtonPictures::*, kFaceFiles.size()> faceSlots{
+        &skin::ButtonPictures::normal, &skin::ButtonPictures::hover, &skin::ButtonPictures::pressed,
+        &skin::ButtonPictures::disabled};
+    // One whole face at a time: only the pieces stay.
+    for (std::size_t face = 0; face < kFaceFiles.size(); ++face) {
+        const QImage whole(PictureFile(skinsFolder, kFaceFiles[face]));
+        if (whole.isNull()) {
+            pieces_.clear();
+            return false;
+        }
+        for (const auto& [id, placed] : buttons_) {
+            pieces_[id].*faceSlots[face] = QPixmap::fromImage(whole.copy(source(placed)));
+        }
+    }
+    for (auto& [id, pieces] : pieces_) {
+        pieces.selected = pieces.disabled;
+        const Placed& placed = buttons_.at(id);
+        placed.button->SetPictures(
+            QPoint(1, 1),
+            placed.followsState ? pieces : skin::ButtonPictures::Single(pieces.normal), false);
+    }
+    for (const auto& [id, highlighted] : indicators_) {
+        SetIndicator(id, highlighted);
+    }
+    return true;
 }
 
 void KeyboardPicture::ReleasePictures() {
-    for (const auto& [id, button] : buttons_) {
-        button->SetPictures(skin::ButtonPictures{}, false);
-        button->ClearOverride(false);
+    pieces_.clear();
+    for (const auto& [id, placed] : buttons_) {
+        placed.button->ClearOverride(false);
+        placed.button->SetPictures(placed.origin, skin::ButtonPictures{}, false);
     }
 }
 

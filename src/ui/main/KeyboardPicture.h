@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPoint>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -27,28 +28,19 @@ struct ProfileImage;
 
 namespace orvantix::ui {
 
-// The main window's whole-window pictures, loaded once when the window starts.
-struct WindowPictures {
-    // Normal, hover, pressed, disabled; the selected look is the disabled picture.
-    skin::ButtonPictures buttons;
-    // The same four pictures (shared), for controls that switch between two sets.
-    skin::ButtonPictures secondSet;
-    QPixmap arrow;
-    QPixmap colour0;
-    QPixmap colour1;
-
-    // Nullopt when any of the files is missing or unreadable.
-    static std::optional<WindowPictures> Load(const std::filesystem::path& skinsFolder);
-};
+// The main window's whole-window pictures. Every file must be readable for the window to start
+// (only their headers are read then); the four faces are decoded while the window shows.
+bool WindowPicturesReadable(const std::filesystem::path& skinsFolder);
 
 // The keyboard picture and the main controls on it: one image button per key, the nine G keys
-// and the named controls, placed from the skin. Clicks are reported by control id.
+// and the named controls, placed from the skin. Clicks are reported by control id. Each button
+// keeps only the pieces of the four whole-window faces that lie under it, and only while the
+// window shows.
 class KeyboardPicture {
 public:
     using ClickHandler = std::function<void(int controlId)>;
 
-    KeyboardPicture(QWidget& window, const skin::SkinLayout& layout, const WindowPictures& pictures,
-                    ClickHandler clicked);
+    KeyboardPicture(QWidget& window, const skin::SkinLayout& layout, ClickHandler clicked);
 
     // Null for an id the picture does not have.
     skin::CPngButton* Button(int controlId) const;
@@ -70,20 +62,34 @@ public:
     // "Flip" 0 makes F1..F4 usable, 1 not; the Flip0 indicator shows which.
     void ApplyFlip(bool flip);
 
-    // Lets go of the shared window pictures at the end of the window's life.
+    // Decodes the faces one at a time and gives each button its pieces. False when a face cannot
+    // be decoded (the buttons then stay blank).
+    bool LoadPictures(const std::filesystem::path& skinsFolder);
+    // Every button lets go of its pieces.
     void ReleasePictures();
 
 private:
-    skin::CPngButton& AddButton(QWidget& window, int controlId);
+    // `place` puts the new button where the skin says, before its image origin is kept.
+    template <class Place>
+    skin::CPngButton& AddButton(QWidget& window, int controlId, bool followsState, Place place);
     void SetIndicator(int controlId, bool highlighted);
 
     void ShowKey(skin::CPngButton& button, const std::string& name,
                  const model::ProfileImage& image, std::int32_t profile, std::size_t slot,
                  const model::TextLookup& text);
 
-    const WindowPictures& pictures_;
+    // A button with where the whole-window faces put its face, and whether its face follows
+    // its state.
+    struct Placed {
+        skin::CPngButton* button;
+        QPoint origin;
+        bool followsState;
+    };
+    // The pieces of each button, while the window shows; indicators switch between two of them.
+    std::unordered_map<int, skin::ButtonPictures> pieces_;
+    std::unordered_map<int, bool> indicators_;
     ClickHandler clicked_;
-    std::unordered_map<int, skin::CPngButton*> buttons_;
+    std::unordered_map<int, Placed> buttons_;
 };
 
 }  // namespace orvantix::ui

@@ -124,7 +124,7 @@ void COrvantixDlg::RegisterCommands() {
     router_.OnCommand(controls::id::kHelp, [this] { OpenHelp(); });
     router_.OnCommand(controls::id::kMinimise, [this] { MinimiseWindow(); });
     router_.OnCommand(controls::id::kClose, [this] { RequestExit(); });
-    router_.OnCommand(CTrayIcon::kCommandAbout, [this] { about_->Open(); });
+    router_.OnCommand(CTrayIcon::kCommandAbout, [this] { AboutWindow().Open(); });
     router_.OnCommand(CTrayIcon::kCommandExit, [this] { RequestExit(); });
     // The tray's "Open": as OPEN, without the firmware check.
     router_.OnCommand(CTrayIcon::kCommandOpen, [this] { ShowWindow(); });
@@ -142,10 +142,6 @@ bool COrvantixDlg::Initialise() {
     SetApplyEnabled(false);
     paths::SeedUserDataFolder(paths_);
     StartControllers();
-    about_ = std::make_unique<CAboutDlg>(texts_, linkAddress_, icon_);
-    connect(about_.get(), &CAboutDlg::LinkChosen, this,
-            [this](const QString& address) { desktop_->OpenUrl(QUrl(address)); });
-    connect(about_.get(), &CAboutDlg::HelpRequested, this, &COrvantixDlg::OpenHelp);
     // Later starts find the program by this window from now on.
     if (services_.acceptLaterStarts) {
         services_.acceptLaterStarts([window = messages_.Handle()](std::uint32_t message,
@@ -166,6 +162,17 @@ bool COrvantixDlg::Initialise() {
     return true;
 }
 
+CAboutDlg& COrvantixDlg::AboutWindow() {
+    // Built when first asked for: most runs never open it.
+    if (!about_) {
+        about_ = std::make_unique<CAboutDlg>(texts_, linkAddress_, icon_);
+        connect(about_.get(), &CAboutDlg::LinkChosen, this,
+                [this](const QString& address) { desktop_->OpenUrl(QUrl(address)); });
+        connect(about_.get(), &CAboutDlg::HelpRequested, this, &COrvantixDlg::OpenHelp);
+    }
+    return *about_;
+}
+
 bool COrvantixDlg::OpenSession() {
     session::SessionOptions options{.libraryFile = libraryFile_,
                                     .paths = paths_,
@@ -174,7 +181,7 @@ bool COrvantixDlg::OpenSession() {
     session_ = session::KeyboardSession::Open(
         std::move(options), timings_, deviceEvents_, frontEnd_,
         [this] { return text::Utf16FromUtf8(texts_.LookupText("MACRO_NEW_PREFIX")); });
-    return session_ != nullptr && session_->Start();
+    return session_ != nullptr;
 }
 
 void COrvantixDlg::StartControllers() {
@@ -221,13 +228,12 @@ void COrvantixDlg::StartControllers() {
 }
 
 bool COrvantixDlg::PlaceControls() {
-    pictures_ = WindowPictures::Load(paths_.skinsFolder);
-    if (!pictures_ || !SkinLoaded()) {
+    if (!WindowPicturesReadable(paths_.skinsFolder) || !SkinLoaded()) {
         return false;
     }
     linkAddress_ = QString::fromStdString(
         Layout().ScreenValue(skin::kLinkKey, kDefaultLinkAddress).substr(0, lang::kTextCapacity));
-    picture_ = std::make_unique<KeyboardPicture>(*this, Layout(), *pictures_,
+    picture_ = std::make_unique<KeyboardPicture>(*this, Layout(),
                                                  [this](int id) { router_.RunCommand(id); });
     OnLed();
     picture_->ApplyFlip(ReadFlipSetting());
@@ -321,12 +327,18 @@ LResult COrvantixDlg::OnInit() {
         show();
         Trace("shown");
     }
+    // The keyboard is looked for only now, so that its arrival never holds up the start.
+    if (!session_->Start()) {
+        PrepareExit();
+    }
     return 0;
 }
 
 LResult COrvantixDlg::OnLang(const WindowMessage& message) {
     const auto slot = static_cast<std::size_t>(message.lParam);
-    about_->ApplyLanguage(slot);
+    if (about_) {
+        about_->ApplyLanguage(slot);
+    }
     picture_->ApplyTexts(texts_, slot, linkAddress_);
     return 0;
 }
@@ -398,7 +410,9 @@ void COrvantixDlg::OpenHelp() {
 
 void COrvantixDlg::CloseSecondaryWindows() {
     // The profile manager and the key assignment dialog close here too once they exist.
-    about_->CloseIfOpen();
+    if (about_) {
+        about_->CloseIfOpen();
+    }
 }
 
 void COrvantixDlg::PrepareExit() {
@@ -426,10 +440,23 @@ void COrvantixDlg::PrepareExit() {
         const auto lock = snapshot.Take();
         snapshot.Empty();
     }
-    picture_->ReleasePictures();
     ReleasePictures();
     Trace("exit");
     loop_.quit();
+}
+
+void COrvantixDlg::LoadPictures() {
+    CBaseDialog::LoadPictures();
+    if (picture_) {
+        picture_->LoadPictures(paths_.skinsFolder);
+    }
+}
+
+void COrvantixDlg::DropPictures() {
+    if (picture_) {
+        picture_->ReleasePictures();
+    }
+    CBaseDialog::DropPictures();
 }
 
 void COrvantixDlg::SetApplyEnabled(bool enabled) {

@@ -62,9 +62,9 @@ public:
     COrvantixDlg(const COrvantixDlg&) = delete;
     COrvantixDlg& operator=(const COrvantixDlg&) = delete;
 
-    // Loads the library and starts the keyboard session, places the controls, seeds the user
-    // folder and queues INIT. False when the library or a window picture is missing: the program
-    // then ends silently.
+    // Loads the library, places the controls, seeds the user folder and queues INIT, whose
+    // handler starts the keyboard session. False when the library or a window picture is
+    // missing: the program then ends silently, as it does when the session cannot start.
     bool Initialise();
     // Runs until the exit preparation ends the loop; the program's exit code.
     int Exec();
@@ -86,6 +86,7 @@ public:
     bool Initialised() const { return initialised_; }
     bool Exiting() const { return exiting_; }
     CTrayIcon& TrayIcon() { return tray_; }
+    // Null until the About window is first opened.
     CAboutDlg* About() const { return about_.get(); }
     KeyboardPicture* Picture() const { return picture_.get(); }
     ProgressPicture* Progress() const { return progress_.get(); }
@@ -102,9 +103,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    // The key picture's faces come and go with the background.
+    void LoadPictures() override;
+    void DropPictures() override;
 
 private:
     bool OpenSession();
+    CAboutDlg& AboutWindow();
     bool PlaceControls();
     void RegisterMessages();
     void RegisterCommands();
@@ -161,7 +166,6 @@ private:
     WindowDeviceEvents deviceEvents_;
     std::unique_ptr<session::KeyboardSession> session_;
 
-    std::optional<WindowPictures> pictures_;
     std::unique_ptr<KeyboardPicture> picture_;
     std::unique_ptr<ProgressPicture> progress_;
     std::unique_ptr<CAboutDlg> about_;

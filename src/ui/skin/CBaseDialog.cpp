@@ -1,8 +1,12 @@
 #include "ui/skin/CBaseDialog.h"
 
+#include <malloc.h>
+
 #include <QImage>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QWindow>
 #include <algorithm>
 #include <string>
@@ -31,17 +35,19 @@ CBaseDialog::CBaseDialog(std::filesystem::path skinFile, std::filesystem::path s
                          QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       layout_(std::move(skinFile)),
-      skinFolder_(std::move(skinFolder)) {
-    LoadBackground();
+      skinFolder_(std::move(skinFolder)),
+      backgroundFile_(SkinPicturePath(skinFolder_, layout_.ScreenValue(kBackgroundKey))) {
+    ReadBackgroundSize();
     LoadShape();
 }
 
-void CBaseDialog::LoadBackground() {
-    const auto path = SkinPicturePath(skinFolder_, layout_.ScreenValue(kBackgroundKey));
-    backgroundLoaded_ = background_.load(ToQString(path));
+void CBaseDialog::ReadBackgroundSize() {
+    QImageReader reader(ToQString(backgroundFile_));
+    const QSize size = reader.size();
+    backgroundLoaded_ = reader.canRead() && size.isValid();
     if (backgroundLoaded_) {
         // Resizing a top-level window keeps its top-left corner where it is.
-        setFixedSize(background_.size());
+        setFixedSize(size);
         // The background covers every pixel, so nothing needs erasing first.
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -56,15 +62,53 @@ void CBaseDialog::LoadShape() {
     }
 }
 
-void CBaseDialog::ReleasePictures() {
+void CBaseDialog::LoadPictures() {
+    background_.load(ToQString(backgroundFile_));
+}
+
+void CBaseDialog::DropPictures() {
     background_ = QPixmap();
+}
+
+void CBaseDialog::LetPicturesGo() {
+    if (!picturesLoaded_) {
+        return;
+    }
+    picturesLoaded_ = false;
+    DropPictures();
+    ReturnFreedMemory();
+}
+
+void CBaseDialog::ReleasePictures() {
+    releasedForGood_ = true;
+    LetPicturesGo();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     update();
 }
 
 void CBaseDialog::paintEvent(QPaintEvent* /*event*/) {
+    // The parent paints before its children, so theirs are ready when they paint too. Some
+    // platforms paint minimised windows, which nobody sees.
+    if (!picturesLoaded_ && !releasedForGood_ && !isMinimized()) {
+        picturesLoaded_ = true;
+        LoadPictures();
+        // Decoding leaves whole pictures freed behind when only pieces of them are kept.
+        ReturnFreedMemory();
+    }
     QPainter painter(this);
     painter.drawPixmap(0, 0, background_);
+}
+
+void CBaseDialog::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    LetPicturesGo();
+}
+
+void CBaseDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        LetPicturesGo();
+    }
 }
 
 void CBaseDialog::mousePressEvent(QMouseEvent* event) {
@@ -95,6 +139,11 @@ void CBaseDialog::mouseReleaseEvent(QMouseEvent* event) {
         dragOffset_.reset();
     }
     QDialog::mouseReleaseEvent(event);
+}
+
+void ReturnFreedMemory() {
+    QPixmapCache::clear();
+    ::malloc_trim(0);
 }
 
 }  // namespace orvantix::skin

@@ -524,6 +524,35 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenInstallation{"NoColourPicture", "main_color1.jpg", false}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// A program that lives in the tray holds no pictures: they are decoded when the window shows and
+// let go when it hides, and the window looks the same each time it comes back.
+TEST_F(MainWindow, PicturesAreHeldOnlyWhileTheWindowShows) {
+    PlugKeyboard();
+    RunProgram({}, [&](COrvantixDlg& window) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ShownWithKeyboard(window); }));
+        const QImage first = window.grab().toImage();
+        ASSERT_TRUE(window.PicturesLoaded());
+        const skin::CPngButton& key = *window.Picture()->Button(kG1);
+        // Each button keeps only the piece of a face that lies under it.
+        const QImage face(ORVANTIX_BIN_DIR "/Skins/main_normal.jpg");
+        EXPECT_EQ(
+            key.Pictures().normal.toImage().convertToFormat(QImage::Format_RGB32),
+            face.copy(key.geometry().translated(-1, -1)).convertToFormat(QImage::Format_RGB32));
+
+        window.Picture()->Button(id::kCancel)->click();
+        ASSERT_FALSE(window.isVisible());
+        EXPECT_FALSE(window.PicturesLoaded());
+        EXPECT_TRUE(window.Background().isNull());
+        EXPECT_TRUE(key.Pictures().normal.isNull());
+        EXPECT_TRUE(key.Pictures().hover.isNull());
+
+        emit window.TrayIcon().CommandChosen(ui::CTrayIcon::kCommandOpen);
+        ASSERT_TRUE(window.isVisible());
+        EXPECT_EQ(window.grab().toImage(), first);
+        EXPECT_FALSE(key.Pictures().hover.isNull());
+    });
+}
+
 TEST_F(MainWindow, Screenshot) {
     PlugKeyboard();
     RunProgram({}, [&](COrvantixDlg& window) {

@@ -75,6 +75,30 @@ TEST_F(CBaseDialogTest, TakesSizeShapeAndLooksFromTheSkin) {
     EXPECT_EQ(painted, Background());
 }
 
+TEST_F(CBaseDialogTest, HoldsItsPicturesOnlyWhileItCanBeSeen) {
+    CBaseDialog dialog(skinFile_, folder_);
+    EXPECT_FALSE(dialog.PicturesLoaded());
+    EXPECT_TRUE(dialog.Background().isNull());
+
+    dialog.show();
+    EXPECT_EQ(dialog.grab().toImage().convertToFormat(QImage::Format_RGB32), Background());
+    EXPECT_TRUE(dialog.PicturesLoaded());
+
+    for (const auto leave : {&QWidget::hide, &QWidget::showMinimized}) {
+        (dialog.*leave)();
+        EXPECT_FALSE(dialog.PicturesLoaded());
+        EXPECT_TRUE(dialog.Background().isNull());
+        dialog.showNormal();
+        EXPECT_EQ(dialog.grab().toImage().convertToFormat(QImage::Format_RGB32), Background());
+    }
+
+    // Released for good, the window paints nothing and decodes nothing again.
+    dialog.ReleasePictures();
+    dialog.grab();
+    EXPECT_FALSE(dialog.PicturesLoaded());
+    EXPECT_TRUE(dialog.Background().isNull());
+}
+
 TEST_F(CBaseDialogTest, MissingOrBrokenPicturesAreReported) {
     const char* screens[] = {
         "Mask=mask.png\n",
