@@ -41,6 +41,7 @@ inline constexpr KeyCode kNumLock = 0x145;
 inline constexpr KeyCode kBreak = 0x146;
 inline constexpr KeyCode kLeftWin = 0x15B;
 inline constexpr KeyCode kRightWin = 0x15C;
+inline constexpr KeyCode kMenu = 0x15D;
 inline constexpr KeyCode kWheelUp = 0x161;
 inline constexpr KeyCode kWheelDown = 0x162;
 inline constexpr KeyCode kMouseLeft = 0x171;

@@ -104,7 +104,9 @@ constexpr auto kCompositeControls = std::to_array<Placed>({
     {"FUNC_MACRO_CYCLES", {162, 160, 70, 28}, Face::Plain, Glyph::None},
     {"FUNC_MACRO_RECORD_DELAY", {250, 164, 20, 20}, Face::Plain, Glyph::None},
     {"FUNC_MACRO_RECORD_DELAY2", {276, 162, 200, 24}, Face::Plain, Glyph::None},
-    {"FUNC_MACRO_LIST2", {28, 198, 400, 236}, Face::Plain, Glyph::None},
+    {"FUNC_MACRO_LIST2", {28, 198, 400, 202}, Face::Plain, Glyph::None},
+    // How much of the keyboard's macro memory the macros take.
+    {"FUNC_MACRO_MEMORY", {28, 408, 400, 26}, Face::Plain, Glyph::None},
     {"FUNC_MACRO_RECORD", {440, 198, 132, 28}, Face::TextButton, Glyph::None, Group::MacroPage},
     {"FUNC_MACRO_DELETE2", {440, 232, 132, 28}, Face::TextButton, Glyph::None, Group::MacroPage},
     {"FUNC_MACRO_CLEAR", {440, 266, 132, 28}, Face::TextButton, Glyph::None, Group::MacroPage},

@@ -183,6 +183,21 @@ void KeyboardPicture::SetIndicator(int controlId, bool highlighted) {
     }
 }
 
+void KeyboardPicture::SetHighlighted(int controlId, bool highlighted) {
+    CPngButton* button = Button(controlId);
+    if (button == nullptr) {
+        return;
+    }
+    highlighted_ = highlighted ? std::optional<int>(controlId) : std::nullopt;
+    const auto pieces = pieces_.find(controlId);
+    if (highlighted && pieces != pieces_.end()) {
+        button->SetOverridePictures(pieces->second.pressed, pieces->second.pressed,
+                                    skin::OverrideChoice::First);
+    } else if (!highlighted) {
+        button->ClearOverride();
+    }
+}
+
 bool KeyboardPicture::LoadPictures(const std::filesystem::path& skinsFolder) {
     // A button's piece starts one pixel up and left of its image origin.
     const auto source = [](const Placed& placed) {
@@ -211,6 +226,9 @@ bool KeyboardPicture::LoadPictures(const std::filesystem::path& skinsFolder) {
     }
     for (const auto& [id, highlighted] : indicators_) {
         SetIndicator(id, highlighted);
+    }
+    if (highlighted_) {
+        SetHighlighted(*highlighted_, true);
     }
     return true;
 }

@@ -62,6 +62,9 @@ public:
     // "Flip" 0 makes F1..F4 usable, 1 not; the Flip0 indicator shows which.
     void ApplyFlip(bool flip);
 
+    // The key being edited shows pressed until the key assignment dialog closes.
+    void SetHighlighted(int controlId, bool highlighted);
+
     // Decodes the faces one at a time and gives each button its pieces. False when a face cannot
     // be decoded (the buttons then stay blank).
     bool LoadPictures(const std::filesystem::path& skinsFolder);
@@ -88,6 +91,7 @@ private:
     // The pieces of each button, while the window shows; indicators switch between two of them.
     std::unordered_map<int, skin::ButtonPictures> pieces_;
     std::unordered_map<int, bool> indicators_;
+    std::optional<int> highlighted_;
     ClickHandler clicked_;
     std::unordered_map<int, Placed> buttons_;
 };

@@ -1,5 +1,7 @@
 #include "ui/main/MainControls.h"
 
+#include "ui/controls/ControlLook.h"
+
 namespace orvantix::ui::controls {
 namespace {
 
@@ -32,17 +34,6 @@ QString GButtonCaption(std::size_t position, bool bankB) {
         return {};
     }
     return QString(QChar(bankB ? 'B' : 'A')) + QString::number(position + 1);
-}
-
-QColor FromColourRef(std::uint32_t colourRef) {
-    return QColor(static_cast<int>(colourRef & 0xFF), static_cast<int>((colourRef >> 8) & 0xFF),
-                  static_cast<int>((colourRef >> 16) & 0xFF));
-}
-
-skin::StateColours CaptionColours() {
-    // In ButtonState order: disabled, pressed, hover, selected, normal.
-    return {FromColourRef(0x7F7F7F), FromColourRef(0x049BFF), FromColourRef(0x0082FF),
-            FromColourRef(0xFF6400), FromColourRef(0xFFFFFF)};
 }
 
 void ApplyTextStyle(skin::CPngButton& button, TextStyle style) {

@@ -184,11 +184,6 @@ inline constexpr std::array<int, 4> kFlipKeyIds{1010, 1011, 1012, 1013};
 // The caption of G button `position` (0..8) in bank A or B: "A1".."A5", "B1".."B5", else empty.
 QString GButtonCaption(std::size_t position, bool bankB);
 
-// Text colours as the skin's colour values give them, 0x00BBGGRR.
-QColor FromColourRef(std::uint32_t colourRef);
-// Captions: white, orange on hover, amber pressed, grey disabled, blue selected.
-skin::StateColours CaptionColours();
-
 // Gives `button` the font, alignment and colours of `style`.
 void ApplyTextStyle(skin::CPngButton& button, TextStyle style);
 

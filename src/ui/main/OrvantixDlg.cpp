@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/TextFormat.h"
 #include "platform/text/Utf16.h"
+#include "ui/editors/KeyAssignmentDlg.h"
 #include "ui/lang/LanguageKeys.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/MainWindowMessages.h"
@@ -24,7 +26,7 @@ constexpr std::string_view kHelpPage = "index.html";
 // Used when the skin names no link of its own.
 constexpr std::string_view kDefaultLinkAddress = "https://www.orvantix.example/";
 
-constexpr std::string_view kFlipSection = "\\PROFILES";
+constexpr std::string_view kProfilesSection = "\\PROFILES";
 constexpr std::string_view kFlipValue = "Flip";
 
 constexpr std::string_view kTraceVariable = "ORVANTIX_TRACE_STATES";
@@ -162,6 +164,48 @@ bool COrvantixDlg::Initialise() {
     return true;
 }
 
+void COrvantixDlg::OpenKeyAssignment(int controlId) {
+    const std::int32_t profile = session_->State().activeProfile;
+    if (profile < 0 || profile >= static_cast<std::int32_t>(model::kOnboardLayers)) {
+        ShowText(Text(lang::TextKey("KEY_ASSIGN_NO_PROFILE")));
+        return;
+    }
+    KeyAssignmentWindow().OpenKeyAssignment(controlId);
+}
+
+editors::Orvantix_DlgComposite& COrvantixDlg::KeyAssignmentWindow() {
+    // Built when first asked for, like About.
+    if (!keyAssignment_) {
+        const std::string onScreenKeyboard =
+            QStandardPaths::findExecutable(QStringLiteral("onboard")).toStdString();
+        editors::Orvantix_DlgComposite::Host host{
+            .text = [this](std::string_view key) { return texts_.LookupText(key); },
+            .prompts = frontEnd_,
+            .editing = Store().EditingCopy(),
+            .currentProfile = [this] { return session_->State().activeProfile.load(); },
+            .bankB = [this] { return session_->State().BankB(); },
+            .macroCapacity = [this] { return session_->State().macroCapacity.load(); },
+            .keyButton = [this](int id) { return picture_->Button(id); },
+            .highlightKey = [this](int id, bool on) { picture_->SetHighlighted(id, on); },
+            .refreshKeys = [this] { RefreshKeyPicture(); },
+            .changesPending = [this] { SetApplyEnabled(true); },
+            .openHelp = [this] { OpenHelp(); },
+            .readSetting = [this](const std::string& name) { return ReadProfilesSetting(name); },
+            .writeSetting = [this](const std::string& name,
+                                   const std::string& value) { WriteProfilesSetting(name, value); },
+            .onScreenKeyboard = onScreenKeyboard.empty()
+                                    ? std::nullopt
+                                    : std::optional<std::filesystem::path>(onScreenKeyboard),
+            .startProgram =
+                [this](const std::filesystem::path& program) {
+                    desktop_->StartProgram(program, {}, program.parent_path());
+                }};
+        keyAssignment_ = std::make_unique<editors::Orvantix_DlgComposite>(
+            paths_.compositeSkinFile, paths_.skinsFolder, std::move(host), this);
+    }
+    return *keyAssignment_;
+}
+
 CAboutDlg& COrvantixDlg::AboutWindow() {
     // Built when first asked for: most runs never open it.
     if (!about_) {
@@ -215,7 +259,7 @@ void COrvantixDlg::StartControllers() {
             .linkAddress = linkAddress_,
             .openHelp = [this] { OpenHelp(); },
             .userFolder = QString::fromStdString(paths_.userDataFolder.string()),
-            .openKeyAssignment = {}});
+            .openKeyAssignment = [this](int controlId) { OpenKeyAssignment(controlId); }});
     lighting_->OnLoaded(
         [this](const LightingView& view) { controls_->ShowReportRate(view.state.reportRate); });
     devicePrompts_ = std::make_unique<DevicePrompts>(
@@ -241,20 +285,28 @@ bool COrvantixDlg::PlaceControls() {
     return true;
 }
 
-bool COrvantixDlg::ReadFlipSetting() const {
+std::optional<std::string> COrvantixDlg::ReadProfilesSetting(const std::string& name) const {
     if (services_.settings == nullptr) {
-        return false;
+        return std::nullopt;
     }
-    const auto flip = services_.settings->ReadString(
-        services_.appProfileKey + std::string(kFlipSection), kFlipValue);
-    return flip.present() && flip.value == "1";
+    auto stored = services_.settings->ReadString(
+        services_.appProfileKey + std::string(kProfilesSection), name);
+    return stored.present() ? std::optional<std::string>(std::move(stored.value)) : std::nullopt;
+}
+
+void COrvantixDlg::WriteProfilesSetting(const std::string& name, const std::string& value) {
+    if (services_.settings != nullptr) {
+        services_.settings->WriteString(services_.appProfileKey + std::string(kProfilesSection),
+                                        name, value);
+    }
+}
+
+bool COrvantixDlg::ReadFlipSetting() const {
+    return ReadProfilesSetting(std::string(kFlipValue)) == "1";
 }
 
 void COrvantixDlg::WriteFlipSetting(bool flip) {
-    if (services_.settings != nullptr) {
-        services_.settings->WriteString(services_.appProfileKey + std::string(kFlipSection),
-                                        kFlipValue, flip ? "1" : "0");
-    }
+    WriteProfilesSetting(std::string(kFlipValue), flip ? "1" : "0");
 }
 
 void COrvantixDlg::RequestExit() {
@@ -339,6 +391,9 @@ LResult COrvantixDlg::OnLang(const WindowMessage& message) {
     if (about_) {
         about_->ApplyLanguage(slot);
     }
+    if (keyAssignment_ && keyAssignment_->OpenCount() > 0) {
+        keyAssignment_->ApplyLanguage();
+    }
     picture_->ApplyTexts(texts_, slot, linkAddress_);
     return 0;
 }
@@ -409,9 +464,12 @@ void COrvantixDlg::OpenHelp() {
 }
 
 void COrvantixDlg::CloseSecondaryWindows() {
-    // The profile manager and the key assignment dialog close here too once they exist.
+    // The profile manager closes here too once it exists.
     if (about_) {
         about_->CloseIfOpen();
+    }
+    if (keyAssignment_) {
+        keyAssignment_->CloseKeyAssignmentIfOpen();
     }
 }
 
@@ -531,6 +589,9 @@ QString COrvantixDlg::Text(std::string_view languageKey) const {
 }
 
 QWidget* COrvantixDlg::PromptParent() {
+    if (keyAssignment_ && keyAssignment_->OpenCount() > 0) {
+        return keyAssignment_.get();
+    }
     return isVisible() && !isMinimized() ? this : nullptr;
 }
 

@@ -32,6 +32,10 @@
 
 namespace orvantix::ui {
 
+namespace editors {
+class Orvantix_DlgComposite;
+}
+
 // What the main window is given besides the application's services; tests replace parts of it.
 struct MainWindowParts {
     std::unique_ptr<TrayPlatform> tray;
@@ -88,6 +92,8 @@ public:
     CTrayIcon& TrayIcon() { return tray_; }
     // Null until the About window is first opened.
     CAboutDlg* About() const { return about_.get(); }
+    // Null until the key assignment dialog is first opened.
+    editors::Orvantix_DlgComposite* KeyAssignment() const { return keyAssignment_.get(); }
     KeyboardPicture* Picture() const { return picture_.get(); }
     ProgressPicture* Progress() const { return progress_.get(); }
     session::KeyboardSession& Session() { return *session_; }
@@ -110,6 +116,13 @@ protected:
 private:
     bool OpenSession();
     CAboutDlg& AboutWindow();
+    // Opens the key assignment dialog for a key, or says why it cannot while the keyboard's
+    // active profile is unknown.
+    void OpenKeyAssignment(int controlId);
+    editors::Orvantix_DlgComposite& KeyAssignmentWindow();
+    // A value of the program's "PROFILES" settings; nothing when missing or not stored.
+    std::optional<std::string> ReadProfilesSetting(const std::string& name) const;
+    void WriteProfilesSetting(const std::string& name, const std::string& value);
     bool PlaceControls();
     void RegisterMessages();
     void RegisterCommands();
@@ -169,6 +182,7 @@ private:
     std::unique_ptr<KeyboardPicture> picture_;
     std::unique_ptr<ProgressPicture> progress_;
     std::unique_ptr<CAboutDlg> about_;
+    std::unique_ptr<editors::Orvantix_DlgComposite> keyAssignment_;
     std::unique_ptr<FirmwareCheck> firmwareCheck_;
     std::unique_ptr<DevicePrompts> devicePrompts_;
     std::unique_ptr<LightingController> lighting_;

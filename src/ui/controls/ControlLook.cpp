@@ -1,0 +1,54 @@
+#include "ui/controls/ControlLook.h"
+
+#include <QFont>
+#include <QPalette>
+#include <QWidget>
+
+namespace orvantix::ui::controls {
+
+QColor FromColourRef(std::uint32_t colourRef) {
+    return QColor(static_cast<int>(colourRef & 0xFF), static_cast<int>((colourRef >> 8) & 0xFF),
+                  static_cast<int>((colourRef >> 16) & 0xFF));
+}
+
+skin::StateColours CaptionColours() {
+    // In ButtonState order: disabled, pressed, hover, selected, normal.
+    return {FromColourRef(0x7F7F7F), FromColourRef(0x049BFF), FromColourRef(0x0082FF),
+            FromColourRef(0xFF6400), FromColourRef(0xFFFFFF)};
+}
+
+QString SkinStyleSheet() {
+    return QStringLiteral(
+        "QComboBox, QLineEdit { background: #0e1014; color: #e4e4e4; border: 1px solid #3c4350;"
+        " border-radius: 3px; padding: 1px 6px; selection-background-color: #2f7bff; }"
+        "QComboBox:disabled, QLineEdit:disabled { color: #6a7080; border-color: #262b34; }"
+        "QComboBox::drop-down { border: none; width: 20px; }"
+        "QComboBox QAbstractItemView { background: #14171d; color: #e4e4e4;"
+        " selection-background-color: #2f7bff; border: 1px solid #3c4350; }"
+        "QCheckBox { color: #e4e4e4; background: transparent; }"
+        "QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid #3c4350;"
+        " border-radius: 3px; background: #0e1014; }"
+        "QCheckBox::indicator:checked { background: #ff8a1f; border-color: #ff9b04; }"
+        "QTableWidget { background: #0e1014; color: #e4e4e4; gridline-color: #262b34;"
+        " border: 1px solid #3c4350; selection-background-color: #2f7bff;"
+        " selection-color: #ffffff; }"
+        "QHeaderView::section { background: #1a1e25; color: #969fae; border: none;"
+        " border-right: 1px solid #262b34; border-bottom: 1px solid #3c4350; padding: 3px; }"
+        "QProgressBar { background: #0e1014; color: #e4e4e4; border: 1px solid #3c4350;"
+        " border-radius: 3px; text-align: center; }"
+        "QProgressBar::chunk { background: #2f7bff; border-radius: 2px; }"
+        "QProgressBar[level=\"tight\"]::chunk { background: #ff8a1f; }"
+        "QProgressBar[level=\"over\"]::chunk { background: #d9342b; }");
+}
+
+void StyleLabel(QWidget& label, double points) {
+    QFont font = skin::SkinFont(QString::fromLatin1(kDialogFace), 10);
+    font.setPointSizeF(points);
+    label.setFont(font);
+    label.setAttribute(Qt::WA_TranslucentBackground);
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, kLabelColour);
+    label.setPalette(palette);
+}
+
+}  // namespace orvantix::ui::controls

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <cstdint>
+
+#include "ui/skin/CPngButton.h"
+
+class QWidget;
+
+// The look the skinned windows give their standard controls, so that lists, edits and labels sit
+// on the skin's dark pictures like the image buttons do.
+namespace orvantix::ui::controls {
+
+// Labels are drawn without background in this colour.
+inline const QColor kLabelColour{228, 228, 228};
+
+// Text colours as the skin's colour values give them, 0x00BBGGRR.
+QColor FromColourRef(std::uint32_t colourRef);
+// Captions of image buttons: white, orange on hover, amber pressed, grey disabled, blue selected.
+skin::StateColours CaptionColours();
+
+// Drop-down lists, edit fields, check boxes and the report list, by style sheet.
+QString SkinStyleSheet();
+// A text label on the skin: transparent, kLabelColour, the dialog face at `points`.
+void StyleLabel(QWidget& label, double points);
+
+// The face every dialog text uses, with the system's sans font standing in where it is missing.
+inline constexpr const char* kDialogFace = "Arial Unicode MS";
+
+}  // namespace orvantix::ui::controls
