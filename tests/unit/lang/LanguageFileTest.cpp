@@ -334,9 +334,11 @@ constexpr std::string_view kTextConversion = R"(%-?[0-9]*(\.[0-9]+)?s)";
 struct FormatRule {
     std::string_view key;
     std::string_view conversion;
+    // Each argument the program passes takes one conversion of the same kind.
+    std::size_t arguments = 1;
 };
 
-// The only texts the program fills in, each with exactly one argument.
+// The only texts the program fills in, with the arguments it passes.
 constexpr FormatRule kFormatTexts[] = {
     {"UNKNOWN_KEY", kIntegerConversion},                 // the key code
     {"MACRO_ERR_MAX", kIntegerConversion},               // the macro limit, 100
@@ -347,6 +349,10 @@ constexpr FormatRule kFormatTexts[] = {
     {"MAIN_IMPORT_FAILED", kTextConversion},             // why, a DEVICE_ERROR_ text
     {"MAIN_SAVE_FAILED", kTextConversion},               // the working file's path
     {"MAIN_EXPORT_FAILED", kTextConversion},             // the file's path and the reason
+    // Bytes with names and the keyboard's macro memory; the others add bytes without names.
+    {"MACRO_MEMORY_USE", kIntegerConversion, 2},
+    {"MACRO_MEMORY_NO_NAMES", kIntegerConversion, 3},
+    {"MACRO_MEMORY_TOO_LONG", kIntegerConversion, 3},
 };
 
 struct LookupFunction {
@@ -559,10 +565,11 @@ TEST_F(LanguageFileTest, FormatTextsTakeExactlyTheArgumentTheProgramPasses) {
         const auto value = Document().Find(kText, format.key);
         ASSERT_TRUE(value.has_value());
         const auto conversions = Conversions(*value);
-        ASSERT_EQ(conversions.size(), 1u) << *value;
-        EXPECT_TRUE(
-            std::regex_match(conversions.front(), std::regex(std::string(format.conversion))))
-            << conversions.front() << " in " << *value;
+        ASSERT_EQ(conversions.size(), format.arguments) << *value;
+        for (const std::string& conversion : conversions) {
+            EXPECT_TRUE(std::regex_match(conversion, std::regex(std::string(format.conversion))))
+                << conversion << " in " << *value;
+        }
     }
 }
 
