@@ -41,10 +41,14 @@ QString SkinStyleSheet() {
         "QProgressBar[level=\"over\"]::chunk { background: #d9342b; }");
 }
 
-void StyleLabel(QWidget& label, double points) {
-    QFont font = skin::SkinFont(QString::fromLatin1(kDialogFace), 10);
+QFont DialogFont(double points) {
+    QFont font = skin::SkinFont(QString::fromLatin1(kDialogFace), 1);
     font.setPointSizeF(points);
-    label.setFont(font);
+    return font;
+}
+
+void StyleLabel(QWidget& label, double points) {
+    label.setFont(DialogFont(points));
     label.setAttribute(Qt::WA_TranslucentBackground);
     QPalette palette = label.palette();
     palette.setColor(QPalette::WindowText, kLabelColour);

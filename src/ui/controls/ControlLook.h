@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <cstdint>
 
@@ -27,5 +28,6 @@ void StyleLabel(QWidget& label, double points);
 
 // The face every dialog text uses, with the system's sans font standing in where it is missing.
 inline constexpr const char* kDialogFace = "Arial Unicode MS";
+QFont DialogFont(double points);
 
 }  // namespace orvantix::ui::controls

@@ -86,10 +86,6 @@ constexpr int kKeyNamePoints = 18;
 constexpr int kListPoints = 12;
 constexpr double kLabelPoints = 10.8;
 
-QFont DialogFont(int points) {
-    return skin::SkinFont(QString::fromLatin1(controls::kDialogFace), points);
-}
-
 bool KnownPage(std::int16_t page) {
     return page == model::assignment::kDefault || page == model::assignment::kKey ||
            page == model::assignment::kMacro || page == model::assignment::kMultimedia ||
@@ -127,7 +123,7 @@ void Orvantix_DlgComposite::BuildControls() {
     for (const DialogButton& spec : kButtons) {
         auto* button = new skin::CPngButton(this);
         layout.PlaceImageButton(*button, skin::kButtonSection, spec.skinKey, {});
-        button->setFont(DialogFont(kTabPoints));
+        button->setFont(controls::DialogFont(kTabPoints));
         button->SetTextOptions(true, false, controls::CaptionColours());
         buttons_[spec.id] = button;
     }
@@ -153,7 +149,7 @@ void Orvantix_DlgComposite::BuildControls() {
     mouseLabel_ = label("FUNC_KEY_RADIO_MOU_STATIC");
     keyName_ = new QLineEdit(this);
     keyName_->setReadOnly(true);
-    keyName_->setFont(DialogFont(kKeyNamePoints));
+    keyName_->setFont(controls::DialogFont(kKeyNamePoints));
     keyName_->setMaxLength(static_cast<int>(model::kKeyNameCapacity) - 1);
     place(*keyName_, "FUNC_KEY_INPUT");
     keyboardRadio_ = new QCheckBox(this);
@@ -162,7 +158,7 @@ void Orvantix_DlgComposite::BuildControls() {
     place(*mouseRadio_, "FUNC_KEY_RADIO_MOU");
     const auto list = [&](std::string_view key) {
         auto* made = new QComboBox(this);
-        made->setFont(DialogFont(kListPoints));
+        made->setFont(controls::DialogFont(kListPoints));
         place(*made, key);
         return made;
     };

@@ -59,10 +59,6 @@ constexpr double kLabelPoints = 10.8;
 // The bar turns amber this close to full, before the names no longer fit.
 constexpr std::size_t kTightPercent = 90;
 
-QFont DialogFont(int points) {
-    return skin::SkinFont(QString::fromLatin1(controls::kDialogFace), points);
-}
-
 QString FromU16(const std::u16string& text) {
     return QString::fromStdU16String(text);
 }
@@ -93,14 +89,14 @@ void MacroPage::BuildControls(QWidget& dialog, const skin::SkinLayout& layout) {
     selector_ = new QComboBox(&dialog);
     selector_->setEditable(true);
     selector_->setInsertPolicy(QComboBox::NoInsert);
-    selector_->setFont(DialogFont(kSelectorPoints));
+    selector_->setFont(controls::DialogFont(kSelectorPoints));
     selector_->lineEdit()->setMaxLength(static_cast<int>(model::kMaxMacroNameChars));
     place(*selector_, "FUNC_MACRO_LIST");
     repeat_ = new QLineEdit(&dialog);
     repeat_->setMaxLength(3);
     place(*repeat_, "FUNC_MACRO_CYCLES");
     steps_ = new controls::ReportList(&dialog);
-    steps_->setFont(DialogFont(kStepPoints));
+    steps_->setFont(controls::DialogFont(kStepPoints));
     place(*steps_, "FUNC_MACRO_LIST2");
     // Three columns sharing the list's width; their headers come with the texts.
     steps_->SetColumns({{}, {}, {}}, (steps_->width() - 2) / 3);
@@ -123,7 +119,7 @@ void MacroPage::BuildControls(QWidget& dialog, const skin::SkinLayout& layout) {
     for (const PageButton& spec : kButtons) {
         auto* button = new skin::CPngButton(&dialog);
         layout.PlaceImageButton(*button, skin::kButtonSection, spec.skinKey, {});
-        button->setFont(DialogFont(kButtonPoints));
+        button->setFont(controls::DialogFont(kButtonPoints));
         button->SetTextOptions(true, false, controls::CaptionColours());
         buttons_.emplace_back(spec.id, button);
     }
