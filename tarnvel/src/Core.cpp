@@ -1,7 +1,9 @@
 #include "Core.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include "Diagnostics.h"
@@ -13,7 +15,11 @@ namespace {
 // find this many events waiting are dropped.
 constexpr std::size_t kMaxQueuedEvents = 4096;
 
-thread_local bool runsCallbacks = false;
+// The threads running callbacks now: the callback thread, and a reader thread while it delivers
+// an answer itself (one at a time). Not thread_local: the dynamic TLS of a library loaded with
+// dlopen trips up the leak checker's scan of the program's threads.
+std::atomic<std::thread::id> callbackThread;
+std::atomic<std::thread::id> directThread;
 
 Usage CollectionOf(const CollectionSelector& selector) {
     return {selector.usagePage, selector.usage};
@@ -88,7 +94,8 @@ void Core::Stop() {
 }
 
 bool Core::OnCallbackThread() {
-    return runsCallbacks;
+    const std::thread::id self = std::this_thread::get_id();
+    return self == callbackThread.load() || self == directThread.load();
 }
 
 std::uint32_t Core::LastUnitId() const {
@@ -326,9 +333,9 @@ void Core::ReportArrived(const Keyboard& keyboard, Usage collection,
             return;
         }
     }
-    runsCallbacks = true;
+    directThread = std::this_thread::get_id();
     Deliver(source, report);
-    runsCallbacks = false;
+    directThread = std::thread::id();
     bool queued = false;
     {
         std::lock_guard lock(mutex_);
@@ -347,13 +354,15 @@ bool Core::AnyReadForLocked(const CollectionSelector& source) const {
 }
 
 void Core::RunCallbacks() {
-    runsCallbacks = true;
+    callbackThread = std::this_thread::get_id();
     for (;;) {
         std::deque<Event> batch;
         {
             std::unique_lock lock(mutex_);
             eventQueued_.wait(lock, [this] { return quit_ || (!events_.empty() && !delivering_); });
             if (quit_) {
+                // Thread ids are reused: a later thread must not pass for this one.
+                callbackThread = std::thread::id();
                 return;
             }
             batch.swap(events_);

@@ -8,6 +8,7 @@
 #include "model/KeyButtonTable.h"
 #include "model/Lighting.h"
 #include "model/ProfileStore.h"
+#include "platform/paths/AppPaths.h"
 #include "session/DeviceOperations.h"
 #include "session/KeyboardSession.h"
 #include "ui/lang/LanguageKeys.h"
@@ -95,6 +96,7 @@ void ControlsController::RegisterCommands(MessageRouter& router) {
     router.OnCommand(id::kLinkFolder,
                      [this] { desktop_.OpenUrl(QUrl::fromLocalFile(host_.userFolder)); });
     router.OnCommand(id::kMenu, [this] { ShowMenu(); });
+    router.OnCommand(id::kProfiles, [this] { host_.openProfileManager(); });
 }
 
 bool ControlsController::LightingPanelOpen() const {
@@ -140,31 +142,75 @@ LResult ControlsController::OnKeyPainted(const WindowMessage& message) {
     return 0;
 }
 
+bool ControlsController::SelectOnboardProfile(int profile) {
+    if (profile >= static_cast<int>(model::kOnboardLayers)) {
+        profile = 0;
+    }
+    if (host_.keyAssignmentOpen()) {
+        desktop_.Inform(
+            host_.promptParent(), QString::fromUtf8(paths::kApplicationTitle),
+            QString::fromStdString(host_.text(lang::TextKey("PROFILE_SEELCT_PROMPT2"))));
+        return false;
+    }
+    if (apply_.Busy()) {
+        return false;
+    }
+    if (!host_.changesPending() && !host_.profileManagerPending()) {
+        SwitchNow(profile);
+        return true;
+    }
+    if (host_.ask(lang::TextKey("PROFILE_SELECT_PROMPT"))) {
+        // The changes belong to the profile active now; a failed write says why and stays there.
+        apply_.Apply([this, profile](bool applied) {
+            if (applied) {
+                SwitchNow(profile);
+            }
+        });
+        return true;
+    }
+    host_.setChangesPending(false);
+    if (session_.State().activeProfile >= 0) {
+        host_.reloadWorkingFile();
+    }
+    SwitchNow(profile);
+    return true;
+}
+
+void ControlsController::SwitchNow(int profile) {
+    SwitchProfile(profile, false, [this] {
+        host_.refreshKeys();
+        UpdateProfileCaption();
+    });
+}
+
 // The lighting of profile `profile` is loaded (the panel of that profile closed), then the
 // keyboard is switched to it unless it is the active one already.
-void ControlsController::SelectProfile(int profile) {
-    if (apply_.Busy()) {
-        return;
-    }
-    session_.Post([profile, closePanel = LightingPanelOpen(),
+void ControlsController::SwitchProfile(int profile, bool reload, std::function<void()> done) {
+    switchDone_.push_back(std::move(done));
+    session_.Post([profile, reload, closePanel = LightingPanelOpen(),
                    window = window_](session::DeviceWork& work) {
-        model::LightingModel& lighting = work.lighting;
-        lighting.SetCurrentProfile(profile);
-        const int loaded = lighting.LoadLighting(true);
-        if (lighting.IsEffectOffered(model::kPerKeyEffect)) {
-            lighting.LoadUserScheme();
-        }
-        if (closePanel) {
-            lighting.SetLightingPanelEnabled(false);
-        }
-        PostWindowMessage(window, msg::kLightingLoaded, 0, 0, ViewOf(lighting, loaded));
         ProfileSwitch outcome{profile, work.facts.activeProfile == profile};
-        if (!outcome.switched) {
-            const session::InformationRead read = session::ReadInformation(work);
-            outcome.switched =
-                read.result == device::result::kOk &&
-                session::SwitchActiveProfile(work, read.info, static_cast<std::uint8_t>(profile)) ==
-                    device::result::kOk;
+        if (profile >= 0) {
+            model::LightingModel& lighting = work.lighting;
+            lighting.SetCurrentProfile(profile);
+            const int loaded = lighting.LoadLighting(true);
+            if (lighting.IsEffectOffered(model::kPerKeyEffect)) {
+                lighting.LoadUserScheme();
+            }
+            if (closePanel) {
+                lighting.SetLightingPanelEnabled(false);
+            }
+            PostWindowMessage(window, msg::kLightingLoaded, 0, 0, ViewOf(lighting, loaded));
+            if (!outcome.switched) {
+                const session::InformationRead read = session::ReadInformation(work);
+                outcome.switched =
+                    read.result == device::result::kOk &&
+                    session::SwitchActiveProfile(
+                        work, read.info, static_cast<std::uint8_t>(profile)) == device::result::kOk;
+            }
+        }
+        if (reload) {
+            work.store.ReloadFromKeyboard(work.device, work.facts, false);
         }
         PostWindowMessage(window, msg::kProfileSwitched, 0, 0, outcome);
     });
@@ -174,9 +220,27 @@ LResult ControlsController::OnProfileSwitched(const WindowMessage& message) {
     const auto* outcome = std::any_cast<ProfileSwitch>(&message.payload);
     if (outcome != nullptr && outcome->switched) {
         picture_.SelectProfile(outcome->profile);
-        host_.refreshKeys();
+    }
+    if (!switchDone_.empty()) {
+        const std::function<void()> done = std::move(switchDone_.front());
+        switchDone_.pop_front();
+        if (done) {
+            done();
+        }
     }
     return 0;
+}
+
+void ControlsController::UpdateProfileCaption() {
+    const std::int32_t active = session_.State().activeProfile;
+    const std::string caption =
+        active >= 0 && active < static_cast<std::int32_t>(model::kOnboardLayers)
+            ? host_.workingFile().stem().string()
+            : host_.text(lang::TextKey("DEFAULT_PROFILE_NAME"));
+    skin::CPngButton& button = *picture_.Button(id::kProfiles);
+    button.setText(QString::fromStdString(caption));
+    button.SetTooltipText(
+        QString::fromStdString(host_.text(lang::TextKey("PROFILE_TIP")) + caption));
 }
 
 void ControlsController::SetReportRate(int index) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <deque>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,6 +44,15 @@ public:
         QString userFolder;
         // The key assignment dialog for a key or G button; none until it exists.
         std::function<void(int controlId)> openKeyAssignment;
+        // The profile switch refuses while it is open.
+        std::function<bool()> keyAssignmentOpen;
+        std::function<void()> openProfileManager;
+        // Unapplied changes: the window's Apply, or the profile manager's.
+        std::function<bool()> changesPending;
+        std::function<bool()> profileManagerPending;
+        // Drops the edits: the working file is read again.
+        std::function<void()> reloadWorkingFile;
+        std::function<std::filesystem::path()> workingFile;
     };
 
     ControlsController(session::KeyboardSession& session, WindowHandle window,
@@ -54,7 +65,16 @@ public:
     void ShowReportRate(int index);
 
     // Part of the window's commands, for the tests and the menu.
-    void SelectProfile(int profile);
+    // Makes `profile` the keyboard's active one after the user has settled unapplied changes:
+    // Yes applies them to the old profile first, No drops them. Refused (false) while the key
+    // assignment dialog is open.
+    bool SelectOnboardProfile(int profile);
+    void SelectProfile(int profile) { SelectOnboardProfile(profile); }
+    // A job: makes `profile` active (none for -1), loads its lighting, and with `reload` reads
+    // the keyboard back into the editing copy; `done` runs on the window's thread afterwards.
+    void SwitchProfile(int profile, bool reload, std::function<void()> done = {});
+    // The profiles button names the active profile, or "DEFAULT_PROFILE_NAME" while unknown.
+    void UpdateProfileCaption();
     void SetReportRate(int index);
     void RestoreDefaults();
     void ToggleFlip();
@@ -67,7 +87,11 @@ private:
     LResult OnKeyPainted(const WindowMessage& message);
     bool LightingPanelOpen() const;
 
+    void SwitchNow(int profile);
+
     session::KeyboardSession& session_;
+    // What runs when each switch under way has ended, in the order they were posted.
+    std::deque<std::function<void()>> switchDone_;
     const WindowHandle window_;
     KeyboardPicture& picture_;
     Desktop& desktop_;

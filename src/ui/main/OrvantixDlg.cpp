@@ -9,10 +9,12 @@
 #include <string>
 #include <utility>
 
+#include "model/ProfileStore.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/TextFormat.h"
 #include "platform/text/Utf16.h"
 #include "ui/editors/KeyAssignmentDlg.h"
+#include "ui/editors/ProfileDlg.h"
 #include "ui/lang/LanguageKeys.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/MainWindowMessages.h"
@@ -206,6 +208,46 @@ editors::Orvantix_DlgComposite& COrvantixDlg::KeyAssignmentWindow() {
     return *keyAssignment_;
 }
 
+editors::COrvantix_DlgProfile& COrvantixDlg::ProfileManager() {
+    if (!profileManager_) {
+        editors::COrvantix_DlgProfile::Host host{
+            .text = [this](std::string_view key) { return texts_.LookupText(key); },
+            .prompts = frontEnd_,
+            .workingFile = Store().WorkingProfileFile(),
+            .activeProfile = [this] { return session_->State().activeProfile.load(); },
+            .chooseNewFile =
+                [this]() {
+                    paths::SeedUserDataFolder(paths_);
+                    return desktop_->ChooseFileToSave(profileManager_.get());
+                },
+            .chooseExistingFile =
+                [this]() {
+                    paths::SeedUserDataFolder(paths_);
+                    return desktop_->ChooseFileToOpen(profileManager_.get());
+                },
+            .createEmptyProfile =
+                [this](const std::filesystem::path& file) { Store().CreateEmptyProfileFile(file); },
+            .writeProfileList =
+                [this](const std::vector<std::filesystem::path>& rows) {
+                    if (services_.settings != nullptr) {
+                        model::WriteProfileList(*services_.settings, services_.appProfileKey, rows);
+                    }
+                },
+            .switchProfile =
+                [this](std::int32_t profile, std::function<void()> done) {
+                    controls_->SwitchProfile(profile, true, [this, done = std::move(done)] {
+                        controls_->UpdateProfileCaption();
+                        SetApplyEnabled(false);
+                        done();
+                    });
+                },
+            .openHelp = [this] { OpenHelp(); }};
+        profileManager_ = std::make_unique<editors::COrvantix_DlgProfile>(
+            paths_.profileSkinFile, paths_.skinsFolder, std::move(host), this);
+    }
+    return *profileManager_;
+}
+
 CAboutDlg& COrvantixDlg::AboutWindow() {
     // Built when first asked for: most runs never open it.
     if (!about_) {
@@ -259,7 +301,19 @@ void COrvantixDlg::StartControllers() {
             .linkAddress = linkAddress_,
             .openHelp = [this] { OpenHelp(); },
             .userFolder = QString::fromStdString(paths_.userDataFolder.string()),
-            .openKeyAssignment = [this](int controlId) { OpenKeyAssignment(controlId); }});
+            .openKeyAssignment = [this](int controlId) { OpenKeyAssignment(controlId); },
+            .keyAssignmentOpen =
+                [this] { return keyAssignment_ && keyAssignment_->OpenCount() > 0; },
+            .openProfileManager = [this] { ProfileManager().Open(); },
+            .changesPending = [this] { return applyEnabled_; },
+            .profileManagerPending =
+                [this] { return profileManager_ && profileManager_->PendingChange(); },
+            .reloadWorkingFile =
+                [this] {
+                    Store().EmptyEditingCopy();
+                    Store().LoadProfileFile(Store().WorkingProfileFile());
+                },
+            .workingFile = [this] { return Store().WorkingProfileFile(); }});
     lighting_->OnLoaded(
         [this](const LightingView& view) { controls_->ShowReportRate(view.state.reportRate); });
     devicePrompts_ = std::make_unique<DevicePrompts>(
@@ -368,6 +422,7 @@ LResult COrvantixDlg::OnInit() {
     router_.MarkInitialised();
     // A bank change before now was not shown.
     OnLed();
+    controls_->UpdateProfileCaption();
     session_->SetInitialised();
     Trace("init");
     if (inTray) {
@@ -395,6 +450,10 @@ LResult COrvantixDlg::OnLang(const WindowMessage& message) {
         keyAssignment_->ApplyLanguage();
     }
     picture_->ApplyTexts(texts_, slot, linkAddress_);
+    controls_->UpdateProfileCaption();
+    if (profileManager_) {
+        profileManager_->ApplyLanguage();
+    }
     return 0;
 }
 
@@ -464,12 +523,14 @@ void COrvantixDlg::OpenHelp() {
 }
 
 void COrvantixDlg::CloseSecondaryWindows() {
-    // The profile manager closes here too once it exists.
     if (about_) {
         about_->CloseIfOpen();
     }
     if (keyAssignment_) {
         keyAssignment_->CloseKeyAssignmentIfOpen();
+    }
+    if (profileManager_) {
+        profileManager_->CloseIfOpen();
     }
 }
 
@@ -552,6 +613,9 @@ void COrvantixDlg::ShowAssignments(std::int32_t profile) {
         picture_->ShowAssignments(Store().EditingCopy(), profile, session_->State().BankB(),
                                   [&](std::string_view key) { return texts.LookupText(key); });
     }
+    if (controls_) {
+        controls_->UpdateProfileCaption();
+    }
 }
 
 void COrvantixDlg::SlotReset(std::uint16_t /*slot*/) {
@@ -591,6 +655,9 @@ QString COrvantixDlg::Text(std::string_view languageKey) const {
 QWidget* COrvantixDlg::PromptParent() {
     if (keyAssignment_ && keyAssignment_->OpenCount() > 0) {
         return keyAssignment_.get();
+    }
+    if (profileManager_ && profileManager_->OpenCount() > 0) {
+        return profileManager_.get();
     }
     return isVisible() && !isMinimized() ? this : nullptr;
 }

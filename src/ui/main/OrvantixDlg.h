@@ -34,7 +34,8 @@ namespace orvantix::ui {
 
 namespace editors {
 class Orvantix_DlgComposite;
-}
+class COrvantix_DlgProfile;
+}  // namespace editors
 
 // What the main window is given besides the application's services; tests replace parts of it.
 struct MainWindowParts {
@@ -94,13 +95,15 @@ public:
     CAboutDlg* About() const { return about_.get(); }
     // Null until the key assignment dialog is first opened.
     editors::Orvantix_DlgComposite* KeyAssignment() const { return keyAssignment_.get(); }
+    // Null until the profile manager is first opened.
+    editors::COrvantix_DlgProfile* ProfileDialog() const { return profileManager_.get(); }
+    ControlsController& Controls() { return *controls_; }
     KeyboardPicture* Picture() const { return picture_.get(); }
     ProgressPicture* Progress() const { return progress_.get(); }
     session::KeyboardSession& Session() { return *session_; }
     model::ProfileStore& Store() { return session_->Store(); }
     LightingController& Lighting() { return *lighting_; }
     ApplyController& Writes() { return *apply_; }
-    ControlsController& Controls() { return *controls_; }
     DevicePrompts& Prompts() { return *devicePrompts_; }
     const paths::AppPaths& Paths() const { return paths_; }
 
@@ -120,6 +123,7 @@ private:
     // active profile is unknown.
     void OpenKeyAssignment(int controlId);
     editors::Orvantix_DlgComposite& KeyAssignmentWindow();
+    editors::COrvantix_DlgProfile& ProfileManager();
     // A value of the program's "PROFILES" settings; nothing when missing or not stored.
     std::optional<std::string> ReadProfilesSetting(const std::string& name) const;
     void WriteProfilesSetting(const std::string& name, const std::string& value);
@@ -183,6 +187,7 @@ private:
     std::unique_ptr<ProgressPicture> progress_;
     std::unique_ptr<CAboutDlg> about_;
     std::unique_ptr<editors::Orvantix_DlgComposite> keyAssignment_;
+    std::unique_ptr<editors::COrvantix_DlgProfile> profileManager_;
     std::unique_ptr<FirmwareCheck> firmwareCheck_;
     std::unique_ptr<DevicePrompts> devicePrompts_;
     std::unique_ptr<LightingController> lighting_;
