@@ -14,6 +14,7 @@
 
 #include "model/KeyAssignment.h"
 #include "model/KeyImage.h"
+#include "platform/registry/Registry.h"
 #include "platform/text/TextFormat.h"
 #include "tests/gui/main/MainWindowFixture.h"
 #include "ui/controls/ReportList.h"
@@ -325,6 +326,31 @@ TEST_F(KeyAssignment, RecordingTurnsTypedKeysIntoSteps) {
         model::ProfileCopy& editing = window.Store().EditingCopy();
         const auto lock = editing.Take();
         EXPECT_EQ(editing.Image().macros[0].actions, expected);
+    });
+}
+
+TEST_F(KeyAssignment, TheRecordDelaysOptionIsStoredNormalised) {
+    const std::string key = "Software\\Orvantix_Corvale\\Orvantix\\PROFILES";
+    const std::string name = LanguageText("MACRO_ACTION_RECORD_DELAY").toStdString();
+    const auto stored = [&] {
+        return registry::RegistryStore(dir_ / "config" / "registry.txt")
+            .ReadString(key, name)
+            .value;
+    };
+    std::filesystem::create_directories(dir_ / "config");
+    registry::RegistryStore(dir_ / "config" / "registry.txt").WriteString(key, name, "7");
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        SetUpCopy(window, [](model::ProfileImage& image) {
+            image.macros = {MacroWithSteps(u"Fire", 1, 0)};
+        });
+        Orvantix_DlgComposite& dialog = Open(window, key_id::kMacroKey);
+        EXPECT_FALSE(dialog.Macros().RecordDelaysBox().isChecked());
+        EXPECT_EQ(stored(), "0");
+        dialog.Macros().RecordDelaysBox().click();
+        EXPECT_EQ(stored(), "1");
+        dialog.Button(key_id::kCancel)->click();
+        EXPECT_TRUE(Open(window, key_id::kMacroKey).Macros().RecordDelaysBox().isChecked());
+        window.KeyAssignment()->Button(key_id::kCancel)->click();
     });
 }
 
