@@ -97,7 +97,7 @@ bool KnownPage(std::int16_t page) {
 Orvantix_DlgComposite::Orvantix_DlgComposite(std::filesystem::path skinFile,
                                              std::filesystem::path skinFolder, Host host,
                                              QWidget* parent)
-    : CBaseDialog(std::move(skinFile), std::move(skinFolder), parent),
+    : EditorDialog(std::move(skinFile), std::move(skinFolder), parent),
       host_(std::move(host)),
       namer_(),
       captureFilter_([this](const KeyStroke& stroke) { return CaptureStroke(stroke); }) {
@@ -515,31 +515,14 @@ void Orvantix_DlgComposite::CloseKeyAssignmentIfOpen() {
     Close();
 }
 
-void Orvantix_DlgComposite::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            event->accept();
-            return;
-        case Qt::Key_F1:
-            if (!macroPage_->Recording()) {
-                host_.openHelp();
-            }
-            event->accept();
-            return;
-        default:
-            CBaseDialog::keyPressEvent(event);
+void Orvantix_DlgComposite::CloseAsCancel() {
+    Close();
+}
+
+void Orvantix_DlgComposite::HelpRequested() {
+    if (!macroPage_->Recording()) {
+        host_.openHelp();
     }
-}
-
-void Orvantix_DlgComposite::closeEvent(QCloseEvent* event) {
-    Close();
-    event->accept();
-}
-
-void Orvantix_DlgComposite::reject() {
-    Close();
 }
 
 void Orvantix_DlgComposite::ApplyLanguage() {

@@ -15,8 +15,8 @@
 #include "model/KeyCatalogue.h"
 #include "model/MacroList.h"
 #include "model/ProfileImage.h"
+#include "ui/editors/EditorDialog.h"
 #include "ui/editors/KeyCapture.h"
-#include "ui/skin/CBaseDialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -56,7 +56,7 @@ enum class KeyPage : std::int16_t { Default = 0, Key = 2, Macro = 4, Multimedia 
 // macro editor. It works on the editing copy only; its Apply stores the key's assignment and the
 // macro list and leaves the writing to the main window's Apply. One object lives as long as the
 // main window and is opened and closed.
-class Orvantix_DlgComposite : public skin::CBaseDialog {
+class Orvantix_DlgComposite : public EditorDialog {
     Q_OBJECT
 
 public:
@@ -118,9 +118,8 @@ public:
 protected:
     void LoadPictures() override;
     void DropPictures() override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    void CloseAsCancel() override;
+    void HelpRequested() override;
 
 private:
     enum class PictureSet { Key, Macro, SecondMacro, Media, Function };

@@ -51,7 +51,7 @@ QString FolderText(const std::filesystem::path& file) {
 COrvantix_DlgProfile::COrvantix_DlgProfile(std::filesystem::path skinFile,
                                            std::filesystem::path skinFolder, Host host,
                                            QWidget* parent)
-    : CBaseDialog(std::move(skinFile), std::move(skinFolder), parent), host_(std::move(host)) {
+    : EditorDialog(std::move(skinFile), std::move(skinFolder), parent), host_(std::move(host)) {
     setStyleSheet(controls::SkinStyleSheet());
     setWindowModality(Qt::ApplicationModal);
     for (const DialogButton& spec : kButtons) {
@@ -244,29 +244,12 @@ void COrvantix_DlgProfile::CloseIfOpen() {
     Close();
 }
 
-void COrvantix_DlgProfile::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            event->accept();
-            return;
-        case Qt::Key_F1:
-            host_.openHelp();
-            event->accept();
-            return;
-        default:
-            CBaseDialog::keyPressEvent(event);
-    }
+void COrvantix_DlgProfile::CloseAsCancel() {
+    Close();
 }
 
-void COrvantix_DlgProfile::closeEvent(QCloseEvent* event) {
-    Close();
-    event->accept();
-}
-
-void COrvantix_DlgProfile::reject() {
-    Close();
+void COrvantix_DlgProfile::HelpRequested() {
+    host_.openHelp();
 }
 
 void COrvantix_DlgProfile::LoadPictures() {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/KeyCatalogue.h"
-#include "ui/skin/CBaseDialog.h"
+#include "ui/editors/EditorDialog.h"
 
 namespace orvantix::model {
 class FrontEnd;
@@ -35,7 +35,7 @@ inline constexpr int kCancel = 2;
 // The profile manager: a list of profile files whose first three rows stand for the keyboard's
 // onboard profiles, of which the checked one is made active. Rows added with Add and Load only
 // reach the settings' profile list. One object lives as long as the main window.
-class COrvantix_DlgProfile : public skin::CBaseDialog {
+class COrvantix_DlgProfile : public EditorDialog {
     Q_OBJECT
 
 public:
@@ -81,9 +81,8 @@ public:
 protected:
     void LoadPictures() override;
     void DropPictures() override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    void CloseAsCancel() override;
+    void HelpRequested() override;
 
 private:
     void Fill();

@@ -42,17 +42,6 @@ constexpr quint32 kLinuxB = 48;
 
 class KeyAssignment : public MainWindowFixture {
 protected:
-    // Runs `scenario` with the keyboard read.
-    void RunWithKeyboard(const std::function<void(COrvantixDlg&)>& scenario) {
-        PlugKeyboard();
-        RunProgram({"/Start"}, [&](COrvantixDlg& window) {
-            ASSERT_TRUE(ProcessEventsUntil([&] {
-                return window.Lighting().LoadsDone() >= 1 && window.Session().State().keyboardRead;
-            }));
-            scenario(window);
-        });
-    }
-
     static void SetUpCopy(COrvantixDlg& window,
                           const std::function<void(model::ProfileImage&)>& set) {
         model::ProfileCopy& editing = window.Store().EditingCopy();

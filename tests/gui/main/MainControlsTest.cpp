@@ -39,18 +39,6 @@ constexpr std::size_t kSlotG1BankB = model::kFirstGKeySlot + 9;
 
 class MainControls : public MainWindowFixture {
 protected:
-    // Starts the program with the keyboard read and its lighting loaded.
-    void RunWithKeyboard(const std::function<void(COrvantixDlg&)>& scenario,
-                         std::vector<std::string> arguments = {"/Start"}) {
-        PlugKeyboard();
-        RunProgram(std::move(arguments), [&](COrvantixDlg& window) {
-            ASSERT_TRUE(ProcessEventsUntil([&] {
-                return window.Lighting().LoadsDone() >= 1 && window.Session().State().keyboardRead;
-            }));
-            scenario(window);
-        });
-    }
-
     // Gives the editing copy's layer `profile` these assignments, as the editors would, and
     // writes them to the keyboard.
     static void WriteAssignments(COrvantixDlg& window) {

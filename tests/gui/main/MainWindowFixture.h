@@ -24,6 +24,7 @@
 #include "tests/gui/app/GuiWait.h"
 #include "tests/unit/support/TempDir.h"
 #include "ui/main/Desktop.h"
+#include "ui/main/LightingController.h"
 #include "ui/main/OrvantixDlg.h"
 #include "ui/main/TrayIcon.h"
 #include "vkbd/VirtualKeyboard.h"
@@ -210,6 +211,19 @@ protected:
             return window.Exec();
         });
         return app.Run(arguments);
+    }
+
+    // Runs the program with `arguments` and runs `scenario` once the keyboard has been read and
+    // its lighting loaded.
+    void RunWithKeyboard(const Scenario& scenario,
+                         std::vector<std::string> arguments = {"/Start"}) {
+        PlugKeyboard();
+        RunProgram(std::move(arguments), [&](ui::COrvantixDlg& window) {
+            ASSERT_TRUE(ProcessEventsUntil([&] {
+                return window.Lighting().LoadsDone() >= 1 && window.Session().State().keyboardRead;
+            }));
+            scenario(window);
+        });
     }
 
     ui::MainWindowParts Parts(const std::filesystem::path& library) const {

@@ -30,16 +30,6 @@ constexpr int kKeyA = 1058;
 
 class ProfileManager : public MainWindowFixture {
 protected:
-    void RunWithKeyboard(const std::function<void(COrvantixDlg&)>& scenario) {
-        PlugKeyboard();
-        RunProgram({"/Start"}, [&](COrvantixDlg& window) {
-            ASSERT_TRUE(ProcessEventsUntil([&] {
-                return window.Lighting().LoadsDone() >= 1 && window.Session().State().keyboardRead;
-            }));
-            scenario(window);
-        });
-    }
-
     std::uint8_t KeyboardProfile() {
         std::uint8_t active = 0xFF;
         Keyboard().WithFirmware([&](const vkbd::Firmware& f) { active = f.ActiveProfile(); });
