@@ -5,6 +5,14 @@
 #include <QApplication>
 #include <cstdlib>
 
+// LeakSanitizer follows the blocks of dynamically loaded thread-local data through the
+// __tls_get_addr calls it sees; with this glibc it misreads a thread's vector of them and its
+// tracer crashes at exit, after every test has passed. Nothing the tests create is kept only
+// there, so the leak check goes on without that walk. Options from ASAN_OPTIONS still apply.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
