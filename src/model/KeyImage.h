@@ -120,6 +120,8 @@ enum class TransferStep {
     EndUpdate,
     ReadKeyTable,
     ReadMacroArea,
+    KeyTableNotKept,   // read back after the write, the key table differs from what was sent
+    MacroAreaNotKept,  // the same for the macro area
 };
 
 // How a transfer sequence went: the first step that failed, with its result, or none.
@@ -133,20 +135,47 @@ struct TransferResult {
     void Note(TransferStep step, device::DeviceResult stepResult, std::uint32_t block = 0);
 };
 
+// What the keyboard holds of its key tables and macro area, in its own formats, as the program
+// last read or wrote them.
+struct KeyboardContents {
+    std::array<KeyTableImage, kOnboardLayers> keyTables{};
+    // As far as its header says; empty when the keyboard holds no macros.
+    std::vector<std::uint8_t> macroArea;
+
+    bool operator==(const KeyboardContents&) const = default;
+};
+
+// The profile a read-back of `contents` gives (see ReadBackProfile).
+ProfileImage DecodeKeyboardContents(const KeyboardContents& contents,
+                                    std::span<const std::uint8_t, device::kKeyTableSize> defaults,
+                                    std::u16string_view macroNamePrefix);
+
+// How a write of keys and macros is made.
+struct WriteChecks {
+    // Reads back the blocks written and compares them byte for byte with what was sent.
+    bool verify = true;
+    // Updated with what the keyboard holds once the write has ended: the blocks read back when
+    // verifying, else those sent; reset when the write failed before that could be known.
+    std::optional<KeyboardContents>* contents = nullptr;
+};
+
 // Writes the macro area and the active profile's key table (or all three) from `snapshot`,
 // whose macro list numbers the macros; takes the snapshot's lock for the whole write. Shows
 // "EXTRA_MACRO_TOO_LONG" and writes nothing when the macros do not fit even without names;
 // leaves the names out and shows "EXTRA_PROFILE_SPACE_TIGHT" afterwards when only they do not
 // fit. Writes nothing when the active profile is wanted and cannot be read, or when the keyboard
 // was not read at its arrival. A refused command does not stop the sequence; one that cannot be
-// reached ends it. The result names the first step that failed.
+// reached ends it. The result names the first step that failed; a block the keyboard did not
+// keep is KeyTableNotKept or MacroAreaNotKept.
 TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFacts& facts,
-                                  const ProfileCopy& snapshot, bool allProfiles,
-                                  FrontEnd& frontEnd);
+                                  const ProfileCopy& snapshot, bool allProfiles, FrontEnd& frontEnd,
+                                  WriteChecks checks = {});
 
 struct ReadBackResult {
     TransferResult transfer;
-    ProfileImage profile;  // meaningful only when transfer.Ok()
+    // Meaningful only when transfer.Ok().
+    ProfileImage profile;
+    KeyboardContents contents;
 };
 
 // Reads the three key tables and the macro area back into a profile image (the fourth layer
