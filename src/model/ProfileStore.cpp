@@ -118,7 +118,7 @@ int ProfileStore::SaveWorkingProfile() {
 }
 
 stdfs::path ProfileStore::BackupFolder() const {
-    return paths_.userDataFolder / kBackupFolderName;
+    return BackupFolderOf(paths_);
 }
 
 ReadBackIntoFileResult ProfileStore::ReadBackIntoFile(device::Commands& device,
@@ -247,18 +247,7 @@ std::vector<BackupRow> ProfileStore::BackupRows(const device::KeyboardFacts& fac
     if (keyboard_) {
         keyboard = DecodeKeyboardContents(*keyboard_, facts.defaultKeyTable, MacroNamePrefixText());
     }
-    std::vector<BackupRow> rows;
-    for (Backup& backup : ListBackups(BackupFolder())) {
-        BackupRow row{std::move(backup), std::nullopt, {}};
-        ProfileFileRead read = ReadProfileFile(row.backup.file);
-        if (!read.image) {
-            row.problem = read.reason;
-        } else if (keyboard) {
-            row.difference = CompareWithKeyboard(*read.image, *keyboard);
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    return ListBackupRows(BackupFolder(), keyboard ? &*keyboard : nullptr);
 }
 
 ImportOutcome ProfileStore::ImportProfile(const stdfs::path& file, device::Commands& device,
@@ -385,6 +374,25 @@ bool WriteProfileList(registry::RegistryStore& registry, std::string_view appKey
             registry.WriteString(key, ProfileListValueName(row + 1), rows[row].string()) && written;
     }
     return written;
+}
+
+stdfs::path BackupFolderOf(const paths::AppPaths& paths) {
+    return paths.userDataFolder / kBackupFolderName;
+}
+
+std::vector<BackupRow> ListBackupRows(const stdfs::path& folder, const ProfileImage* keyboard) {
+    std::vector<BackupRow> rows;
+    for (Backup& backup : ListBackups(folder)) {
+        BackupRow row{std::move(backup), std::nullopt, {}};
+        ProfileFileRead read = ReadProfileFile(row.backup.file);
+        if (!read.image) {
+            row.problem = read.reason;
+        } else if (keyboard != nullptr) {
+            row.difference = CompareWithKeyboard(*read.image, *keyboard);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 stdfs::path ProfileListFile(const stdfs::path& folder, std::string_view name) {

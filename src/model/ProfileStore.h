@@ -210,6 +210,13 @@ private:
 bool WriteProfileList(registry::RegistryStore& registry, std::string_view appKeyPath,
                       std::span<const std::filesystem::path> rows);
 
+// The user's backups folder.
+std::filesystem::path BackupFolderOf(const paths::AppPaths& paths);
+// Every backup in `folder`, newest first, with what restoring it would change on a keyboard that
+// holds `keyboard` (no differences when null).
+std::vector<BackupRow> ListBackupRows(const std::filesystem::path& folder,
+                                      const ProfileImage* keyboard);
+
 // A row's full path: its folder, its name and ".fwc".
 std::filesystem::path ProfileListFile(const std::filesystem::path& folder, std::string_view name);
 
