@@ -25,7 +25,7 @@ struct BackupDifference {
 
 BackupDifference CompareWithKeyboard(const ProfileImage& backup, const ProfileImage& keyboard);
 
-// "profile 1: 3 keys, 2 macros added", from the language texts "BACKUP_SAME", "BACKUP_KEYS_1"
+// "profile 1 keys: 3, macros added: 2", from the language texts "BACKUP_SAME", "BACKUP_KEYS_1"
 // to "BACKUP_KEYS_3", "BACKUP_MACROS_ADDED" and "BACKUP_MACROS_REMOVED".
 std::string DescribeDifference(const BackupDifference& difference, const TextLookup& text);
 

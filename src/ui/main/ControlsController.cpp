@@ -15,6 +15,7 @@
 #include "ui/main/KeyboardPicture.h"
 #include "ui/main/LightingController.h"
 #include "ui/main/MainControls.h"
+#include "ui/main/RestoreController.h"
 
 namespace orvantix::ui {
 namespace {
@@ -213,7 +214,7 @@ void ControlsController::RestoreDefaults() {
         });
     }
     ShowReportRate(0);
-    apply_.Apply();
+    apply_.Apply({}, true);
 }
 
 void ControlsController::ToggleFlip() {
@@ -227,11 +228,15 @@ void ControlsController::ShowMenu() {
     QAction* import = menu.addAction(QString::fromStdString(host_.text(lang::TextKey("MENU_1"))));
     QAction* exportFile =
         menu.addAction(QString::fromStdString(host_.text(lang::TextKey("MENU_2"))));
+    QAction* restore =
+        menu.addAction(QString::fromStdString(host_.text(lang::TextKey("MENU_RESTORE"))));
     const QAction* chosen = menu.exec(QCursor::pos());
     if (chosen == import) {
         router_.RunCommand(ApplyController::kCommandImport);
     } else if (chosen == exportFile) {
         router_.RunCommand(ApplyController::kCommandExport);
+    } else if (chosen == restore) {
+        router_.RunCommand(RestoreController::kCommandRestore);
     }
 }
 

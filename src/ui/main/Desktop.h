@@ -11,6 +11,17 @@ class QWidget;
 
 namespace orvantix::ui {
 
+// The restore list as it is shown: one row of texts per backup, newest first.
+struct BackupChoice {
+    QString caption;
+    QStringList headers;
+    QList<QStringList> rows;
+    // Shown instead of the list when there are no backups.
+    QString empty;
+    QString restore;
+    QString cancel;
+};
+
 // A message box shown without waiting for the user; it goes when the user closes it or when this
 // is destroyed.
 class Notice {
@@ -35,6 +46,8 @@ public:
     // the extension "fwc"; nothing when the user cancels.
     virtual std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* parent) = 0;
     virtual std::optional<std::filesystem::path> ChooseFileToSave(QWidget* parent) = 0;
+    // The restore list; the row the user chose, or nothing when cancelled.
+    virtual std::optional<int> ChooseBackup(QWidget* parent, const BackupChoice& list) = 0;
     // A message box with an OK button that does not wait.
     virtual std::unique_ptr<Notice> Notify(QWidget* parent, const QString& caption,
                                            const QString& text) = 0;

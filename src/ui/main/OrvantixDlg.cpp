@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "model/WriteSettings.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/TextFormat.h"
 #include "platform/text/Utf16.h"
@@ -181,6 +182,9 @@ bool COrvantixDlg::OpenSession() {
     session_ = session::KeyboardSession::Open(
         std::move(options), timings_, deviceEvents_, frontEnd_,
         [this] { return text::Utf16FromUtf8(texts_.LookupText("MACRO_NEW_PREFIX")); });
+    if (session_ && services_.settings != nullptr) {
+        session_->Store().SetVerifyWrites(model::VerifyWritesSetting(*services_.settings));
+    }
     return session_ != nullptr;
 }
 
@@ -216,6 +220,12 @@ void COrvantixDlg::StartControllers() {
             .openHelp = [this] { OpenHelp(); },
             .userFolder = QString::fromStdString(paths_.userDataFolder.string()),
             .openKeyAssignment = {}});
+    restore_ = std::make_unique<RestoreController>(
+        *session_, messages_.Handle(), router_, *desktop_, *apply_,
+        RestoreController::Window{
+            .text = [this](std::string_view key) { return texts_.LookupText(key); },
+            .ask = [this](const QString& question) { return AskText(question); },
+            .promptParent = [this] { return PromptParent(); }});
     lighting_->OnLoaded(
         [this](const LightingView& view) { controls_->ShowReportRate(view.state.reportRate); });
     devicePrompts_ = std::make_unique<DevicePrompts>(

@@ -52,7 +52,7 @@ TEST_F(CliBackups, ImportKeepsWhatTheKeyboardHeldAndRestoreBringsItBack) {
     EXPECT_EQ(listed.status, 0) << listed.err;
     EXPECT_EQ(Lines(listed.out), 1u) << listed.out;
     EXPECT_EQ(listed.out.rfind("  1  ", 0), 0u) << listed.out;
-    EXPECT_NE(listed.out.find("2 macros removed"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("macros removed: 2"), std::string::npos) << listed.out;
     const CliRun json = Run({"backups", "--json"});
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_NE(json.out.find("\"number\":1,\"taken\":\""), std::string::npos) << json.out;
