@@ -507,14 +507,6 @@ MacroList DecodeMacroImage(std::span<const std::uint8_t> image, std::u16string_v
     return macros;
 }
 
-void TransferResult::Note(TransferStep step, device::DeviceResult stepResult, std::uint32_t block) {
-    if (Ok() && stepResult != device::result::kOk) {
-        failedStep = step;
-        result = stepResult;
-        keyTable = block;
-    }
-}
-
 ProfileImage DecodeKeyboardContents(const KeyboardContents& contents, KeyTableView defaults,
                                     std::u16string_view macroNamePrefix) {
     ProfileImage profile;

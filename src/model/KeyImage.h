@@ -14,6 +14,7 @@
 #include "model/FrontEnd.h"
 #include "model/KeyAssignment.h"
 #include "model/KeyCatalogue.h"
+#include "model/KeyboardTransfer.h"
 #include "model/Macro.h"
 #include "model/ProfileImage.h"
 
@@ -66,8 +67,6 @@ struct KeyDescriptor {
     bool operator==(const KeyDescriptor&) const = default;
 };
 
-using KeyTableImage = std::array<std::uint8_t, device::kKeyTableSize>;
-
 KeyDescriptor DescriptorAt(std::span<const std::uint8_t, device::kKeyTableSize> table,
                            std::size_t position);
 // 0 when the descriptor names no key.
@@ -106,44 +105,6 @@ std::vector<std::uint8_t> BuildMacroImage(const MacroList& macros, bool withName
 // names of kMaxMacroNameChars. Macro k gets id k + 1; one without a stored name is called
 // `namePrefix` followed by k + 1; a repeat count of 0 reads as 1.
 MacroList DecodeMacroImage(std::span<const std::uint8_t> image, std::u16string_view namePrefix);
-
-// The steps of the keyboard transfers below, to say which one failed.
-enum class TransferStep {
-    None,
-    NoProfile,             // nothing sent: the editing copy holds no profile
-    KeyboardUnread,        // nothing sent: the keyboard did not answer when it arrived
-    MacrosTooLong,         // nothing sent: the macros do not fit even without names
-    ActiveProfileUnknown,  // the keyboard could not tell which profile is active
-    BeginUpdate,
-    WriteMacroArea,
-    WriteKeyTable,
-    EndUpdate,
-    ReadKeyTable,
-    ReadMacroArea,
-    KeyTableNotKept,   // read back after the write, the key table differs from what was sent
-    MacroAreaNotKept,  // the same for the macro area
-};
-
-// How a transfer sequence went: the first step that failed, with its result, or none.
-struct TransferResult {
-    TransferStep failedStep = TransferStep::None;
-    device::DeviceResult result = device::result::kOk;
-    std::uint32_t keyTable = 0;  // the block of a key-table step
-
-    bool Ok() const { return failedStep == TransferStep::None; }
-    // Keeps the first failure: later steps of a sequence still run after a refusal.
-    void Note(TransferStep step, device::DeviceResult stepResult, std::uint32_t block = 0);
-};
-
-// What the keyboard holds of its key tables and macro area, in its own formats, as the program
-// last read or wrote them.
-struct KeyboardContents {
-    std::array<KeyTableImage, kOnboardLayers> keyTables{};
-    // As far as its header says; empty when the keyboard holds no macros.
-    std::vector<std::uint8_t> macroArea;
-
-    bool operator==(const KeyboardContents&) const = default;
-};
 
 // The profile a read-back of `contents` gives (see ReadBackProfile).
 ProfileImage DecodeKeyboardContents(const KeyboardContents& contents,

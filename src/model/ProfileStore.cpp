@@ -128,6 +128,8 @@ ReadBackIntoFileResult ProfileStore::ReadBackIntoFile(device::Commands& device,
     const int tried = ZeroWithoutMemory([&] {
         ReadBackResult read = ReadBackProfile(device, facts, MacroNamePrefixText());
         done.transfer = read.transfer;
+        // A keyboard that could not be read holds what it holds: nothing is assumed of it.
+        keyboard_.reset();
         if (read.transfer.Ok()) {
             keyboard_ = std::move(read.contents);
             done.fileError = WriteChosenBytes(file, EncodeProfileFile(read.profile));
@@ -220,6 +222,7 @@ TransferResult ProfileStore::ReadKeyboardContents(device::Commands& device,
     const int tried = ZeroWithoutMemory([&] {
         ReadBackResult read = ReadBackProfile(device, facts, MacroNamePrefixText());
         transfer = read.transfer;
+        keyboard_.reset();
         if (read.transfer.Ok()) {
             keyboard_ = std::move(read.contents);
         }

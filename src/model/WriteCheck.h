@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "model/KeyImage.h"
+#include "model/KeyboardTransfer.h"
 
 namespace orvantix::device {
 class Commands;

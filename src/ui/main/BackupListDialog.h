@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "ui/main/Desktop.h"
+#include "ui/main/BackupChoice.h"
 
 class QPushButton;
 class QTreeWidget;

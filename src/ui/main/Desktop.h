@@ -7,20 +7,11 @@
 #include <memory>
 #include <optional>
 
+#include "ui/main/BackupChoice.h"
+
 class QWidget;
 
 namespace orvantix::ui {
-
-// The restore list as it is shown: one row of texts per backup, newest first.
-struct BackupChoice {
-    QString caption;
-    QStringList headers;
-    QList<QStringList> rows;
-    // Shown instead of the list when there are no backups.
-    QString empty;
-    QString restore;
-    QString cancel;
-};
 
 // A message box shown without waiting for the user; it goes when the user closes it or when this
 // is destroyed.

@@ -420,6 +420,12 @@ TEST_F(ProfileStoreDeviceTest, BackupRowsSayWhatRestoringWouldChange) {
     EXPECT_TRUE(rows[0].problem.empty());
     EXPECT_FALSE(rows[1].difference.has_value());
     EXPECT_FALSE(rows[1].problem.empty());
+
+    // A keyboard that cannot be read holds what it holds: nothing is said of what would change.
+    keyboard_.RefuseCommands(device::kStatusBadRequest, 1000);
+    EXPECT_FALSE(ReadBack(dir_ / "failed.fwc"));
+    keyboard_.RefuseCommands(device::kStatusBadRequest, 0);
+    EXPECT_FALSE(store_.BackupRows(harness_.Facts())[0].difference.has_value());
 }
 
 // A keyboard that acknowledges a write but keeps its old bytes: the checked write fails with the
