@@ -1,14 +1,17 @@
 #include "cli/BackupReport.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 
 #include "cli/ProfileReport.h"
 
 namespace orvantix::cli {
 namespace {
+
+// Right-aligned in three columns: a list rarely reaches a hundred.
+constexpr std::size_t kNumberWidth = 3;
 
 std::string Described(const model::BackupRow& row, const model::TextLookup& text) {
     if (!row.problem.empty()) {
@@ -55,10 +58,10 @@ std::string LocalTimeText(model::BackupTime taken) {
 std::string BackupsAsText(std::span<const model::BackupRow> rows, const model::TextLookup& text) {
     std::string out;
     for (std::size_t n = 0; n < rows.size(); ++n) {
-        std::array<char, 16> number{};
-        std::snprintf(number.data(), number.size(), "%3zu", n + 1);
+        std::string number = std::to_string(n + 1);
+        number.insert(0, kNumberWidth - std::min(number.size(), kNumberWidth), ' ');
         const std::string described = Described(rows[n], text);
-        out += std::string(number.data()) + "  " + LocalTimeText(rows[n].backup.taken) +
+        out += number + "  " + LocalTimeText(rows[n].backup.taken) +
                (described.empty() ? "" : "  " + described) + "\n";
     }
     return out;

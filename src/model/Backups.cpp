@@ -67,7 +67,8 @@ std::string BackupFileName(BackupTime taken) {
     const int millis = static_cast<int>(sinceEpoch % 1000);
     std::tm utc{};
     gmtime_r(&seconds, &utc);
-    std::array<char, 64> name{};
+    // Room for any int the fields can hold, so the name is never cut.
+    std::array<char, 128> name{};
     std::snprintf(name.data(), name.size(), "%04d-%02d-%02d_%02d-%02d-%02d.%03dZ%s",
                   utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
                   utc.tm_sec, millis, kExtension.data());
