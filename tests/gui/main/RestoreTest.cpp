@@ -117,8 +117,10 @@ TEST_F(Restore, AWriteTheKeyboardDidNotKeepFailsAndApplyStaysEnabled) {
         ASSERT_TRUE(WriteEnded(window));
         EXPECT_TRUE(window.ApplyEnabled());
         ASSERT_EQ(desktop_->informs.size(), 2u);
-        EXPECT_TRUE(desktop_->informs.back().text.startsWith(
-            LanguageText("MAIN_IMPORT_FAILED").section('%', 0, 0)));
+        const QString& failed = desktop_->informs.back().text;
+        EXPECT_TRUE(failed.startsWith(LanguageText("MAIN_IMPORT_FAILED").section('%', 0, 0)));
+        EXPECT_TRUE(failed.contains("the keyboard did not keep the key table of profile 1"))
+            << failed.toStdString();
     });
 }
 
