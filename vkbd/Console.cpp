@@ -108,6 +108,17 @@ std::string Refuse(VirtualKeyboard& keyboard, const Args& args) {
            std::string(args[0]);
 }
 
+std::string Forget(VirtualKeyboard& keyboard, const Args& args) {
+    const auto count = ParseCount(args[0], true);
+    if (!count) {
+        return "error: usage: forget N (-1 forgets every one, 0 none)";
+    }
+    keyboard.ForgetWrites(*count);
+    return *count < 0
+               ? "forgetting every key-table and macro write"
+               : "forgetting the next " + std::to_string(*count) + " key-table and macro writes";
+}
+
 std::string Dump(VirtualKeyboard& keyboard, const Args&) {
     std::string dump = keyboard.Dump();
     dump.pop_back();  // the reply gets its own newline
@@ -138,7 +149,7 @@ struct ConsoleCommand {
     Handler handler;
 };
 
-constexpr std::array<ConsoleCommand, 14> kCommands{{
+constexpr std::array<ConsoleCommand, 15> kCommands{{
     {"unplug", "unplug", 0, "remove the socket and close every connection", Unplug},
     {"plug", "plug", 0, "create the socket again", Plug},
     {"bank", "bank", 0, "press the G-key bank button (0x02FF)", Bank},
@@ -149,6 +160,9 @@ constexpr std::array<ConsoleCommand, 14> kCommands{{
     {"drop", "drop N", 1, "leave the next N control reports unanswered (-1: all, 0: none)", Drop},
     {"misecho", "misecho N", 1, "answer the next N with another command byte", MisEcho},
     {"refuse", "refuse ff|fe N", 2, "refuse the next N commands with that status", Refuse},
+    {"forget", "forget N", 1,
+     "acknowledge the next N key-table and macro write reports but keep the old bytes (-1: all)",
+     Forget},
     {"dump", "dump", 0, "show the memory", Dump},
     {"status", "status", 0, "plugged?, connections, reports received", Status},
     {"help", "help", 0, "this list", Help},

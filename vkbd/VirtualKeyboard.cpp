@@ -35,6 +35,15 @@ bool SendPacket(int fd, std::uint8_t collection, std::span<const std::uint8_t> r
            static_cast<ssize_t>(size + 1);
 }
 
+bool IsKeyOrMacroWrite(std::span<const std::uint8_t> report) {
+    if (report.size() <= report_byte::kCommand) {
+        return false;
+    }
+    const std::uint8_t command = report[report_byte::kCommand];
+    return command == static_cast<std::uint8_t>(Command::WriteKeyTable) ||
+           command == static_cast<std::uint8_t>(Command::WriteMacros);
+}
+
 // Sleeping this close to an answer's deadline would overshoot it by a scheduler tick; the rest
 // is spun.
 constexpr std::chrono::microseconds kSpinBeforeDeadline{100};
@@ -279,7 +288,7 @@ VirtualKeyboard::Outcome VirtualKeyboard::ServeControl(
     std::chrono::microseconds delay{};
     {
         std::lock_guard lock(mutex_);
-        fault = TakeFaultLocked();
+        fault = TakeFaultLocked(report);
         delay = faults_.answerDelay;
         if (fault.kind == FaultKind::Drop) {
             RecordLocked(static_cast<std::uint8_t>(Collection::Control), report);
@@ -294,8 +303,8 @@ VirtualKeyboard::Outcome VirtualKeyboard::ServeControl(
     }
     {
         std::lock_guard lock(mutex_);
-        Report answer = fault.kind == FaultKind::Refuse ? StatusAnswer(report, fault.status)
-                                                        : firmware_.HandleControl(report);
+        const bool acts = fault.kind != FaultKind::Refuse && fault.kind != FaultKind::Forget;
+        Report answer = acts ? firmware_.HandleControl(report) : StatusAnswer(report, fault.status);
         if (fault.kind == FaultKind::MisEcho) {
             answer[report_byte::kCommand] |= kMisEchoBit;
             SealReport(answer);
@@ -308,7 +317,8 @@ VirtualKeyboard::Outcome VirtualKeyboard::ServeControl(
     return Outcome::Keep;
 }
 
-VirtualKeyboard::FaultAction VirtualKeyboard::TakeFaultLocked() {
+VirtualKeyboard::FaultAction VirtualKeyboard::TakeFaultLocked(
+    std::span<const std::uint8_t> report) {
     if (faults_.dropAnswers != 0) {
         if (faults_.dropAnswers > 0) {
             --faults_.dropAnswers;
@@ -322,6 +332,12 @@ VirtualKeyboard::FaultAction VirtualKeyboard::TakeFaultLocked() {
     if (faults_.misEchoAnswers > 0) {
         --faults_.misEchoAnswers;
         return {FaultKind::MisEcho, 0};
+    }
+    if (faults_.forgetWrites != 0 && IsKeyOrMacroWrite(report)) {
+        if (faults_.forgetWrites > 0) {
+            --faults_.forgetWrites;
+        }
+        return {FaultKind::Forget, kStatusOk};
     }
     return {};
 }
@@ -384,6 +400,11 @@ void VirtualKeyboard::RefuseCommands(std::uint8_t status, int count) {
     faults_.refuseCommands = std::max(count, 0);
 }
 
+void VirtualKeyboard::ForgetWrites(int count) {
+    std::lock_guard lock(mutex_);
+    faults_.forgetWrites = count;
+}
+
 FaultSettings VirtualKeyboard::Faults() const {
     std::lock_guard lock(mutex_);
     return faults_;
@@ -429,7 +450,8 @@ std::string VirtualKeyboard::Dump() const {
     out += "answer delay: " + std::to_string(faults_.answerDelay.count()) + " us\n";
     out += "drop: " + std::to_string(faults_.dropAnswers) +
            ", mis-echo: " + std::to_string(faults_.misEchoAnswers) +
-           ", refuse: " + std::to_string(faults_.refuseCommands) + "\n";
+           ", refuse: " + std::to_string(faults_.refuseCommands) +
+           ", forget: " + std::to_string(faults_.forgetWrites) + "\n";
     if (!lastError_.empty()) {
         out += "last error: " + lastError_ + "\n";
     }

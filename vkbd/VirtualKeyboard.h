@@ -49,6 +49,8 @@ struct FaultSettings {
     int misEchoAnswers = 0;
     std::uint8_t refuseStatus = 0;
     int refuseCommands = 0;
+    // Key-table and macro writes acknowledged without being kept; negative: every one.
+    int forgetWrites = 0;
 
     friend bool operator==(const FaultSettings&, const FaultSettings&) = default;
 };
@@ -92,6 +94,9 @@ public:
     // The answer repeats another command byte but is otherwise proper (the command acts).
     void MisEchoAnswers(int count);
     void RefuseCommands(std::uint8_t status, int count);
+    // The next `count` key-table and macro write reports (every one while negative) are answered
+    // as taken, but the memory keeps its old bytes: a keyboard that lost what it acknowledged.
+    void ForgetWrites(int count);
     FaultSettings Faults() const;
 
     // Every packet received since the last clear, in order. A control report is recorded once
@@ -124,7 +129,7 @@ public:
 private:
     struct Listener;
     enum class Outcome { Keep, Close, Stop };
-    enum class FaultKind { None, Drop, Refuse, MisEcho };
+    enum class FaultKind { None, Drop, Refuse, MisEcho, Forget };
     struct FaultAction {
         FaultKind kind = FaultKind::None;
         std::uint8_t status = 0;
@@ -140,7 +145,7 @@ private:
     // `received`: when the report came in; a delayed answer is due that long after it.
     Outcome ServeControl(int fd, std::span<const std::uint8_t> report, int stopFd,
                          std::chrono::steady_clock::time_point received);
-    FaultAction TakeFaultLocked();
+    FaultAction TakeFaultLocked(std::span<const std::uint8_t> report);
     void RecordLocked(std::uint8_t collection, std::span<const std::uint8_t> bytes);
     void CloseConnection(int fd);
     std::size_t BroadcastLocked(Collection collection, std::span<const std::uint8_t> report);

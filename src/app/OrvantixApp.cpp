@@ -73,7 +73,7 @@ int COrvantixApp::Run(std::span<const std::string> arguments) {
 }
 
 std::string COrvantixApp::AppProfileKey() const {
-    return std::string(kAppProfileRoot) + "\\" + std::string(kApplicationTitle);
+    return paths::AppProfileKey();
 }
 
 bool COrvantixApp::AcceptLaterStarts(ui::LaterStartHandler handler) {

@@ -19,8 +19,7 @@
 namespace orvantix::app {
 
 using paths::kApplicationTitle;
-// Where the program's own settings live ("PROFILES": "Flip", the profile list, the record delay).
-inline constexpr std::string_view kAppProfileRoot = "Software\\Orvantix_Corvale";
+using paths::kAppProfileRoot;
 
 class COrvantixApp;
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "cli/BackupReport.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/KeyboardArrival.h"
 #include "cli/LightCommand.h"
@@ -20,6 +21,7 @@
 #include "model/Lighting.h"
 #include "model/ProfileFile.h"
 #include "model/ProfileStore.h"
+#include "model/WriteSettings.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/Registry.h"
@@ -55,6 +57,8 @@ public:
 
     std::ostream& out;
     std::ostream& err;
+    // "--no-verify": writes are not read back, whatever the setting says.
+    bool noVerify = false;
 
     const paths::AppPaths& Paths() const { return paths_; }
     const lang::LanguageTable& Language() const { return language_; }
@@ -64,15 +68,28 @@ public:
     }
     // The keyboard, or null after telling why.
     session::KeyboardSession* Keyboard() {
-        if (!session_) {
-            std::string why;
-            session_ = OpenKeyboard(why);
-            if (!session_) {
-                openStatus_ =
-                    why == kKeyboardUnread ? exit_status::kDeviceFailed : exit_status::kNoKeyboard;
-                Fail(openStatus_, why);
-                return nullptr;
+        std::string why;
+        if (session::KeyboardSession* keyboard = KeyboardIfPresent(&why)) {
+            return keyboard;
+        }
+        Fail(openStatus_, why);
+        return nullptr;
+    }
+    // The keyboard, or null with why not in `why`, for commands that do without one.
+    session::KeyboardSession* KeyboardIfPresent(std::string* why = nullptr) {
+        if (!session_ && !openTried_) {
+            openTried_ = true;
+            session_ = OpenKeyboard(openFailure_);
+            if (session_) {
+                session_->Store().SetVerifyWrites(!noVerify &&
+                                                  model::VerifyWritesSetting(registry_));
+            } else {
+                openStatus_ = openFailure_ == kKeyboardUnread ? exit_status::kDeviceFailed
+                                                              : exit_status::kNoKeyboard;
             }
+        }
+        if (why != nullptr) {
+            *why = openFailure_;
         }
         return session_.get();
     }
@@ -160,8 +177,10 @@ private:
     lang::LanguageTable language_;
     CliFrontEnd frontEnd_;
     KeyboardArrival arrival_;
-    // Why the keyboard could not be opened, as an exit status.
+    // Why the keyboard could not be opened, as an exit status and in words; it is tried once.
     int openStatus_ = exit_status::kNoKeyboard;
+    std::string openFailure_;
+    bool openTried_ = false;
     // Last: the keyboard goes first, before what its device thread reports to.
     std::unique_ptr<session::KeyboardSession> session_;
 };
@@ -343,6 +362,52 @@ int RunImport(Context& context, const Args& args) {
     return exit_status::kOk;
 }
 
+// Reads the keyboard when there is one, so that each backup says what restoring it would change.
+int RunBackups(Context& context, const Args& args) {
+    const bool json = args.size() == 1;
+    if (json && args[0] != "--json") {
+        return context.Fail(exit_status::kUsage, "usage: orvantix-cli backups [--json]");
+    }
+    std::vector<model::BackupRow> rows;
+    std::string unknown;
+    if (session::KeyboardSession* keyboard = context.KeyboardIfPresent(&unknown)) {
+        model::TransferResult read;
+        const bool ran = keyboard->Run([&](DeviceWork& work) {
+            read = work.store.ReadKeyboardContents(work.device, work.facts);
+            rows = work.store.BackupRows(work.facts);
+        });
+        if (!ran || !read.Ok()) {
+            unknown = ran ? "reading the keyboard: " + DescribeTransfer(read)
+                          : "the keyboard session ended";
+            rows = model::ListBackupRows(model::BackupFolderOf(context.Paths()), nullptr);
+        }
+    } else {
+        rows = model::ListBackupRows(model::BackupFolderOf(context.Paths()), nullptr);
+    }
+    context.out << (json ? BackupsAsJson(rows, context.Texts())
+                         : BackupsAsText(rows, context.Texts()));
+    if (!unknown.empty() && !rows.empty()) {
+        context.err << "orvantix-cli: note: what restoring would change is not shown (" << unknown
+                    << ")\n";
+    }
+    return exit_status::kOk;
+}
+
+// Backup N of the list (1 is the newest), or a file.
+int RunRestore(Context& context, const Args& args) {
+    const std::vector<model::Backup> backups =
+        model::ListBackups(model::BackupFolderOf(context.Paths()));
+    std::string file = args[0];
+    if (const std::optional<int> number = ParseNumber(args[0], 0, 1'000'000)) {
+        if (*number < 1 || static_cast<std::size_t>(*number) > backups.size()) {
+            return context.Fail(exit_status::kUsage, "there is no backup " + args[0] +
+                                                         "; orvantix-cli backups lists them");
+        }
+        file = backups[static_cast<std::size_t>(*number - 1)].file.string();
+    }
+    return RunImport(context, {file});
+}
+
 int RunShow(Context& context, const Args& args) {
     const bool json = args.size() == 2;
     if (json && args[1] != "--json") {
@@ -358,6 +423,9 @@ int RunShow(Context& context, const Args& args) {
 }
 
 const std::vector<Command>& CommandTable();
+
+// Accepted after any command; only writes of keys and macros are checked.
+constexpr std::string_view kNoVerify = "--no-verify";
 
 int PrintHelp(Context& context, const Args& args) {
     for (const Command& command : CommandTable()) {
@@ -377,8 +445,16 @@ const std::vector<Command>& CommandTable() {
         {"export", "export FILE", "Read the keyboard's key tables and macros into a profile file.",
          1, 1, RunExport},
         {"import", "import FILE",
-         "Check a profile file, then write all three profiles and the macros to the keyboard.", 1,
-         1, RunImport},
+         "Check a profile file, then write all three profiles and the macros to the keyboard.\n"
+         "    What the keyboard held is kept as a backup first; what was written is read back\n"
+         "    and compared (--no-verify leaves that out).",
+         1, 1, RunImport},
+        {"backups", "backups [--json]",
+         "List the backups of the keyboard, newest first, with what restoring each would change.",
+         0, 1, RunBackups},
+        {"restore", "restore N|FILE",
+         "Write backup N of the list (or a backup file) to the keyboard, as import does.", 1, 1,
+         RunRestore},
         {"light", "light [SETTING VALUE...]",
          "Show or change the active profile's lighting. Settings:\n    " + LightUsage(), 0, 3,
          RunLightCommand},
@@ -403,8 +479,16 @@ bool WantsHelp(const Args& args) {
 
 }  // namespace
 
-int RunCommandLine(const Args& args, std::ostream& out, std::ostream& err) {
+int RunCommandLine(const Args& given, std::ostream& out, std::ostream& err) {
     Context context(out, err);
+    Args args;
+    for (const std::string& arg : given) {
+        if (arg == kNoVerify) {
+            context.noVerify = true;
+        } else {
+            args.push_back(arg);
+        }
+    }
     if (args.empty()) {
         PrintHelp(context, {});
         return exit_status::kUsage;

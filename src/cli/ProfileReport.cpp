@@ -86,24 +86,6 @@ std::string FunctionOf(const ProfileImage& image, std::size_t index, const KeyAs
     }
 }
 
-std::string JsonString(std::string_view value) {
-    std::string out = "\"";
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            std::array<char, 8> escaped{};
-            std::snprintf(escaped.data(), escaped.size(), "\\u%04x", byte);
-            out += escaped.data();
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 template <typename Visit>
 void ForEachAssigned(const ProfileImage& image, std::size_t layer, Visit visit) {
     for (std::size_t slot = 0; slot < model::kSlotsPerLayer; ++slot) {
@@ -148,6 +130,24 @@ std::string ProfileAsText(const ProfileImage& image, const model::TextLookup& te
         }
     }
     return out;
+}
+
+std::string JsonString(std::string_view value) {
+    std::string out = "\"";
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            std::array<char, 8> escaped{};
+            std::snprintf(escaped.data(), escaped.size(), "\\u%04x", byte);
+            out += escaped.data();
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 std::string ProfileAsJson(const ProfileImage& image, const model::TextLookup& text) {

@@ -12,4 +12,7 @@ namespace orvantix::cli {
 std::string ProfileAsText(const model::ProfileImage& image, const model::TextLookup& text);
 std::string ProfileAsJson(const model::ProfileImage& image, const model::TextLookup& text);
 
+// A JSON string literal of UTF-8 text.
+std::string JsonString(std::string_view value);
+
 }  // namespace orvantix::cli

@@ -30,7 +30,7 @@ struct StepWords {
     std::string_view words;
     bool withResult;  // the step talked to the keyboard, whose answer says why
 };
-constexpr std::array<StepWords, 11> kStepWords{{
+constexpr std::array<StepWords, 13> kStepWords{{
     {TransferStep::None, "done", false},
     {TransferStep::NoProfile, "there is no profile to write", false},
     {TransferStep::KeyboardUnread, kKeyboardUnread, false},
@@ -42,10 +42,13 @@ constexpr std::array<StepWords, 11> kStepWords{{
     {TransferStep::EndUpdate, "ending the update", true},
     {TransferStep::ReadKeyTable, "reading key table", true},
     {TransferStep::ReadMacroArea, "reading the macro area", true},
+    {TransferStep::KeyTableNotKept, "the keyboard did not keep the key table of profile", false},
+    {TransferStep::MacroAreaNotKept, "the keyboard did not keep the macro area", false},
 }};
 
 bool NamesKeyTable(TransferStep step) {
-    return step == TransferStep::WriteKeyTable || step == TransferStep::ReadKeyTable;
+    return step == TransferStep::WriteKeyTable || step == TransferStep::ReadKeyTable ||
+           step == TransferStep::KeyTableNotKept;
 }
 
 }  // namespace

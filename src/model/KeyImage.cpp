@@ -6,6 +6,7 @@
 #include "device/Sequence.h"
 #include "model/ByteOrder.h"
 #include "model/MacroList.h"
+#include "model/WriteCheck.h"
 
 namespace orvantix::model {
 namespace {
@@ -506,17 +507,19 @@ MacroList DecodeMacroImage(std::span<const std::uint8_t> image, std::u16string_v
     return macros;
 }
 
-void TransferResult::Note(TransferStep step, device::DeviceResult stepResult, std::uint32_t block) {
-    if (Ok() && stepResult != device::result::kOk) {
-        failedStep = step;
-        result = stepResult;
-        keyTable = block;
+ProfileImage DecodeKeyboardContents(const KeyboardContents& contents, KeyTableView defaults,
+                                    std::u16string_view macroNamePrefix) {
+    ProfileImage profile;
+    for (std::size_t layer = 0; layer < kOnboardLayers; ++layer) {
+        DecodeKeyTable(contents.keyTables[layer], defaults, profile.keys, layer);
     }
+    profile.macros = DecodeMacroImage(contents.macroArea, macroNamePrefix);
+    return profile;
 }
 
 TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFacts& facts,
-                                  const ProfileCopy& snapshot, bool allProfiles,
-                                  FrontEnd& frontEnd) {
+                                  const ProfileCopy& snapshot, bool allProfiles, FrontEnd& frontEnd,
+                                  WriteChecks checks) {
     TransferResult written;
     if (!facts.read) {
         written.failedStep = TransferStep::KeyboardUnread;
@@ -543,8 +546,19 @@ TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFact
         written.result = read;
         return written;
     }
-    written = SendKeysAndMacros(device, image, *profiles,
-                                EncodeKeyTables(model, *profiles, facts.defaultKeyTable));
+    const std::vector<KeyTableImage> tables =
+        EncodeKeyTables(model, *profiles, facts.defaultKeyTable);
+    written = SendKeysAndMacros(device, image, *profiles, tables);
+    const WrittenBlocks sent{image, *profiles, tables};
+    if (written.Ok() && checks.verify) {
+        written = VerifyWritten(device, sent, checks.contents);
+    } else if (checks.contents != nullptr) {
+        if (written.Ok()) {
+            NoteWritten(sent, *checks.contents);
+        } else {
+            checks.contents->reset();
+        }
+    }
     if (!withNames) {
         frontEnd.ShowMessage("EXTRA_PROFILE_SPACE_TIGHT");
     }
@@ -562,24 +576,20 @@ ReadBackResult ReadBackProfile(device::Commands& device, device::KeyboardFacts& 
         read.transfer.failedStep = TransferStep::ActiveProfileUnknown;
         return read;
     }
-    std::array<KeyTableImage, kOnboardLayers> tables{};
+    KeyboardContents& contents = read.contents;
     for (std::uint32_t block = 0; block < kOnboardLayers; ++block) {
-        read.transfer.Note(TransferStep::ReadKeyTable, device.ReadKeyTable(block, tables[block]),
-                           block);
+        read.transfer.Note(TransferStep::ReadKeyTable,
+                           device.ReadKeyTable(block, contents.keyTables[block]), block);
         if (!read.transfer.Ok()) {
             return read;
         }
     }
-    std::vector<std::uint8_t> macroArea;
     read.transfer.Note(TransferStep::ReadMacroArea,
-                       ReadMacroArea(device, facts.macroCapacity, macroArea));
+                       ReadMacroArea(device, facts.macroCapacity, contents.macroArea));
     if (!read.transfer.Ok()) {
         return read;
     }
-    for (std::size_t layer = 0; layer < kOnboardLayers; ++layer) {
-        DecodeKeyTable(tables[layer], facts.defaultKeyTable, read.profile.keys, layer);
-    }
-    read.profile.macros = DecodeMacroImage(macroArea, macroNamePrefix);
+    read.profile = DecodeKeyboardContents(contents, facts.defaultKeyTable, macroNamePrefix);
     return read;
 }
 

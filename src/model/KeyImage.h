@@ -14,6 +14,7 @@
 #include "model/FrontEnd.h"
 #include "model/KeyAssignment.h"
 #include "model/KeyCatalogue.h"
+#include "model/KeyboardTransfer.h"
 #include "model/Macro.h"
 #include "model/ProfileImage.h"
 
@@ -66,8 +67,6 @@ struct KeyDescriptor {
     bool operator==(const KeyDescriptor&) const = default;
 };
 
-using KeyTableImage = std::array<std::uint8_t, device::kKeyTableSize>;
-
 KeyDescriptor DescriptorAt(std::span<const std::uint8_t, device::kKeyTableSize> table,
                            std::size_t position);
 // 0 when the descriptor names no key.
@@ -107,30 +106,18 @@ std::vector<std::uint8_t> BuildMacroImage(const MacroList& macros, bool withName
 // `namePrefix` followed by k + 1; a repeat count of 0 reads as 1.
 MacroList DecodeMacroImage(std::span<const std::uint8_t> image, std::u16string_view namePrefix);
 
-// The steps of the keyboard transfers below, to say which one failed.
-enum class TransferStep {
-    None,
-    NoProfile,             // nothing sent: the editing copy holds no profile
-    KeyboardUnread,        // nothing sent: the keyboard did not answer when it arrived
-    MacrosTooLong,         // nothing sent: the macros do not fit even without names
-    ActiveProfileUnknown,  // the keyboard could not tell which profile is active
-    BeginUpdate,
-    WriteMacroArea,
-    WriteKeyTable,
-    EndUpdate,
-    ReadKeyTable,
-    ReadMacroArea,
-};
+// The profile a read-back of `contents` gives (see ReadBackProfile).
+ProfileImage DecodeKeyboardContents(const KeyboardContents& contents,
+                                    std::span<const std::uint8_t, device::kKeyTableSize> defaults,
+                                    std::u16string_view macroNamePrefix);
 
-// How a transfer sequence went: the first step that failed, with its result, or none.
-struct TransferResult {
-    TransferStep failedStep = TransferStep::None;
-    device::DeviceResult result = device::result::kOk;
-    std::uint32_t keyTable = 0;  // the block of a key-table step
-
-    bool Ok() const { return failedStep == TransferStep::None; }
-    // Keeps the first failure: later steps of a sequence still run after a refusal.
-    void Note(TransferStep step, device::DeviceResult stepResult, std::uint32_t block = 0);
+// How a write of keys and macros is made.
+struct WriteChecks {
+    // Reads back the blocks written and compares them byte for byte with what was sent.
+    bool verify = true;
+    // Updated with what the keyboard holds once the write has ended: the blocks read back when
+    // verifying, else those sent; reset when the write failed before that could be known.
+    std::optional<KeyboardContents>* contents = nullptr;
 };
 
 // Writes the macro area and the active profile's key table (or all three) from `snapshot`,
@@ -139,14 +126,17 @@ struct TransferResult {
 // leaves the names out and shows "EXTRA_PROFILE_SPACE_TIGHT" afterwards when only they do not
 // fit. Writes nothing when the active profile is wanted and cannot be read, or when the keyboard
 // was not read at its arrival. A refused command does not stop the sequence; one that cannot be
-// reached ends it. The result names the first step that failed.
+// reached ends it. The result names the first step that failed; a block the keyboard did not
+// keep is KeyTableNotKept or MacroAreaNotKept.
 TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFacts& facts,
-                                  const ProfileCopy& snapshot, bool allProfiles,
-                                  FrontEnd& frontEnd);
+                                  const ProfileCopy& snapshot, bool allProfiles, FrontEnd& frontEnd,
+                                  WriteChecks checks = {});
 
 struct ReadBackResult {
     TransferResult transfer;
-    ProfileImage profile;  // meaningful only when transfer.Ok()
+    // Meaningful only when transfer.Ok().
+    ProfileImage profile;
+    KeyboardContents contents;
 };
 
 // Reads the three key tables and the macro area back into a profile image (the fourth layer

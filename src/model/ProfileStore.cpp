@@ -117,6 +117,10 @@ int ProfileStore::SaveWorkingProfile() {
     return WriteProfileFile(working);
 }
 
+stdfs::path ProfileStore::BackupFolder() const {
+    return BackupFolderOf(paths_);
+}
+
 ReadBackIntoFileResult ProfileStore::ReadBackIntoFile(device::Commands& device,
                                                       device::KeyboardFacts& facts,
                                                       const stdfs::path& file) {
@@ -124,7 +128,10 @@ ReadBackIntoFileResult ProfileStore::ReadBackIntoFile(device::Commands& device,
     const int tried = ZeroWithoutMemory([&] {
         ReadBackResult read = ReadBackProfile(device, facts, MacroNamePrefixText());
         done.transfer = read.transfer;
+        // A keyboard that could not be read holds what it holds: nothing is assumed of it.
+        keyboard_.reset();
         if (read.transfer.Ok()) {
+            keyboard_ = std::move(read.contents);
             done.fileError = WriteChosenBytes(file, EncodeProfileFile(read.profile));
         }
         return 1;
@@ -140,6 +147,9 @@ TransferResult ProfileStore::ReloadFromKeyboard(device::Commands& device,
     paths::SeedUserDataFolder(paths_);
     const stdfs::path working = WorkingProfileFile();
     const ReadBackIntoFileResult readBack = ReadBackIntoFile(device, facts, working);
+    if (readBack.transfer.Ok()) {
+        KeepKeyboardBackup(facts);
+    }
     {
         const auto lock = editing_.Take();
         if (!readBack.Ok() || LoadProfileFile(working) == 0) {
@@ -176,7 +186,71 @@ TransferResult ProfileStore::WriteFromEditingCopy(device::Commands& device,
         nothing.failedStep = TransferStep::NoProfile;
         return nothing;
     }
-    return WriteKeysAndMacros(device, facts, snapshot_, allProfiles, frontEnd_);
+    return WriteKeysAndMacros(device, facts, snapshot_, allProfiles, frontEnd_,
+                              WriteChecks{.verify = verifyWrites_, .contents = &keyboard_});
+}
+
+std::optional<std::vector<std::uint8_t>> ProfileStore::KeyboardProfileFile(
+    const device::KeyboardFacts& facts) const {
+    if (!keyboard_) {
+        return std::nullopt;
+    }
+    ProfileImage image =
+        DecodeKeyboardContents(*keyboard_, facts.defaultKeyTable, MacroNamePrefixText());
+    return EncodeProfileFile(image);
+}
+
+void ProfileStore::KeepKeyboardBackup(const device::KeyboardFacts& facts) {
+    ZeroWithoutMemory([&] {
+        const std::optional<Bytes> bytes = KeyboardProfileFile(facts);
+        if (bytes) {
+            // The backups folder must not stand in for a user folder never seeded.
+            paths::SeedUserDataFolder(paths_);
+            const KeptBackup kept = KeepBackup(BackupFolder(), *bytes, clock_());
+            if (!kept.error.empty()) {
+                const std::string folder = BackupFolder().string();
+                frontEnd_.ShowMessage("BACKUP_NOT_SAVED", {std::string_view(folder)});
+            }
+        }
+        return 1;
+    });
+}
+
+TransferResult ProfileStore::ReadKeyboardContents(device::Commands& device,
+                                                  device::KeyboardFacts& facts) {
+    TransferResult transfer;
+    const int tried = ZeroWithoutMemory([&] {
+        ReadBackResult read = ReadBackProfile(device, facts, MacroNamePrefixText());
+        transfer = read.transfer;
+        keyboard_.reset();
+        if (read.transfer.Ok()) {
+            keyboard_ = std::move(read.contents);
+        }
+        return 1;
+    });
+    if (tried == 0) {
+        transfer.failedStep = TransferStep::NoProfile;
+    }
+    return transfer;
+}
+
+TransferResult ProfileStore::BackUpBeforeWrite(device::Commands& device,
+                                               device::KeyboardFacts& facts) {
+    if (!keyboard_) {
+        if (TransferResult read = ReadKeyboardContents(device, facts); !read.Ok()) {
+            return read;
+        }
+    }
+    KeepKeyboardBackup(facts);
+    return {};
+}
+
+std::vector<BackupRow> ProfileStore::BackupRows(const device::KeyboardFacts& facts) const {
+    std::optional<ProfileImage> keyboard;
+    if (keyboard_) {
+        keyboard = DecodeKeyboardContents(*keyboard_, facts.defaultKeyTable, MacroNamePrefixText());
+    }
+    return ListBackupRows(BackupFolder(), keyboard ? &*keyboard : nullptr);
 }
 
 ImportOutcome ProfileStore::ImportProfile(const stdfs::path& file, device::Commands& device,
@@ -204,6 +278,11 @@ ImportOutcome ProfileStore::ImportImage(ProfileImage image, device::Commands& de
     // Nothing is taken that the keyboard would not get: its edits and the working file stay.
     if (!facts.read) {
         outcome.transfer.failedStep = TransferStep::KeyboardUnread;
+        return outcome;
+    }
+    if (TransferResult backedUp = BackUpBeforeWrite(device, facts); !backedUp.Ok()) {
+        // Nothing was taken or sent: the user's edits stay as they were.
+        outcome.transfer = backedUp;
         return outcome;
     }
     {
@@ -298,6 +377,25 @@ bool WriteProfileList(registry::RegistryStore& registry, std::string_view appKey
             registry.WriteString(key, ProfileListValueName(row + 1), rows[row].string()) && written;
     }
     return written;
+}
+
+stdfs::path BackupFolderOf(const paths::AppPaths& paths) {
+    return paths.userDataFolder / kBackupFolderName;
+}
+
+std::vector<BackupRow> ListBackupRows(const stdfs::path& folder, const ProfileImage* keyboard) {
+    std::vector<BackupRow> rows;
+    for (Backup& backup : ListBackups(folder)) {
+        BackupRow row{std::move(backup), std::nullopt, {}};
+        ProfileFileRead read = ReadProfileFile(row.backup.file);
+        if (!read.image) {
+            row.problem = read.reason;
+        } else if (keyboard != nullptr) {
+            row.difference = CompareWithKeyboard(*read.image, *keyboard);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 stdfs::path ProfileListFile(const stdfs::path& folder, std::string_view name) {

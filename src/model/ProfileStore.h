@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -9,6 +10,8 @@
 #include <string_view>
 
 #include "device/KeyboardFacts.h"
+#include "model/BackupDifference.h"
+#include "model/Backups.h"
 #include "model/FrontEnd.h"
 #include "model/KeyImage.h"
 #include "model/ProfileImage.h"
@@ -79,14 +82,33 @@ struct ReadBackIntoFileResult {
     bool Ok() const { return transfer.Ok() && fileError.empty(); }
 };
 
+// One backup as the restore list shows it.
+struct BackupRow {
+    Backup backup;
+    // What restoring it would change; nothing when the keyboard's contents are not known or the
+    // file cannot be read as a profile.
+    std::optional<BackupDifference> difference;
+    // Why the file cannot be restored; empty when it can.
+    std::string problem;
+};
+
 class ProfileStore {
 public:
+    using Clock = std::function<BackupTime()>;
+
     // The language text macros read back without a stored name are called by, followed by
     // their number; asked for at each read-back so that it follows the current language.
     using MacroNamePrefix = std::function<std::u16string()>;
 
     // Starts with an empty profile in the editing copy.
     ProfileStore(paths::AppPaths paths, FrontEnd& frontEnd, MacroNamePrefix macroNamePrefix);
+
+    // Writes are read back and compared unless this is turned off; on from the start.
+    void SetVerifyWrites(bool verify) { verifyWrites_ = verify; }
+    bool VerifyWrites() const { return verifyWrites_; }
+    // The time backups are named by; the system clock unless a test gives its own.
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+    std::filesystem::path BackupFolder() const;
 
     ProfileCopy& EditingCopy() { return editing_; }
     ProfileCopy& Snapshot() { return snapshot_; }
@@ -117,19 +139,32 @@ public:
     // adding the active profile to them when it has to be read). They run on the device thread.
 
     // Reads the keyboard's key tables and macros into a profile file, written as ExportProfile
-    // writes; the editing copy is not touched.
+    // writes; the editing copy is not touched. What was read becomes the keyboard's known
+    // contents.
     ReadBackIntoFileResult ReadBackIntoFile(device::Commands& device, device::KeyboardFacts& facts,
                                             const std::filesystem::path& file);
     // Reads the keyboard back into the working file and reloads the editing copy from it (an
     // empty profile when the keyboard cannot be read), then shows the active profile's
     // assignments (profile -1 when the keyboard could not tell which is active). Clears the
-    // unapplied-changes flag unless `keepApplyState`. The read-back's result.
+    // unapplied-changes flag unless `keepApplyState`. What was read is kept as a backup when it
+    // differs from the newest one. The read-back's result.
     TransferResult ReloadFromKeyboard(device::Commands& device, device::KeyboardFacts& facts,
                                       bool keepApplyState);
     // Takes a snapshot of the editing copy under its lock, lets the lock go and writes the
     // snapshot to the keyboard: the macro area and the active profile's key table, or all three.
+    // Verified unless turned off: a block the keyboard did not keep fails the write.
     TransferResult WriteFromEditingCopy(device::Commands& device, device::KeyboardFacts& facts,
                                         bool allProfiles);
+    // Before a write that replaces much (import, restore, Default, the profile manager): keeps
+    // what the keyboard holds as a backup, unless the newest backup holds it already. Its known
+    // contents are read first when there are none (the command-line tool reads nothing on
+    // arrival). A backup that cannot be written is told ("BACKUP_NOT_SAVED") and the write goes
+    // on; a keyboard that cannot be read fails it.
+    TransferResult BackUpBeforeWrite(device::Commands& device, device::KeyboardFacts& facts);
+    // Every backup, newest first, with what restoring it would change on the keyboard.
+    std::vector<BackupRow> BackupRows(const device::KeyboardFacts& facts) const;
+    // Reads the keyboard's contents, for BackupRows when nothing has read them yet.
+    TransferResult ReadKeyboardContents(device::Commands& device, device::KeyboardFacts& facts);
 
     // After the user chose `file`: reads and checks it whole ("MAIN_PROMPT_INPORT" when it is
     // refused, "PROFILE_CONTENT_ERROR" when a key plays a macro it does not hold or has a key
@@ -139,7 +174,8 @@ public:
     // A checked profile: installs it as the editing copy, saves the working file, writes all
     // three profiles to the keyboard and shows the active profile's assignments. Clears the
     // unapplied-changes flag when the keyboard took it all, and sets it when not, so the user can
-    // apply again. Takes nothing while the keyboard is unread.
+    // apply again. Takes nothing while the keyboard is unread. What the keyboard held is kept as
+    // a backup first.
     ImportOutcome ImportImage(ProfileImage image, device::Commands& device,
                               device::KeyboardFacts& facts);
     // Writes the editing copy to the file the user chose. Only an existing regular file (or a link
@@ -151,12 +187,21 @@ private:
     std::u16string MacroNamePrefixText() const;
     // False when the editing copy holds no profile.
     bool TakeSnapshot();
+    // The keyboard's known contents as a profile file's bytes; nothing when they are not known.
+    std::optional<std::vector<std::uint8_t>> KeyboardProfileFile(
+        const device::KeyboardFacts& facts) const;
+    // Keeps the keyboard's known contents as a backup; tells when it cannot be written.
+    void KeepKeyboardBackup(const device::KeyboardFacts& facts);
 
     const paths::AppPaths paths_;
     FrontEnd& frontEnd_;
     const MacroNamePrefix macroNamePrefix_;
     ProfileCopy editing_;
     ProfileCopy snapshot_;
+    std::atomic<bool> verifyWrites_ = true;
+    Clock clock_ = [] { return std::chrono::system_clock::now(); };
+    // What the keyboard holds as last read or written; device thread only.
+    std::optional<KeyboardContents> keyboard_;
 };
 
 // The profile manager's list in the registry: under `appKeyPath`\PROFILES, "PROFILE00" holds
@@ -164,6 +209,13 @@ private:
 // could not be written.
 bool WriteProfileList(registry::RegistryStore& registry, std::string_view appKeyPath,
                       std::span<const std::filesystem::path> rows);
+
+// The user's backups folder.
+std::filesystem::path BackupFolderOf(const paths::AppPaths& paths);
+// Every backup in `folder`, newest first, with what restoring it would change on a keyboard that
+// holds `keyboard` (no differences when null).
+std::vector<BackupRow> ListBackupRows(const std::filesystem::path& folder,
+                                      const ProfileImage* keyboard);
 
 // A row's full path: its folder, its name and ".fwc".
 std::filesystem::path ProfileListFile(const std::filesystem::path& folder, std::string_view name);

@@ -1,6 +1,7 @@
 // Export (read back into a file) and import (write all three profiles) of a profile whose named
 // macros fill the largest macro area a keyboard can announce, over libTarnvel and a virtual
-// keyboard answering at once and after 1 ms per report, as a full-speed USB keyboard does:
+// keyboard answering at once and after 1 ms per report, as a full-speed USB keyboard does; import
+// with the written blocks read back and compared (verify:1) and without (verify:0):
 //   build/tests/bin/bench_profile_transfer
 // "reports" counts what one transfer sent; "fewest" is what the formats allow at best.
 #include <benchmark/benchmark.h>
@@ -27,6 +28,9 @@ constexpr std::size_t kKeyTableReports = 3 * Reports(device::kKeyTableSize);
 constexpr std::size_t kFewestImportReports = 1 + Reports(kLargestArea) + kKeyTableReports + 1;
 // The first chunk of the macro area carries its header, which says how much follows.
 constexpr std::size_t kFewestExportReports = kKeyTableReports + Reports(kLargestArea);
+// The check reads back what was written: the macro area as far as it was written, three tables.
+constexpr std::size_t kFewestCheckedImportReports =
+    kFewestImportReports + Reports(kLargestArea) + kKeyTableReports;
 
 // 100 macros named with 10 characters and 75 steps each (16 + 2 x 100 + 100 x (4 + 300 + 20) =
 // 32616 bytes with names), and six steps more in the first.
@@ -45,7 +49,8 @@ MacroList FillingMacros() {
     return macros;
 }
 
-// range(0): the keyboard's delay before each answer, in microseconds.
+// range(0): the keyboard's delay before each answer, in microseconds; range(1), for import: 1 when
+// the write is read back and compared.
 struct Bench {
     explicit Bench(benchmark::State& state)
         : harness(device::DeviceTimings{}),
@@ -99,7 +104,10 @@ struct Bench {
 
 void Import(benchmark::State& state) {
     Bench bench(state);
-    bench.Measure(state, kFewestImportReports, [&] { return bench.Write(); });
+    const bool verify = state.range(1) != 0;
+    bench.store.SetVerifyWrites(verify);
+    bench.Measure(state, verify ? kFewestCheckedImportReports : kFewestImportReports,
+                  [&] { return bench.Write(); });
 }
 
 void Export(benchmark::State& state) {
@@ -115,7 +123,11 @@ void Export(benchmark::State& state) {
 }
 
 // 0 µs: the program's own cost; 1000 µs: what a real keyboard allows.
-BENCHMARK(Import)->Arg(0)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Import)
+    ->ArgsProduct({{0, 1000}, {0, 1}})
+    ->ArgNames({"delay_us", "verify"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Export)->Arg(0)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -61,6 +61,9 @@ public:
     std::optional<std::filesystem::path> ChooseFileToSave(QWidget*) override {
         return std::nullopt;
     }
+    std::optional<int> ChooseBackup(QWidget*, const ui::BackupChoice&) override {
+        return std::nullopt;
+    }
     std::unique_ptr<ui::Notice> Notify(QWidget*, const QString&, const QString&) override {
         return nullptr;
     }

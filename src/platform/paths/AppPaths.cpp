@@ -53,6 +53,10 @@ stdfs::path AppPaths::WorkingProfileFile() const {
     return userDataFolder / "$Profile0";
 }
 
+std::string AppProfileKey() {
+    return std::string(kAppProfileRoot) + "\\" + std::string(kApplicationTitle);
+}
+
 stdfs::path LocalDataFolder() {
     stdfs::path folder;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {

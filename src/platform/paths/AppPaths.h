@@ -12,6 +12,9 @@ namespace orvantix::paths {
 inline constexpr std::string_view kUserFolderName = "VX380-5_QM447";
 // The program's title: the registry sub-key of its own settings and the caption of its prompts.
 inline constexpr std::string_view kApplicationTitle = "Orvantix";
+// Where the program's own settings live, with kApplicationTitle below it ("PROFILES": "Flip", the
+// profile list, the record delay; "SETTINGS": the check of writes).
+inline constexpr std::string_view kAppProfileRoot = "Software\\Orvantix_Corvale";
 
 struct AppPaths {
     std::string exeFileName;
@@ -40,6 +43,9 @@ struct AppPaths {
     // Every profile number gets the one working file.
     std::filesystem::path WorkingProfileFile() const;
 };
+
+// The key of the program's own settings: kAppProfileRoot\kApplicationTitle.
+std::string AppProfileKey();
 
 // $XDG_DATA_HOME, else ~/.local/share; created when missing.
 std::filesystem::path LocalDataFolder();

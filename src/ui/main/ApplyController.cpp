@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/ProfileStore.h"
+#include "platform/text/TextFormat.h"
 #include "session/KeyboardSession.h"
 #include "ui/lang/LanguageKeys.h"
 
@@ -40,6 +41,10 @@ std::string_view TransferFailureKey(const model::TransferResult& transfer) {
             return {};
         case TransferStep::KeyboardUnread:
             return lang::TextKey("DEVICE_ERROR_UNREAD");
+        case TransferStep::KeyTableNotKept:
+            return lang::TextKey("DEVICE_ERROR_KEYS_NOT_KEPT");
+        case TransferStep::MacroAreaNotKept:
+            return lang::TextKey("DEVICE_ERROR_MACROS_NOT_KEPT");
         case TransferStep::ActiveProfileUnknown:
             // Unless reading it failed for a reason of its own.
             if (transfer.result == result::kOk) {
@@ -55,6 +60,18 @@ std::string_view TransferFailureKey(const model::TransferResult& transfer) {
         }
     }
     return lang::TextKey("DEVICE_ERROR_NO_ANSWER");
+}
+
+std::string TransferFailureText(const model::TransferResult& transfer,
+                                const std::function<std::string(std::string_view)>& text) {
+    const std::string_view key = TransferFailureKey(transfer);
+    if (key.empty()) {
+        return {};
+    }
+    if (transfer.failedStep == TransferStep::KeyTableNotKept) {
+        return text::FormatText(text(key), {static_cast<std::int64_t>(transfer.keyTable + 1)});
+    }
+    return text(key);
 }
 
 ApplyController::ApplyController(session::KeyboardSession& session, WindowHandle window,
@@ -76,7 +93,7 @@ void ApplyController::End() {
     host_.showBusy(false);
 }
 
-void ApplyController::Apply(std::function<void(bool applied)> done) {
+void ApplyController::Apply(std::function<void(bool applied)> done, bool backUpFirst) {
     if (busy_) {
         return;
     }
@@ -88,10 +105,15 @@ void ApplyController::Apply(std::function<void(bool applied)> done) {
     }
     applied_ = std::move(done);
     Begin();
-    session_.Post([window = window_](session::DeviceWork& work) {
+    session_.Post([window = window_, backUpFirst](session::DeviceWork& work) {
         ApplyOutcome outcome;
         outcome.saved = work.store.SaveWorkingProfile() == 1;
-        outcome.written = work.store.WriteFromEditingCopy(work.device, work.facts, false);
+        if (backUpFirst) {
+            outcome.written = work.store.BackUpBeforeWrite(work.device, work.facts);
+        }
+        if (outcome.written.Ok()) {
+            outcome.written = work.store.WriteFromEditingCopy(work.device, work.facts, false);
+        }
         PostWindowMessage(window, msg::kApplyDone, 0, 0, outcome);
     });
 }
@@ -165,8 +187,8 @@ void ApplyController::ExportFile(const std::filesystem::path& file) {
 
 void ApplyController::TellFailure(std::string_view languageKey,
                                   const model::TransferResult& transfer) {
-    if (const std::string_view cause = TransferFailureKey(transfer); !cause.empty()) {
-        host_.tell(languageKey, host_.text(cause));
+    if (const std::string cause = TransferFailureText(transfer, host_.text); !cause.empty()) {
+        host_.tell(languageKey, cause);
     }
 }
 

@@ -48,10 +48,11 @@ public:
     ApplyController(session::KeyboardSession& session, WindowHandle window, MessageRouter& router,
                     Desktop& desktop, Window host);
 
-    // Saves the working file and writes the active profile's key table and the macros; then
-    // `done` with whether both happened. Without unapplied changes nothing is written. Ignored
-    // while another write runs.
-    void Apply(std::function<void(bool applied)> done = {});
+    // Saves the working file and writes the active profile's key table and the macros (read back
+    // and compared unless that is turned off); then `done` with whether both happened. Without
+    // unapplied changes nothing is written. `backUpFirst` (Default) keeps what the keyboard holds
+    // as a backup before the write. Ignored while another write runs.
+    void Apply(std::function<void(bool applied)> done = {}, bool backUpFirst = false);
     // Asks for a profile file and writes all three profiles from it.
     void Import();
     void ImportFile(const std::filesystem::path& file);
@@ -79,5 +80,8 @@ private:
 // The language key that says why a transfer failed ("DEVICE_ERROR_..."); empty when the model has
 // already said so (the macros do not fit).
 std::string_view TransferFailureKey(const model::TransferResult& transfer);
+// Its text, with the profile filled in where the text names one.
+std::string TransferFailureText(const model::TransferResult& transfer,
+                                const std::function<std::string(std::string_view)>& text);
 
 }  // namespace orvantix::ui

@@ -16,6 +16,7 @@
 #include "ui/main/KeyboardPicture.h"
 #include "ui/main/LightingController.h"
 #include "ui/main/MainControls.h"
+#include "ui/main/RestoreController.h"
 
 namespace orvantix::ui {
 namespace {
@@ -190,6 +191,10 @@ void ControlsController::SwitchProfile(int profile, bool reload, std::function<v
     session_.Post([profile, reload, closePanel = LightingPanelOpen(),
                    window = window_](session::DeviceWork& work) {
         ProfileSwitch outcome{profile, work.facts.activeProfile == profile};
+        // The profile manager's write keeps what the keyboard held first, as imports do.
+        if (reload) {
+            work.store.BackUpBeforeWrite(work.device, work.facts);
+        }
         if (profile >= 0) {
             model::LightingModel& lighting = work.lighting;
             lighting.SetCurrentProfile(profile);
@@ -277,7 +282,7 @@ void ControlsController::RestoreDefaults() {
         });
     }
     ShowReportRate(0);
-    apply_.Apply();
+    apply_.Apply({}, true);
 }
 
 void ControlsController::ToggleFlip() {
@@ -291,11 +296,15 @@ void ControlsController::ShowMenu() {
     QAction* import = menu.addAction(QString::fromStdString(host_.text(lang::TextKey("MENU_1"))));
     QAction* exportFile =
         menu.addAction(QString::fromStdString(host_.text(lang::TextKey("MENU_2"))));
+    QAction* restore =
+        menu.addAction(QString::fromStdString(host_.text(lang::TextKey("MENU_RESTORE"))));
     const QAction* chosen = menu.exec(QCursor::pos());
     if (chosen == import) {
         router_.RunCommand(ApplyController::kCommandImport);
     } else if (chosen == exportFile) {
         router_.RunCommand(ApplyController::kCommandExport);
+    } else if (chosen == restore) {
+        router_.RunCommand(RestoreController::kCommandRestore);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/main/BackupListDialog.h"
+
 namespace orvantix::ui {
 namespace {
 
@@ -71,6 +73,14 @@ public:
             return std::nullopt;
         }
         return Chosen(dialog.selectedFiles().front());
+    }
+
+    std::optional<int> ChooseBackup(QWidget* parent, const BackupChoice& list) override {
+        BackupListDialog dialog(list, parent);
+        if (dialog.exec() != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return dialog.Chosen();
     }
 
     std::unique_ptr<Notice> Notify(QWidget* parent, const QString& caption,

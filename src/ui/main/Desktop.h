@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "ui/main/BackupChoice.h"
+
 class QWidget;
 
 namespace orvantix::ui {
@@ -35,6 +37,8 @@ public:
     // the extension "fwc"; nothing when the user cancels.
     virtual std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* parent) = 0;
     virtual std::optional<std::filesystem::path> ChooseFileToSave(QWidget* parent) = 0;
+    // The restore list; the row the user chose, or nothing when cancelled.
+    virtual std::optional<int> ChooseBackup(QWidget* parent, const BackupChoice& list) = 0;
     // A message box with an OK button that does not wait.
     virtual std::unique_ptr<Notice> Notify(QWidget* parent, const QString& caption,
                                            const QString& text) = 0;

@@ -41,6 +41,7 @@ constexpr std::uint32_t FourCharCode(std::string_view tag) {
 //   ApplyDone, ImportDone: a write of the editing copy ended; the payload says how ("AD", "ID").
 //   ProfileSwitched: the keyboard's active profile was switched, or not ("PS").
 //   KeyPainted: a key took the per-key brush's colour ("KP").
+//   BackupsListed: the backups with what restoring each would change ("BL").
 #define ORVANTIX_MAIN_WINDOW_MESSAGES(X) \
     X(kInit, 0x4D4E)                     \
     X(kLang, 0x5041)                     \
@@ -59,7 +60,8 @@ constexpr std::uint32_t FourCharCode(std::string_view tag) {
     X(kApplyDone, 0x4144)                \
     X(kImportDone, 0x4944)               \
     X(kProfileSwitched, 0x5053)          \
-    X(kKeyPainted, 0x4B50)
+    X(kKeyPainted, 0x4B50)               \
+    X(kBackupsListed, 0x424C)
 
 #define ORVANTIX_MESSAGE_ENUMERATOR(name, number) name = number,
 enum MessageId : std::uint32_t { ORVANTIX_MAIN_WINDOW_MESSAGES(ORVANTIX_MESSAGE_ENUMERATOR) };

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "model/ProfileStore.h"
+#include "model/WriteSettings.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/TextFormat.h"
 #include "platform/text/Utf16.h"
@@ -267,6 +268,9 @@ bool COrvantixDlg::OpenSession() {
     session_ = session::KeyboardSession::Open(
         std::move(options), timings_, deviceEvents_, frontEnd_,
         [this] { return text::Utf16FromUtf8(texts_.LookupText("MACRO_NEW_PREFIX")); });
+    if (session_ && services_.settings != nullptr) {
+        session_->Store().SetVerifyWrites(model::VerifyWritesSetting(*services_.settings));
+    }
     return session_ != nullptr;
 }
 
@@ -314,6 +318,12 @@ void COrvantixDlg::StartControllers() {
                     Store().LoadProfileFile(Store().WorkingProfileFile());
                 },
             .workingFile = [this] { return Store().WorkingProfileFile(); }});
+    restore_ = std::make_unique<RestoreController>(
+        *session_, messages_.Handle(), router_, *desktop_, *apply_,
+        RestoreController::Window{
+            .text = [this](std::string_view key) { return texts_.LookupText(key); },
+            .ask = [this](const QString& question) { return AskText(question); },
+            .promptParent = [this] { return PromptParent(); }});
     lighting_->OnLoaded(
         [this](const LightingView& view) { controls_->ShowReportRate(view.state.reportRate); });
     devicePrompts_ = std::make_unique<DevicePrompts>(

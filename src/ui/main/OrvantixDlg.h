@@ -23,6 +23,7 @@
 #include "ui/main/LightingController.h"
 #include "ui/main/MessageRouter.h"
 #include "ui/main/ProgressPicture.h"
+#include "ui/main/RestoreController.h"
 #include "ui/main/TrayIcon.h"
 #include "ui/main/WindowDeviceEvents.h"
 #include "ui/main/WindowFrontEnd.h"
@@ -104,6 +105,7 @@ public:
     model::ProfileStore& Store() { return session_->Store(); }
     LightingController& Lighting() { return *lighting_; }
     ApplyController& Writes() { return *apply_; }
+    RestoreController& Restore() { return *restore_; }
     DevicePrompts& Prompts() { return *devicePrompts_; }
     const paths::AppPaths& Paths() const { return paths_; }
 
@@ -193,6 +195,7 @@ private:
     std::unique_ptr<LightingController> lighting_;
     std::unique_ptr<ApplyController> apply_;
     std::unique_ptr<ControlsController> controls_;
+    std::unique_ptr<RestoreController> restore_;
     QPointer<QWidget> effectList_;
     QEventLoop loop_;
 

@@ -71,6 +71,9 @@ struct DesktopLog {
     std::deque<ui::Desktop::Answer> threeWayAnswers;
     // The files the user picks, in turn; none (cancelled) when the queue is empty.
     std::deque<std::filesystem::path> chosenFiles;
+    // The restore lists shown, and the rows the user picks in turn (none: cancelled).
+    std::vector<ui::BackupChoice> backupLists;
+    std::deque<int> chosenBackups;
     std::vector<QUrl> urls;
     std::vector<std::filesystem::path> programs;
     // Boxes shown without waiting, by text, and whether each is still open.
@@ -123,6 +126,15 @@ public:
     }
     std::optional<std::filesystem::path> ChooseFileToOpen(QWidget*) override { return Chosen(); }
     std::optional<std::filesystem::path> ChooseFileToSave(QWidget*) override { return Chosen(); }
+    std::optional<int> ChooseBackup(QWidget*, const ui::BackupChoice& list) override {
+        log_->backupLists.push_back(list);
+        if (log_->chosenBackups.empty()) {
+            return std::nullopt;
+        }
+        const int row = log_->chosenBackups.front();
+        log_->chosenBackups.pop_front();
+        return row;
+    }
     std::unique_ptr<ui::Notice> Notify(QWidget*, const QString&, const QString& text) override {
         auto open = std::make_shared<bool>(true);
         log_->notices.push_back({text, open});

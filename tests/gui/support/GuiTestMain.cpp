@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QThreadPool>
 #include <cstdlib>
 
 // LeakSanitizer follows the blocks of dynamically loaded thread-local data through the
@@ -17,5 +18,9 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Qt converts large pictures on pooled threads; they are joined here, so that none is still
+    // tearing down its thread data while the leak check runs at exit.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }

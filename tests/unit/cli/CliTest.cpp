@@ -48,8 +48,8 @@ TEST_F(Cli, FailuresEndWithOneLineAndTheirOwnStatus) {
 TEST_F(Cli, HelpNamesEveryCommand) {
     const CliRun run = Run({"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* command :
-         {"info", "export", "import", "profile", "light", "report-rate", "show"}) {
+    for (const char* command : {"info", "export", "import", "backups", "restore", "profile",
+                                "light", "report-rate", "show"}) {
         EXPECT_NE(run.out.find(std::string("orvantix-cli ") + command), std::string::npos)
             << command;
     }

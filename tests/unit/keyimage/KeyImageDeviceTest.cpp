@@ -69,9 +69,9 @@ protected:
         return *(link_ = &harness_.StartWithKeyboard(keyboard_));
     }
 
-    TransferResult Write(bool allProfiles) {
+    TransferResult Write(bool allProfiles, WriteChecks checks = {}) {
         return WriteKeysAndMacros(harness_.Device(), harness_.Facts(), snapshot_, allProfiles,
-                                  frontEnd_);
+                                  frontEnd_, checks);
     }
     ReadBackResult ReadBack(std::u16string_view prefix) {
         return ReadBackProfile(harness_.Device(), harness_.Facts(), prefix);
@@ -147,7 +147,13 @@ TEST_F(KeyImageDeviceTest, ActiveProfileIsWrittenWithTheMacrosBetweenBeginAndEnd
     EXPECT_TRUE(Write(false).Ok());
 
     const std::vector<std::uint8_t> image = BuildMacroImage(Macros(), true);
-    EXPECT_EQ(SentCommands(), Sequence({{1, 1}, {10, Chunks(image.size())}, {8, 9}, {2, 1}}));
+    // After the group, the blocks written are read back to check them.
+    EXPECT_EQ(SentCommands(), Sequence({{1, 1},
+                                        {10, Chunks(image.size())},
+                                        {8, 9},
+                                        {2, 1},
+                                        {9, Chunks(image.size())},
+                                        {7, 9}}));
     KeyTableImage expected = Factory();
     Place(expected, kPositionOfA, {2, 2, kUsageOfB});
     Place(expected, kPositionOfG1, {5, 1, 1});
@@ -165,7 +171,7 @@ TEST_F(KeyImageDeviceTest, AllProfilesAreWrittenInAscendingOrder) {
 
     EXPECT_TRUE(Write(true).Ok());
 
-    EXPECT_EQ(SentCommands(), Sequence({{1, 1}, {10, 1}, {8, 27}, {2, 1}}));
+    EXPECT_EQ(SentCommands(), Sequence({{1, 1}, {10, 1}, {8, 27}, {2, 1}, {9, 1}, {7, 27}}));
     const auto offsets = OffsetsOf(device::command::kWriteKeyTable);
     EXPECT_EQ(offsets[0], 0);
     EXPECT_EQ(offsets[9], 512);
@@ -230,6 +236,53 @@ TEST_F(KeyImageDeviceTest, FailedCommandsDoNotStopTheSequence) {
                                         {10, kRefusalsPerCommand},
                                         {8, kRefusalsPerCommand},
                                         {2, kRefusalsPerCommand}}));
+}
+
+// A keyboard that acknowledges a write but keeps its old bytes is caught by reading back what
+// was written: the first block that differs is named, and the known contents are what the
+// keyboard really holds. Without verification the same write passes, as the keyboard said.
+TEST_F(KeyImageDeviceTest, BlocksTheKeyboardDidNotKeepFailTheVerifiedWrite) {
+    struct Case {
+        const char* what;
+        bool writtenBefore;  // the macros and profile 1 already hold what is written
+        int forgotten;       // write reports acknowledged but not kept; -1 all
+        bool verify;
+        TransferStep failedStep;
+        std::uint32_t keyTable;
+    };
+    const Case cases[] = {
+        {"the macro area's first chunk", false, 1, true, TransferStep::MacroAreaNotKept, 0},
+        {"every write: profile 2 is the first that changed", true, -1, true,
+         TransferStep::KeyTableNotKept, 1},
+        {"every write, not verified", false, -1, false, TransferStep::None, 0},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        keyboard_.WithFirmware([](vkbd::Firmware& firmware) { firmware = vkbd::Firmware(); });
+        snapshot_.InstallEmptyProfile();
+        Macros() = {MakeMacro(u"m", 1, 3)};
+        Assign(0, kSlotOfA, assignment::kDisabled);
+        if (c.writtenBefore) {
+            ASSERT_TRUE(Write(true).Ok());
+        }
+        Assign(1, kSlotOfA, assignment::kDisabled);
+        keyboard_.ForgetWrites(c.forgotten);
+        std::optional<KeyboardContents> contents = KeyboardContents{};
+
+        const TransferResult written = Write(true, {.verify = c.verify, .contents = &contents});
+
+        keyboard_.ForgetWrites(0);
+        EXPECT_EQ(written.failedStep, c.failedStep);
+        EXPECT_EQ(written.keyTable, c.keyTable);
+        ASSERT_TRUE(contents.has_value());
+        if (c.verify) {
+            for (std::uint32_t block = 0; block < kOnboardLayers; ++block) {
+                EXPECT_EQ(contents->keyTables[block], StoredKeyTable(block)) << block;
+            }
+            EXPECT_EQ(contents->macroArea, StoredMacros(contents->macroArea.size()));
+        }
+    }
 }
 
 TEST_F(KeyImageDeviceTest, WrittenProfilesReadBackAsTheyWere) {

@@ -349,6 +349,14 @@ constexpr FormatRule kFormatTexts[] = {
     {"MAIN_IMPORT_FAILED", kTextConversion},             // why, a DEVICE_ERROR_ text
     {"MAIN_SAVE_FAILED", kTextConversion},               // the working file's path
     {"MAIN_EXPORT_FAILED", kTextConversion},             // the file's path and the reason
+    {"DEVICE_ERROR_KEYS_NOT_KEPT", kIntegerConversion},  // the profile, 1..3
+    {"BACKUP_NOT_SAVED", kTextConversion},               // the backups folder
+    {"BACKUP_RESTORE_PROMPT", kTextConversion},          // the backup's date and time
+    {"BACKUP_KEYS_1", kIntegerConversion},               // keys changed in profile 1
+    {"BACKUP_KEYS_2", kIntegerConversion},
+    {"BACKUP_KEYS_3", kIntegerConversion},
+    {"BACKUP_MACROS_ADDED", kIntegerConversion},
+    {"BACKUP_MACROS_REMOVED", kIntegerConversion},
     // Bytes with names and the keyboard's macro memory; the others add bytes without names.
     {"MACRO_MEMORY_USE", kIntegerConversion, 2},
     {"MACRO_MEMORY_NO_NAMES", kIntegerConversion, 3},

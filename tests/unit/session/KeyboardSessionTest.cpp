@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -90,6 +91,10 @@ protected:
     RecordingFrontEnd frontEnd_;
 };
 
+bool IsRead(int command) {
+    return command == device::command::kReadKeyTable || command == device::command::kReadMacros;
+}
+
 // The keyboard commits a group at its end: a lighting write whose end landed inside an import
 // would commit half of it. Jobs never interleave, whichever thread posts them.
 TEST_F(KeyboardSessionTest, ALightingWritePostedDuringAnImportStartsAfterTheImportEnds) {
@@ -122,14 +127,20 @@ TEST_F(KeyboardSessionTest, ALightingWritePostedDuringAnImportStartsAfterTheImpo
     ASSERT_EQ(brightness, device::result::kOk);
     const std::vector<int> sent = Commands(keyboard_.Received());
     ASSERT_GE(sent.size(), 4u + 1u + 1u + 27u);
-    const std::size_t importEnd = sent.size() - 4;
-    EXPECT_EQ(sent.front(), device::command::kBeginUpdate);
-    EXPECT_EQ(sent[importEnd], device::command::kEndUpdate);
-    EXPECT_EQ(std::vector<int>(sent.begin() + 1, sent.begin() + static_cast<long>(importEnd)), [&] {
-        std::vector<int> writes(importEnd - 1 - 27, device::command::kWriteMacros);
+    // The import reads the keyboard for its backup, writes in one group, then reads back what it
+    // wrote; the lighting group comes only after all of it.
+    const auto begin = std::find(sent.begin(), sent.end(), device::command::kBeginUpdate);
+    const auto end = std::find(begin, sent.end(), device::command::kEndUpdate);
+    ASSERT_LT(end, sent.end() - 3);
+    EXPECT_TRUE(std::all_of(sent.begin(), begin, IsRead));
+    const auto written = static_cast<std::size_t>(end - begin - 1);
+    ASSERT_GT(written, 27u);
+    EXPECT_EQ(std::vector<int>(begin + 1, end), [&] {
+        std::vector<int> writes(written - 27, device::command::kWriteMacros);
         writes.insert(writes.end(), 27, device::command::kWriteKeyTable);
         return writes;
     }());
+    EXPECT_TRUE(std::all_of(end + 1, sent.end() - 3, IsRead));
     EXPECT_EQ(std::vector<int>(sent.end() - 3, sent.end()),
               (std::vector<int>{device::command::kBeginUpdate, device::command::kWriteParameters,
                                 device::command::kEndUpdate}));

@@ -188,8 +188,11 @@ TEST_F(ProfileStoreDeviceTest, ImportWritesTheMacroAreaThenKeyTables0To2InOneUpd
     EXPECT_EQ(Import(RichProfileFile()), ImportResult::Written);
 
     const auto sent = keyboard_.Received();
-    EXPECT_EQ(Phases(sent), (std::vector<std::string>{"cmd 1", "cmd 10", "cmd 8 block 0",
-                                                      "cmd 8 block 1", "cmd 8 block 2", "cmd 2"}));
+    // Nothing has read the keyboard yet, so it is read for the backup first; after the write
+    // the blocks written are read back to check them.
+    EXPECT_EQ(Phases(sent), (std::vector<std::string>{"cmd 7", "cmd 9", "cmd 1", "cmd 10",
+                                                      "cmd 8 block 0", "cmd 8 block 1",
+                                                      "cmd 8 block 2", "cmd 2", "cmd 9", "cmd 7"}));
     EXPECT_EQ(CountCommand(sent, device::command::kBeginUpdate), 1u);
     EXPECT_EQ(CountCommand(sent, device::command::kEndUpdate), 1u);
     EXPECT_EQ(CountCommand(sent, device::command::kWriteKeyTable), 3u * 9u);
@@ -245,8 +248,9 @@ TEST_F(ProfileStoreDeviceTest, ApplyWritesTheMacrosAndOnlyTheActiveKeyTable) {
         store_.EditingCopy().Install(profile_);
     }
     EXPECT_TRUE(Write(false).Ok());
-    EXPECT_EQ(Phases(keyboard_.Received()),
-              (std::vector<std::string>{"cmd 1", "cmd 10", "cmd 8 block 0", "cmd 2"}));
+    EXPECT_EQ(
+        Phases(keyboard_.Received()),
+        (std::vector<std::string>{"cmd 1", "cmd 10", "cmd 8 block 0", "cmd 2", "cmd 9", "cmd 7"}));
 
     // The snapshot is the editing copy with the texts' offsets settled as a file has them.
     const ProfileImage editing = EditingImage();
@@ -358,6 +362,92 @@ TEST_F(ProfileStoreDeviceTest, AnUnreadKeyboardGetsNothingWrittenAndNothingReadB
     EXPECT_EQ(Reload(false).failedStep, TransferStep::KeyboardUnread);
     EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
     EXPECT_EQ(test::ReadBytes(store_.WorkingProfileFile()), working);
+}
+
+// The keyboard's history: an arrival keeps what it read when it differs from the newest backup,
+// and a write that replaces much keeps what the keyboard held before it.
+TEST_F(ProfileStoreDeviceTest, ArrivalsKeepABackupOnlyWhenTheKeyboardChanged) {
+    const auto backups = [&] { return ListBackups(store_.BackupFolder()); };
+    ASSERT_TRUE(Reload(false).Ok());
+    ASSERT_EQ(backups().size(), 1u);
+    const stdfs::path factory = backups().front().file;
+    EXPECT_EQ(test::ReadBytes(factory), test::ReadBytes(store_.WorkingProfileFile()));
+    ASSERT_TRUE(Reload(false).Ok());
+    EXPECT_EQ(backups().size(), 1u);
+
+    // Another computer writes to the keyboard; its next arrival here is a change.
+    TempDir elsewhere;
+    ProfileStore other{test::PathsIn(elsewhere), frontEnd_, [] { return std::u16string(); }};
+    {
+        const auto lock = other.EditingCopy().Take();
+        other.EditingCopy().Install(profile_);
+    }
+    ASSERT_TRUE(other.WriteFromEditingCopy(harness_.Device(), harness_.Facts(), true).Ok());
+    ASSERT_TRUE(Reload(false).Ok());
+    ASSERT_EQ(backups().size(), 2u);
+    EXPECT_EQ(DecodeFile(backups().front().file), WhatTheKeyboardKeeps(profile_));
+    ASSERT_TRUE(Reload(false).Ok());
+    EXPECT_EQ(backups().size(), 2u);
+
+    // Restoring the first backup is an import: what the keyboard held is kept first, and the
+    // keyboard then holds the backup.
+    EXPECT_EQ(Import(factory), ImportResult::Written);
+    ASSERT_EQ(backups().size(), 2u);  // the newest held it already
+    ASSERT_TRUE(ReadBack(dir_ / "now.fwc"));
+    EXPECT_EQ(test::ReadBytes(dir_ / "now.fwc"), test::ReadBytes(factory));
+    // The next import keeps the restored state, known from the write's own check.
+    keyboard_.ClearReceived();
+    EXPECT_EQ(Import(RichProfileFile()), ImportResult::Written);
+    EXPECT_EQ(CountCommand(keyboard_.Received(), device::command::kReadKeyTable), 3u * 9u);
+    ASSERT_EQ(backups().size(), 3u);
+    EXPECT_EQ(test::ReadBytes(backups().front().file), test::ReadBytes(factory));
+    EXPECT_TRUE(frontEnd_.MessageLines().empty());
+}
+
+TEST_F(ProfileStoreDeviceTest, BackupRowsSayWhatRestoringWouldChange) {
+    ASSERT_TRUE(Reload(false).Ok());
+    ASSERT_EQ(Import(RichProfileFile()), ImportResult::Written);
+    ASSERT_TRUE(test::WriteBytes(store_.BackupFolder() / BackupFileName(BackupTime{}), Bytes(9)));
+
+    const std::vector<BackupRow> rows = store_.BackupRows(harness_.Facts());
+    ASSERT_EQ(rows.size(), 2u);
+    // The factory state: every assigned key of the rich profile back to its default, and its
+    // three macros gone.
+    ASSERT_TRUE(rows[0].difference.has_value());
+    EXPECT_EQ(rows[0].difference->macrosAdded, 0u);
+    EXPECT_EQ(rows[0].difference->macrosRemoved, 3u);
+    EXPECT_GT(rows[0].difference->keysChanged[0], 0u);
+    EXPECT_TRUE(rows[0].problem.empty());
+    EXPECT_FALSE(rows[1].difference.has_value());
+    EXPECT_FALSE(rows[1].problem.empty());
+
+    // A keyboard that cannot be read holds what it holds: nothing is said of what would change.
+    keyboard_.RefuseCommands(device::kStatusBadRequest, 1000);
+    EXPECT_FALSE(ReadBack(dir_ / "failed.fwc"));
+    keyboard_.RefuseCommands(device::kStatusBadRequest, 0);
+    EXPECT_FALSE(store_.BackupRows(harness_.Facts())[0].difference.has_value());
+}
+
+// A keyboard that acknowledges a write but keeps its old bytes: the checked write fails with the
+// block named and the changes stay unapplied; unchecked, the same write passes as before.
+TEST_F(ProfileStoreDeviceTest, WritesTheKeyboardDidNotKeepFailUnlessNotVerified) {
+    ASSERT_TRUE(Reload(false).Ok());
+    keyboard_.ForgetWrites(-1);
+    const ImportOutcome imported =
+        store_.ImportProfile(RichProfileFile(), harness_.Device(), harness_.Facts());
+    EXPECT_EQ(imported.result, ImportResult::NotWritten);
+    EXPECT_EQ(imported.transfer.failedStep, TransferStep::MacroAreaNotKept);
+    EXPECT_EQ(frontEnd_.applyEnabled.back(), true);
+
+    const TransferResult applied = Write(false);
+    EXPECT_EQ(applied.failedStep, TransferStep::MacroAreaNotKept);
+
+    store_.SetVerifyWrites(false);
+    keyboard_.ClearReceived();
+    EXPECT_EQ(Import(RichProfileFile()), ImportResult::Written);
+    EXPECT_EQ(frontEnd_.applyEnabled.back(), false);
+    EXPECT_EQ(CountCommand(keyboard_.Received(), device::command::kReadKeyTable), 0u);
+    EXPECT_EQ(CountCommand(keyboard_.Received(), device::command::kReadMacros), 0u);
 }
 
 class ProfileStoreWithoutKeyboardTest : public StoreOverLink {

@@ -26,8 +26,8 @@ struct FaultCase {
 };
 
 FaultSettings Settings(int drop, int misEcho, std::uint8_t refuseStatus, int refuse,
-                       std::chrono::microseconds delay = {}) {
-    return {delay, drop, misEcho, refuseStatus, refuse};
+                       std::chrono::microseconds delay = {}, int forget = 0) {
+    return {delay, drop, misEcho, refuseStatus, refuse, forget};
 }
 
 TEST_F(ConsoleTest, FaultCommandsSetTheFaultsOrSayWhatIsWrong) {
@@ -46,6 +46,10 @@ TEST_F(ConsoleTest, FaultCommandsSetTheFaultsOrSayWhatIsWrong) {
          Settings(0, 0, 0xFF, 1)},
         {"refuse 33 1", "error: usage: refuse ff|fe N\n", none},
         {"refuse ff", "error: usage: refuse ff|fe N\n", none},
+        {"forget 9", "forgetting the next 9 key-table and macro writes\n",
+         Settings(0, 0, 0, 0, {}, 9)},
+        {"forget -1", "forgetting every key-table and macro write\n", Settings(0, 0, 0, 0, {}, -1)},
+        {"forget -2", "error: usage: forget N (-1 forgets every one, 0 none)\n", none},
         {"delay 7", "answer delay 7 ms\n", Settings(0, 0, 0, 0, milliseconds(7))},
         {"  delay\t12  ", "answer delay 12 ms\n", Settings(0, 0, 0, 0, milliseconds(12))},
         {"delay -1", "error: usage: delay MS (0..3600000)\n", none},
@@ -113,7 +117,7 @@ TEST_F(ConsoleTest, QuitEndsAndHelpListsEveryCommand) {
     EXPECT_EQ(help, ConsoleHelp());
     for (const char* name :
          {"unplug", "plug", "bank", "setting", "indicator on|off", "notify 0xCODE", "delay MS",
-          "drop N", "misecho N", "refuse ff|fe N", "dump", "status", "help", "quit"}) {
+          "drop N", "misecho N", "refuse ff|fe N", "forget N", "dump", "status", "help", "quit"}) {
         EXPECT_NE(lines.find(std::string("\n") + name + " "), std::string::npos) << name;
     }
 }

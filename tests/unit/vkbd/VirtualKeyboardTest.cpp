@@ -249,6 +249,36 @@ TEST_F(VirtualKeyboardTest, MisEchoedAnswersNameAnotherCommandButAct) {
     EXPECT_EQ((*proper)[3], 6);
 }
 
+// A keyboard that lost what it acknowledged: key-table and macro writes are answered as taken
+// but keep the old bytes, while other writes still act.
+TEST_F(VirtualKeyboardTest, ForgottenWritesAreAcknowledgedButKeepTheOldBytes) {
+    Client client = Connect();
+    const auto memory = [&] {
+        return keyboard_.WithFirmware([](const Firmware& f) {
+            return std::pair{f.KeyTableOf(1), Bytes(f.Macros().begin(), f.Macros().begin() + 3)};
+        });
+    };
+    const auto before = memory();
+    keyboard_.ForgetWrites(-1);
+    for (const Bytes& write : {Request(8, 512, Bytes{7, 7, 7}), Request(10, 0, Bytes{9, 9, 9})}) {
+        const auto answer = client.Exchange(write);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ((*answer)[3], write[3]);
+        EXPECT_EQ((*answer)[7], 0);
+        EXPECT_TRUE(test::SumIsRight(*answer));
+    }
+    EXPECT_EQ(memory(), before);
+    ASSERT_TRUE(client.Exchange(Request(6, 1, Bytes{4})).has_value());
+    EXPECT_EQ(keyboard_.WithFirmware([](const Firmware& f) { return f.Parameters()[1]; }), 4);
+    EXPECT_EQ(keyboard_.Faults().forgetWrites, -1);
+
+    keyboard_.ForgetWrites(1);
+    ASSERT_TRUE(client.Exchange(Request(8, 512, Bytes{7})).has_value());
+    ASSERT_TRUE(client.Exchange(Request(8, 512, Bytes{8})).has_value());
+    EXPECT_EQ(memory().first[0], 8);
+    EXPECT_EQ(keyboard_.Faults().forgetWrites, 0);
+}
+
 TEST_F(VirtualKeyboardTest, RefusedCommandsCarryTheStatusAndDoNotAct) {
     for (const std::uint8_t status : {std::uint8_t{0xFF}, std::uint8_t{0xFE}}) {
         SCOPED_TRACE(static_cast<int>(status));

@@ -1,0 +1,159 @@
+#include "model/Backups.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+
+#include "platform/fs/AtomicFile.h"
+
+namespace orvantix::model {
+namespace {
+
+namespace stdfs = std::filesystem;
+using std::chrono::milliseconds;
+
+constexpr std::string_view kExtension = ".fwc";
+// "YYYY-MM-DD_hh-mm-ss.mmmZ"
+constexpr std::size_t kStampLength = 24;
+// Two backups in one millisecond get names a millisecond apart; past this the folder is odd.
+constexpr int kNameTries = 1000;
+
+struct StampField {
+    std::size_t at;
+    std::size_t digits;
+};
+// Year, month, day, hour, minute, second, millisecond.
+constexpr std::array<StampField, 7> kStampFields{
+    {{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}, {20, 3}}};
+constexpr std::array<std::pair<std::size_t, char>, 6> kStampSeparators{
+    {{4, '-'}, {7, '-'}, {10, '_'}, {13, '-'}, {16, '-'}, {19, '.'}}};
+
+std::optional<int> Digits(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool SameBytes(const stdfs::path& file, std::span<const std::uint8_t> bytes) {
+    const std::optional<std::string> held = fs::ReadWholeFile(file);
+    return held &&
+           std::equal(held->begin(), held->end(), bytes.begin(), bytes.end(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+// A name no backup has yet, at `taken` or the first free millisecond after it.
+std::optional<stdfs::path> FreeName(const stdfs::path& folder, BackupTime taken) {
+    for (int tried = 0; tried < kNameTries; ++tried) {
+        const stdfs::path file = folder / BackupFileName(taken + milliseconds(tried));
+        std::error_code error;
+        if (!stdfs::exists(file, error) && !error) {
+            return file;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string BackupFileName(BackupTime taken) {
+    const auto sinceEpoch = std::chrono::floor<milliseconds>(taken.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(sinceEpoch / 1000);
+    const int millis = static_cast<int>(sinceEpoch % 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    // Room for any int the fields can hold, so the name is never cut.
+    std::array<char, 128> name{};
+    std::snprintf(name.data(), name.size(), "%04d-%02d-%02d_%02d-%02d-%02d.%03dZ%s",
+                  utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
+                  utc.tm_sec, millis, kExtension.data());
+    return name.data();
+}
+
+std::optional<BackupTime> BackupTimeOf(std::string_view fileName) {
+    if (fileName.size() != kStampLength + kExtension.size() || !fileName.ends_with(kExtension) ||
+        fileName[kStampLength - 1] != 'Z') {
+        return std::nullopt;
+    }
+    for (const auto& [at, separator] : kStampSeparators) {
+        if (fileName[at] != separator) {
+            return std::nullopt;
+        }
+    }
+    std::array<int, kStampFields.size()> values{};
+    for (std::size_t i = 0; i < kStampFields.size(); ++i) {
+        const auto value = Digits(fileName.substr(kStampFields[i].at, kStampFields[i].digits));
+        if (!value) {
+            return std::nullopt;
+        }
+        values[i] = *value;
+    }
+    std::tm utc{};
+    utc.tm_year = values[0] - 1900;
+    utc.tm_mon = values[1] - 1;
+    utc.tm_mday = values[2];
+    utc.tm_hour = values[3];
+    utc.tm_min = values[4];
+    utc.tm_sec = values[5];
+    const std::time_t seconds = timegm(&utc);
+    // A name only counts when it is exactly what BackupFileName makes for its time.
+    const BackupTime taken =
+        std::chrono::system_clock::from_time_t(seconds) + milliseconds(values[6]);
+    if (seconds == static_cast<std::time_t>(-1) || BackupFileName(taken) != fileName) {
+        return std::nullopt;
+    }
+    return taken;
+}
+
+std::vector<Backup> ListBackups(const stdfs::path& folder) {
+    std::vector<Backup> backups;
+    std::error_code error;
+    for (stdfs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const auto taken = BackupTimeOf(entry->path().filename().string());
+        if (taken && entry->is_regular_file(error)) {
+            backups.push_back({entry->path(), *taken});
+        }
+    }
+    std::sort(backups.begin(), backups.end(),
+              [](const Backup& a, const Backup& b) { return a.taken > b.taken; });
+    return backups;
+}
+
+std::vector<Backup> BackupsToRemove(std::span<const Backup> newestFirst, BackupTime now) {
+    std::vector<Backup> remove;
+    for (std::size_t i = kBackupsKept; i < newestFirst.size(); ++i) {
+        if (newestFirst[i].taken < now - kBackupDays) {
+            remove.push_back(newestFirst[i]);
+        }
+    }
+    return remove;
+}
+
+KeptBackup KeepBackup(const stdfs::path& folder, std::span<const std::uint8_t> profileFile,
+                      BackupTime now) {
+    KeptBackup kept;
+    const std::vector<Backup> backups = ListBackups(folder);
+    if (!backups.empty() && SameBytes(backups.front().file, profileFile)) {
+        return kept;
+    }
+    const std::optional<stdfs::path> file = FreeName(folder, now);
+    if (!file ||
+        !fs::WriteFileAtomically(*file, std::string(profileFile.begin(), profileFile.end()))) {
+        kept.error = "cannot write a backup into " + folder.string();
+        return kept;
+    }
+    kept.file = *file;
+    for (const Backup& old : BackupsToRemove(ListBackups(folder), now)) {
+        std::error_code ignored;
+        stdfs::remove(old.file, ignored);
+    }
+    return kept;
+}
+
+}  // namespace orvantix::model

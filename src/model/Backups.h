@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The history of what the keyboard held: profile files in the user's "backups" folder, named by
+// the time they were taken (UTC, to the millisecond), so that their names sort by age. Files of
+// other names in the folder are never touched.
+namespace orvantix::model {
+
+using BackupTime = std::chrono::system_clock::time_point;
+
+inline constexpr std::string_view kBackupFolderName = "backups";
+// Retention: the newest this many, and every backup younger than kBackupDays.
+inline constexpr std::size_t kBackupsKept = 30;
+inline constexpr std::chrono::hours kBackupDays{7 * 24};
+
+struct Backup {
+    std::filesystem::path file;
+    BackupTime taken;
+
+    bool operator==(const Backup&) const = default;
+};
+
+// "2026-12-13_01-53-38.123Z.fwc".
+std::string BackupFileName(BackupTime taken);
+// The time in a name BackupFileName made; nothing for any other name.
+std::optional<BackupTime> BackupTimeOf(std::string_view fileName);
+
+// The folder's backups, newest first; empty when there is no folder.
+std::vector<Backup> ListBackups(const std::filesystem::path& folder);
+
+// Of `newestFirst`, those the retention rule lets go: beyond the newest kBackupsKept and older
+// than kBackupDays at `now`. The newest is never among them.
+std::vector<Backup> BackupsToRemove(std::span<const Backup> newestFirst, BackupTime now);
+
+struct KeptBackup {
+    // The new backup; empty when the newest already held the same bytes, or on failure.
+    std::filesystem::path file;
+    // Why the backup could not be written; empty when it was (or was not needed).
+    std::string error;
+};
+
+// Keeps `profileFile` (a whole profile file's bytes) as a backup taken at `now`, unless the
+// newest backup holds the same bytes. The file is written atomically; then the retention rule is
+// applied.
+KeptBackup KeepBackup(const std::filesystem::path& folder,
+                      std::span<const std::uint8_t> profileFile, BackupTime now);
+
+}  // namespace orvantix::model
