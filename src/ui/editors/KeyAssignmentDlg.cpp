@@ -120,12 +120,12 @@ skin::CPngButton* Orvantix_DlgComposite::Button(int controlId) const {
 
 void Orvantix_DlgComposite::BuildControls() {
     const skin::SkinLayout& layout = Layout();
-    for (const DialogButton& spec : kButtons) {
+    for (const DialogButton& entry : kButtons) {
         auto* button = new skin::CPngButton(this);
-        layout.PlaceImageButton(*button, skin::kButtonSection, spec.skinKey, {});
+        layout.PlaceImageButton(*button, skin::kButtonSection, entry.skinKey, {});
         button->setFont(controls::DialogFont(kTabPoints));
         button->SetTextOptions(true, false, controls::CaptionColours());
-        buttons_[spec.id] = button;
+        buttons_[entry.id] = button;
     }
     buttons_.at(key_id::kTitle)->setEnabled(false);
     buttons_.at(key_id::kPagePicture)->setEnabled(false);

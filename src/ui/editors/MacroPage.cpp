@@ -116,12 +116,12 @@ void MacroPage::BuildControls(QWidget& dialog, const skin::SkinLayout& layout) {
     nameLabel_ = label("MARCO_NAME_SETTING");
     repeatLabel_ = label("FUNC_MACRO_CYCLES_PROMPT");
     delaysLabel_ = label("FUNC_MACRO_RECORD_DELAY2");
-    for (const PageButton& spec : kButtons) {
+    for (const PageButton& entry : kButtons) {
         auto* button = new skin::CPngButton(&dialog);
-        layout.PlaceImageButton(*button, skin::kButtonSection, spec.skinKey, {});
+        layout.PlaceImageButton(*button, skin::kButtonSection, entry.skinKey, {});
         button->setFont(controls::DialogFont(kButtonPoints));
         button->SetTextOptions(true, false, controls::CaptionColours());
-        buttons_.emplace_back(spec.id, button);
+        buttons_.emplace_back(entry.id, button);
     }
     keyEditor_ = new QComboBox(steps_->viewport());
     for (std::uint16_t pos = 0; pos < model::kPickerEntries; ++pos) {
@@ -189,9 +189,9 @@ void MacroPage::ApplyTexts() {
     nameLabel_->setText(Text(lang::TextKey("MACRO_NAME_SETTING")));
     repeatLabel_->setText(Text(lang::TextKey("MACRO_CYCLES")));
     delaysLabel_->setText(Text(lang::TextKey("RECORD_DELAY")));
-    for (const PageButton& spec : kButtons) {
-        if (!spec.captionKey.empty()) {
-            Button(spec.id)->setText(Text(spec.captionKey));
+    for (const PageButton& entry : kButtons) {
+        if (!entry.captionKey.empty()) {
+            Button(entry.id)->setText(Text(entry.captionKey));
         }
     }
     if (Recording()) {

@@ -54,11 +54,11 @@ COrvantix_DlgProfile::COrvantix_DlgProfile(std::filesystem::path skinFile,
     : EditorDialog(std::move(skinFile), std::move(skinFolder), parent), host_(std::move(host)) {
     setStyleSheet(controls::SkinStyleSheet());
     setWindowModality(Qt::ApplicationModal);
-    for (const DialogButton& spec : kButtons) {
+    for (const DialogButton& entry : kButtons) {
         auto* button = new skin::CPngButton(this);
-        Layout().PlaceImageButton(*button, skin::kButtonSection, spec.skinKey, {});
-        buttons_[spec.id] = button;
-        origins_[spec.id] = button->ImageOrigin();
+        Layout().PlaceImageButton(*button, skin::kButtonSection, entry.skinKey, {});
+        buttons_[entry.id] = button;
+        origins_[entry.id] = button->ImageOrigin();
     }
     list_ = new controls::ReportList(this);
     list_->setFont(controls::DialogFont(kListPoints));
