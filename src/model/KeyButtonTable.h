@@ -16,6 +16,10 @@ struct KeyButton {
 
 inline constexpr std::size_t kKeyButtons = 104;
 
+// G1..G9 on the picture, in order: slots kFirstGKeySlot + 0..8 (+ 9 in bank B).
+inline constexpr std::array<int, 9> kGKeyControlIds{1000, 1001, 1002, 1003, 1004,
+                                                    1140, 1141, 1142, 1143};
+
 inline constexpr std::array<KeyButton, kKeyButtons> KeyButtonTable{{
     {1058, 0x1E},   // A
     {1075, 0x30},   // B

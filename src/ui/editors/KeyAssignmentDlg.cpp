@@ -21,7 +21,7 @@
 namespace orvantix::ui::editors {
 namespace {
 
-constexpr std::array<int, 9> kGKeyIds{1000, 1001, 1002, 1003, 1004, 1140, 1141, 1142, 1143};
+constexpr const auto& kGKeyIds = model::kGKeyControlIds;
 constexpr std::size_t kGKeysPerBank = kGKeyIds.size();
 
 // Mouse list positions 0..4 stand for these codes.
@@ -571,30 +571,33 @@ void Orvantix_DlgComposite::WriteRecordDelays(bool on) {
 // ---- pictures ----
 
 std::vector<Orvantix_DlgComposite::PictureSet> Orvantix_DlgComposite::SetsOf(int controlId) const {
+    // Macro mode stays for the whole opening: its pictures are all an opening needs.
     if (controlId == key_id::kPagePicture) {
+        if (macroMode_) {
+            return {PictureSet::Macro};
+        }
         return {PictureSet::Key, PictureSet::Macro, PictureSet::Media, PictureSet::Function};
     }
     if (std::find(kMacroModeOff.begin(), kMacroModeOff.end(), controlId) != kMacroModeOff.end()) {
-        return {PictureSet::Key, PictureSet::SecondMacro};
+        return {macroMode_ ? PictureSet::SecondMacro : PictureSet::Key};
     }
     return {buttons_.count(controlId) != 0 ? PictureSet::Key : PictureSet::Macro};
 }
 
 Orvantix_DlgComposite::PictureSet Orvantix_DlgComposite::SetShown(int controlId) const {
-    if (controlId == key_id::kPagePicture) {
-        switch (page_) {
-            case model::assignment::kMacro:
-                return PictureSet::Macro;
-            case model::assignment::kMultimedia:
-                return PictureSet::Media;
-            case model::assignment::kFunction:
-                return PictureSet::Function;
-            default:
-                return PictureSet::Key;
-        }
+    if (controlId != key_id::kPagePicture) {
+        return SetsOf(controlId).front();
     }
-    const std::vector<PictureSet> sets = SetsOf(controlId);
-    return macroMode_ && sets.size() > 1 ? sets.back() : sets.front();
+    switch (page_) {
+        case model::assignment::kMacro:
+            return PictureSet::Macro;
+        case model::assignment::kMultimedia:
+            return PictureSet::Media;
+        case model::assignment::kFunction:
+            return PictureSet::Function;
+        default:
+            return PictureSet::Key;
+    }
 }
 
 void Orvantix_DlgComposite::LoadPictures() {
@@ -611,26 +614,38 @@ void Orvantix_DlgComposite::LoadPictures() {
         {PictureSet::Function,
          {"function_normal.jpg", "function_over.jpg", "function_down.jpg", "function_normal.jpg"}},
     }};
-    // One whole picture at a time; only the pieces under the buttons stay.
+    constexpr std::size_t kDisabledLook = 3;
+    // A set's files are decoded once each, and only when some button shows that look of them;
+    // only the pieces under the buttons stay.
+    std::map<std::string_view, QImage> decoded;
+    const auto whole = [&](std::string_view file) -> const QImage& {
+        auto found = decoded.find(file);
+        if (found == decoded.end()) {
+            found = decoded
+                        .emplace(file, QImage(QString::fromStdString(
+                                           skin::SkinPicturePath(SkinFolder(), file).string())))
+                        .first;
+        }
+        return found->second;
+    };
     for (const auto& [set, files] : kSets) {
-        for (std::size_t look = 0; look < files.size(); ++look) {
-            const QImage whole(
-                QString::fromStdString(skin::SkinPicturePath(SkinFolder(), files[look]).string()));
-            for (const auto& [id, origin] : origins_) {
-                const std::vector<PictureSet> sets = SetsOf(id);
-                if (std::find(sets.begin(), sets.end(), set) == sets.end()) {
-                    continue;
-                }
-                const QRect source(origin - QPoint(1, 1), Button(id)->size());
-                skin::ButtonPictures& pieces = pieces_[id][set];
-                std::array<QPixmap*, 4> looks{&pieces.normal, &pieces.hover, &pieces.pressed,
-                                              &pieces.disabled};
-                // The page picture is always disabled: only that look is kept of it.
-                if (id != key_id::kPagePicture || look == 3) {
-                    *looks[look] = QPixmap::fromImage(whole.copy(source));
-                }
-                pieces.selected = pieces.pressed;
+        decoded.clear();
+        for (const auto& [id, origin] : origins_) {
+            const std::vector<PictureSet> sets = SetsOf(id);
+            if (std::find(sets.begin(), sets.end(), set) == sets.end()) {
+                continue;
             }
+            const QRect source(origin - QPoint(1, 1), Button(id)->size());
+            skin::ButtonPictures& pieces = pieces_[id][set];
+            const std::array<QPixmap*, 4> looks{&pieces.normal, &pieces.hover, &pieces.pressed,
+                                                &pieces.disabled};
+            for (std::size_t look = 0; look < looks.size(); ++look) {
+                // The page picture is always disabled: only that look is kept of it.
+                if (id != key_id::kPagePicture || look == kDisabledLook) {
+                    *looks[look] = QPixmap::fromImage(whole(files[look]).copy(source));
+                }
+            }
+            pieces.selected = pieces.pressed;
         }
     }
     ApplyPictures();

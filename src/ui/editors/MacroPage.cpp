@@ -197,17 +197,10 @@ void MacroPage::ApplyTexts() {
     if (Recording()) {
         Button(macro_id::kRecord)->setText(Text(lang::TextKey("MACRO_ACTION_STOP_RECORD")));
     }
-    steps_->SetColumns(
-        {Text(lang::TextKey("MACRO_KEYS_TISHI")), Text(lang::TextKey("MACRO_ACTION_TISHI")),
-         Text(lang::TextKey("MACRO_DELAY_MS"))},
-        (steps_->width() - 2) / 3);
+    steps_->SetHeaderTexts({Text(lang::TextKey("MACRO_KEYS_TISHI")),
+                            Text(lang::TextKey("MACRO_ACTION_TISHI")),
+                            Text(lang::TextKey("MACRO_DELAY_MS"))});
     ShowMemory();
-}
-
-void MacroPage::SetPictures(const skin::ButtonPictures& macroSet) {
-    for (const auto& [id, button] : buttons_) {
-        button->SetPictures(macroSet);
-    }
 }
 
 void MacroPage::LoadWorkingMacros(const model::MacroList& committed) {

@@ -74,8 +74,6 @@ public:
     // Shows or hides every control of the page but the repeat-count label.
     void SetVisible(bool visible);
     void ApplyTexts();
-    // The buttons' faces, cut from the macro picture set; empty pictures let them go.
-    void SetPictures(const skin::ButtonPictures& macroSet);
 
     // The working list from the committed one; nothing selected.
     void LoadWorkingMacros(const model::MacroList& committed);

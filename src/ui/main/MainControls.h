@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/KeyButtonTable.h"
 #include "ui/lang/LanguageKeys.h"
 #include "ui/skin/CPngButton.h"
 
@@ -170,8 +171,7 @@ inline constexpr std::array<NamedControl, 30> kNamedControls{{
 }};
 
 // G1..G9 in picture order; skin keys "FUNC_G1".."FUNC_G9".
-inline constexpr std::array<int, 9> kGButtonIds{1000, 1001, 1002, 1003, 1004,
-                                                1140, 1141, 1142, 1143};
+inline constexpr std::array<int, 9> kGButtonIds = model::kGKeyControlIds;
 // G1..G5 carry the bank letter and their number; G6..G9 stay blank.
 inline constexpr std::size_t kCaptionedGButtons = 5;
 

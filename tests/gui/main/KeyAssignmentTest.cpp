@@ -31,7 +31,7 @@ namespace macro_id = ui::editors::macro_id;
 namespace assignment = model::assignment;
 
 constexpr int kKeyA = 1058;
-constexpr int kKeyB = 1074;
+constexpr int kKeyB = 1075;
 constexpr int kG3 = 1002;
 constexpr std::size_t kSlotA = 0x1E;
 constexpr std::size_t kSlotB = 0x30;
@@ -195,6 +195,21 @@ TEST_F(KeyAssignment, G9OpensCentredOnTheMacroPageAndItsPromptNamesTheMacro) {
         EXPECT_EQ(steps.item(1, 1)->text(), "  ↑");
         EXPECT_EQ(steps.item(1, 2)->text(), "10");
         SaveScreenshot(dialog, "key_assignment_macro.png");
+        // Painted, the buttons hold their pieces of the sets macro mode shows.
+        const auto piece = [](const char* file, const QWidget& button) {
+            return QImage(QString(ORVANTIX_BIN_DIR "/Skins/") + file)
+                .copy(button.geometry().translated(-1, -1))
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const auto shown = [](const QPixmap& picture) {
+            return picture.toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const skin::CPngButton& tab = *dialog.Button(key_id::kKeyTab);
+        EXPECT_EQ(shown(tab.Pictures().normal), piece("macro2_normal.jpg", tab));
+        const skin::CPngButton& ok = *dialog.Button(key_id::kOk);
+        EXPECT_EQ(shown(ok.Pictures().hover), piece("key_over.jpg", ok));
+        const skin::CPngButton& page = *dialog.Button(key_id::kPagePicture);
+        EXPECT_EQ(shown(page.Pictures().disabled), piece("macro_disable.jpg", page));
 
         dialog.Button(key_id::kOk)->click();
         EXPECT_EQ(Slot(window, kSlotG9),
