@@ -1,6 +1,8 @@
 #include "cli/CliCommands.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -349,7 +351,7 @@ int RunImport(Context& context, const Args& args) {
     }
     model::ImportOutcome imported;
     if (const int status = context.Run([&](DeviceWork& work) {
-            imported = work.store.ImportImage(std::move(*image), work.device, work.facts);
+            imported = work.store.ImportImage(std::move(*image), work.device, work.facts, args[0]);
         });
         status != exit_status::kOk) {
         return status;
@@ -398,12 +400,17 @@ int RunRestore(Context& context, const Args& args) {
     const std::vector<model::Backup> backups =
         model::ListBackups(model::BackupFolderOf(context.Paths()));
     std::string file = args[0];
-    if (const std::optional<int> number = ParseNumber(args[0], 0, 1'000'000)) {
-        if (*number < 1 || static_cast<std::size_t>(*number) > backups.size()) {
+    // Any number names a backup; a file named by digits alone is given as ./NAME.
+    const bool number = !file.empty() && std::all_of(file.begin(), file.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
+    if (number) {
+        std::size_t n = 0;
+        const auto [end, error] = std::from_chars(file.data(), file.data() + file.size(), n);
+        if (error != std::errc{} || n < 1 || n > backups.size()) {
             return context.Fail(exit_status::kUsage, "there is no backup " + args[0] +
                                                          "; orvantix-cli backups lists them");
         }
-        file = backups[static_cast<std::size_t>(*number - 1)].file.string();
+        file = backups[n - 1].file.string();
     }
     return RunImport(context, {file});
 }

@@ -41,10 +41,10 @@ std::optional<int> Digits(std::string_view text) {
 }
 
 bool SameBytes(const stdfs::path& file, std::span<const std::uint8_t> bytes) {
-    const std::optional<std::string> held = fs::ReadWholeFile(file);
-    return held &&
-           std::equal(held->begin(), held->end(), bytes.begin(), bytes.end(),
-                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+    // A larger file is different anyway, and is never read whole.
+    const fs::ChosenFileRead held = fs::ReadChosenFile(file, bytes.size());
+    return held.outcome == fs::ChosenFileRead::Outcome::Read &&
+           std::equal(held.bytes.begin(), held.bytes.end(), bytes.begin(), bytes.end());
 }
 
 // A name no backup has yet, at `taken` or the first free millisecond after it.
@@ -116,7 +116,9 @@ std::vector<Backup> ListBackups(const stdfs::path& folder) {
     for (stdfs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         const auto taken = BackupTimeOf(entry->path().filename().string());
-        if (taken && entry->is_regular_file(error)) {
+        // An entry that cannot be looked at is left out; the listing goes on.
+        std::error_code entryError;
+        if (taken && entry->is_regular_file(entryError)) {
             backups.push_back({entry->path(), *taken});
         }
     }
@@ -136,13 +138,17 @@ std::vector<Backup> BackupsToRemove(std::span<const Backup> newestFirst, BackupT
 }
 
 KeptBackup KeepBackup(const stdfs::path& folder, std::span<const std::uint8_t> profileFile,
-                      BackupTime now) {
+                      BackupTime now, const stdfs::path& source) {
     KeptBackup kept;
     const std::vector<Backup> backups = ListBackups(folder);
     if (!backups.empty() && SameBytes(backups.front().file, profileFile)) {
         return kept;
     }
-    const std::optional<stdfs::path> file = FreeName(folder, now);
+    // After a backup dated ahead of the clock (a clock set back since), the new one still
+    // comes first.
+    const BackupTime taken =
+        backups.empty() ? now : std::max(now, backups.front().taken + milliseconds(1));
+    const std::optional<stdfs::path> file = FreeName(folder, taken);
     if (!file ||
         !fs::WriteFileAtomically(*file, std::string(profileFile.begin(), profileFile.end()))) {
         kept.error = "cannot write a backup into " + folder.string();
@@ -151,6 +157,11 @@ KeptBackup KeepBackup(const stdfs::path& folder, std::span<const std::uint8_t> p
     kept.file = *file;
     for (const Backup& old : BackupsToRemove(ListBackups(folder), now)) {
         std::error_code ignored;
+        // The backup being restored stays until its write is over, so a failed one can be
+        // tried again.
+        if (!source.empty() && stdfs::equivalent(old.file, source, ignored)) {
+            continue;
+        }
         stdfs::remove(old.file, ignored);
     }
     return kept;

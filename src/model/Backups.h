@@ -50,8 +50,9 @@ struct KeptBackup {
 
 // Keeps `profileFile` (a whole profile file's bytes) as a backup taken at `now`, unless the
 // newest backup holds the same bytes. The file is written atomically; then the retention rule is
-// applied.
+// applied, sparing `source` (the file about to be written to the keyboard, when there is one).
 KeptBackup KeepBackup(const std::filesystem::path& folder,
-                      std::span<const std::uint8_t> profileFile, BackupTime now);
+                      std::span<const std::uint8_t> profileFile, BackupTime now,
+                      const std::filesystem::path& source = {});
 
 }  // namespace orvantix::model

@@ -553,11 +553,8 @@ TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFact
     if (written.Ok() && checks.verify) {
         written = VerifyWritten(device, sent, checks.contents);
     } else if (checks.contents != nullptr) {
-        if (written.Ok()) {
-            NoteWritten(sent, *checks.contents);
-        } else {
-            checks.contents->reset();
-        }
+        // Unchecked, what the keyboard holds now is not known: the next backup reads it.
+        checks.contents->reset();
     }
     if (!withNames) {
         frontEnd.ShowMessage("EXTRA_PROFILE_SPACE_TIGHT");
@@ -576,20 +573,30 @@ ReadBackResult ReadBackProfile(device::Commands& device, device::KeyboardFacts& 
         read.transfer.failedStep = TransferStep::ActiveProfileUnknown;
         return read;
     }
-    KeyboardContents& contents = read.contents;
+    read.transfer = ReadKeyboardBlocks(device, facts, read.contents);
+    if (read.transfer.Ok()) {
+        read.profile =
+            DecodeKeyboardContents(read.contents, facts.defaultKeyTable, macroNamePrefix);
+    }
+    return read;
+}
+
+TransferResult ReadKeyboardBlocks(device::Commands& device, const device::KeyboardFacts& facts,
+                                  KeyboardContents& contents) {
+    TransferResult read;
+    if (!facts.read) {
+        read.failedStep = TransferStep::KeyboardUnread;
+        return read;
+    }
     for (std::uint32_t block = 0; block < kOnboardLayers; ++block) {
-        read.transfer.Note(TransferStep::ReadKeyTable,
-                           device.ReadKeyTable(block, contents.keyTables[block]), block);
-        if (!read.transfer.Ok()) {
+        read.Note(TransferStep::ReadKeyTable, device.ReadKeyTable(block, contents.keyTables[block]),
+                  block);
+        if (!read.Ok()) {
             return read;
         }
     }
-    read.transfer.Note(TransferStep::ReadMacroArea,
-                       ReadMacroArea(device, facts.macroCapacity, contents.macroArea));
-    if (!read.transfer.Ok()) {
-        return read;
-    }
-    read.profile = DecodeKeyboardContents(contents, facts.defaultKeyTable, macroNamePrefix);
+    read.Note(TransferStep::ReadMacroArea,
+              ReadMacroArea(device, facts.macroCapacity, contents.macroArea));
     return read;
 }
 

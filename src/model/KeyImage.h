@@ -146,5 +146,9 @@ struct ReadBackResult {
 // the active profile is unknown.
 ReadBackResult ReadBackProfile(device::Commands& device, device::KeyboardFacts& facts,
                                std::u16string_view macroNamePrefix);
+// The three key tables and the macro area as ReadBackProfile reads them, without asking which
+// profile is active: what a backup holds.
+TransferResult ReadKeyboardBlocks(device::Commands& device, const device::KeyboardFacts& facts,
+                                  KeyboardContents& contents);
 
 }  // namespace orvantix::model

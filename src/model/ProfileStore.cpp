@@ -200,31 +200,36 @@ std::optional<std::vector<std::uint8_t>> ProfileStore::KeyboardProfileFile(
     return EncodeProfileFile(image);
 }
 
-void ProfileStore::KeepKeyboardBackup(const device::KeyboardFacts& facts) {
+void ProfileStore::KeepKeyboardBackup(const device::KeyboardFacts& facts,
+                                      const stdfs::path& source) {
+    if (!keyboard_) {
+        return;
+    }
+    bool kept = false;
     ZeroWithoutMemory([&] {
-        const std::optional<Bytes> bytes = KeyboardProfileFile(facts);
-        if (bytes) {
+        if (const std::optional<Bytes> bytes = KeyboardProfileFile(facts)) {
             // The backups folder must not stand in for a user folder never seeded.
             paths::SeedUserDataFolder(paths_);
-            const KeptBackup kept = KeepBackup(BackupFolder(), *bytes, clock_());
-            if (!kept.error.empty()) {
-                const std::string folder = BackupFolder().string();
-                frontEnd_.ShowMessage("BACKUP_NOT_SAVED", {std::string_view(folder)});
-            }
+            kept = KeepBackup(BackupFolder(), *bytes, clock_(), source).error.empty();
         }
         return 1;
     });
+    // Whatever stopped it, the write that follows must not look backed up.
+    if (!kept) {
+        const std::string folder = BackupFolder().string();
+        frontEnd_.ShowMessage("BACKUP_NOT_SAVED", {std::string_view(folder)});
+    }
 }
 
 TransferResult ProfileStore::ReadKeyboardContents(device::Commands& device,
                                                   device::KeyboardFacts& facts) {
     TransferResult transfer;
     const int tried = ZeroWithoutMemory([&] {
-        ReadBackResult read = ReadBackProfile(device, facts, MacroNamePrefixText());
-        transfer = read.transfer;
         keyboard_.reset();
-        if (read.transfer.Ok()) {
-            keyboard_ = std::move(read.contents);
+        KeyboardContents contents;
+        transfer = ReadKeyboardBlocks(device, facts, contents);
+        if (transfer.Ok()) {
+            keyboard_ = std::move(contents);
         }
         return 1;
     });
@@ -235,13 +240,14 @@ TransferResult ProfileStore::ReadKeyboardContents(device::Commands& device,
 }
 
 TransferResult ProfileStore::BackUpBeforeWrite(device::Commands& device,
-                                               device::KeyboardFacts& facts) {
+                                               device::KeyboardFacts& facts,
+                                               const stdfs::path& source) {
     if (!keyboard_) {
         if (TransferResult read = ReadKeyboardContents(device, facts); !read.Ok()) {
             return read;
         }
     }
-    KeepKeyboardBackup(facts);
+    KeepKeyboardBackup(facts, source);
     return {};
 }
 
@@ -269,18 +275,18 @@ ImportOutcome ProfileStore::ImportProfile(const stdfs::path& file, device::Comma
         frontEnd_.ShowMessage("PROFILE_CONTENT_ERROR", {std::string_view(path)});
         return {ImportResult::Refused, {}, *problem};
     }
-    return ImportImage(std::move(*read.image), device, facts);
+    return ImportImage(std::move(*read.image), device, facts, file);
 }
 
 ImportOutcome ProfileStore::ImportImage(ProfileImage image, device::Commands& device,
-                                        device::KeyboardFacts& facts) {
+                                        device::KeyboardFacts& facts, const stdfs::path& source) {
     ImportOutcome outcome{ImportResult::NotWritten, {}, {}};
     // Nothing is taken that the keyboard would not get: its edits and the working file stay.
     if (!facts.read) {
         outcome.transfer.failedStep = TransferStep::KeyboardUnread;
         return outcome;
     }
-    if (TransferResult backedUp = BackUpBeforeWrite(device, facts); !backedUp.Ok()) {
+    if (TransferResult backedUp = BackUpBeforeWrite(device, facts, source); !backedUp.Ok()) {
         // Nothing was taken or sent: the user's edits stay as they were.
         outcome.transfer = backedUp;
         return outcome;

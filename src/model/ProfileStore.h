@@ -159,12 +159,16 @@ public:
     // what the keyboard holds as a backup, unless the newest backup holds it already. Its known
     // contents are read first when there are none (the command-line tool reads nothing on
     // arrival). A backup that cannot be written is told ("BACKUP_NOT_SAVED") and the write goes
-    // on; a keyboard that cannot be read fails it.
-    TransferResult BackUpBeforeWrite(device::Commands& device, device::KeyboardFacts& facts);
+    // on; a keyboard that cannot be read fails it. `source`, the file about to be written when
+    // there is one, is never pruned from the backups.
+    TransferResult BackUpBeforeWrite(device::Commands& device, device::KeyboardFacts& facts,
+                                     const std::filesystem::path& source = {});
     // Every backup, newest first, with what restoring it would change on the keyboard.
     std::vector<BackupRow> BackupRows(const device::KeyboardFacts& facts) const;
     // Reads the keyboard's contents, for BackupRows when nothing has read them yet.
     TransferResult ReadKeyboardContents(device::Commands& device, device::KeyboardFacts& facts);
+    // The keyboard left: what it held is no longer known.
+    void ForgetKeyboardContents() { keyboard_.reset(); }
 
     // After the user chose `file`: reads and checks it whole ("MAIN_PROMPT_INPORT" when it is
     // refused, "PROFILE_CONTENT_ERROR" when a key plays a macro it does not hold or has a key
@@ -175,9 +179,10 @@ public:
     // three profiles to the keyboard and shows the active profile's assignments. Clears the
     // unapplied-changes flag when the keyboard took it all, and sets it when not, so the user can
     // apply again. Takes nothing while the keyboard is unread. What the keyboard held is kept as
-    // a backup first.
+    // a backup first; `source` is the file the image came from, if any.
     ImportOutcome ImportImage(ProfileImage image, device::Commands& device,
-                              device::KeyboardFacts& facts);
+                              device::KeyboardFacts& facts,
+                              const std::filesystem::path& source = {});
     // Writes the editing copy to the file the user chose. Only an existing regular file (or a link
     // to one) is replaced, and no folder is made. Empty on success, else why not, with the system's
     // reason.
@@ -190,8 +195,10 @@ private:
     // The keyboard's known contents as a profile file's bytes; nothing when they are not known.
     std::optional<std::vector<std::uint8_t>> KeyboardProfileFile(
         const device::KeyboardFacts& facts) const;
-    // Keeps the keyboard's known contents as a backup; tells when it cannot be written.
-    void KeepKeyboardBackup(const device::KeyboardFacts& facts);
+    // Keeps the keyboard's known contents as a backup, sparing `source` from pruning; tells when
+    // it cannot be kept.
+    void KeepKeyboardBackup(const device::KeyboardFacts& facts,
+                            const std::filesystem::path& source = {});
 
     const paths::AppPaths paths_;
     FrontEnd& frontEnd_;

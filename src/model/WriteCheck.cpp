@@ -63,11 +63,4 @@ TransferResult VerifyWritten(device::Commands& device, const WrittenBlocks& sent
     return notKept.value_or(checked);
 }
 
-void NoteWritten(const WrittenBlocks& sent, std::optional<KeyboardContents>& contents) {
-    TakeMacroArea(sent.macroArea, &contents);
-    for (std::size_t i = 0; i < sent.profiles.size() && i < sent.keyTables.size(); ++i) {
-        TakeKeyTable(sent.profiles[i], sent.keyTables[i], &contents);
-    }
-}
-
 }  // namespace orvantix::model

@@ -29,7 +29,4 @@ struct WrittenBlocks {
 TransferResult VerifyWritten(device::Commands& device, const WrittenBlocks& sent,
                              std::optional<KeyboardContents>* contents);
 
-// `contents`, when known, takes the blocks sent as what the keyboard holds now.
-void NoteWritten(const WrittenBlocks& sent, std::optional<KeyboardContents>& contents);
-
 }  // namespace orvantix::model

@@ -108,6 +108,7 @@ const device::DeviceState& KeyboardSession::State() const {
 }
 
 void KeyboardSession::KeyboardGone() {
+    parts_->store->ForgetKeyboardContents();
     parts_->events.KeyboardGone();
 }
 

@@ -191,10 +191,6 @@ void ControlsController::SwitchProfile(int profile, bool reload, std::function<v
     session_.Post([profile, reload, closePanel = LightingPanelOpen(),
                    window = window_](session::DeviceWork& work) {
         ProfileSwitch outcome{profile, work.facts.activeProfile == profile};
-        // The profile manager's write keeps what the keyboard held first, as imports do.
-        if (reload) {
-            work.store.BackUpBeforeWrite(work.device, work.facts);
-        }
         if (profile >= 0) {
             model::LightingModel& lighting = work.lighting;
             lighting.SetCurrentProfile(profile);

@@ -71,6 +71,11 @@ TEST_F(CliBackups, ImportKeepsWhatTheKeyboardHeldAndRestoreBringsItBack) {
     const CliRun missing = Run({"restore", "9"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("there is no backup 9"), std::string::npos) << missing.err;
+    // Numbers past any list are numbers too, not file names.
+    const CliRun huge = Run({"restore", "99999999999999999999"});
+    EXPECT_EQ(huge.status, missing.status);
+    EXPECT_NE(huge.err.find("there is no backup 99999999999999999999"), std::string::npos)
+        << huge.err;
 }
 
 // A keyboard that acknowledges writes but keeps its old bytes fails a checked import with the

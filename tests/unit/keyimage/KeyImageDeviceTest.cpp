@@ -240,7 +240,8 @@ TEST_F(KeyImageDeviceTest, FailedCommandsDoNotStopTheSequence) {
 
 // A keyboard that acknowledges a write but keeps its old bytes is caught by reading back what
 // was written: the first block that differs is named, and the known contents are what the
-// keyboard really holds. Without verification the same write passes, as the keyboard said.
+// keyboard really holds. Without verification the same write passes, as the keyboard said, and
+// what the keyboard holds is no longer known (a backup must not take the bytes sent for them).
 TEST_F(KeyImageDeviceTest, BlocksTheKeyboardDidNotKeepFailTheVerifiedWrite) {
     struct Case {
         const char* what;
@@ -275,7 +276,7 @@ TEST_F(KeyImageDeviceTest, BlocksTheKeyboardDidNotKeepFailTheVerifiedWrite) {
         keyboard_.ForgetWrites(0);
         EXPECT_EQ(written.failedStep, c.failedStep);
         EXPECT_EQ(written.keyTable, c.keyTable);
-        ASSERT_TRUE(contents.has_value());
+        ASSERT_EQ(contents.has_value(), c.verify);
         if (c.verify) {
             for (std::uint32_t block = 0; block < kOnboardLayers; ++block) {
                 EXPECT_EQ(contents->keyTables[block], StoredKeyTable(block)) << block;

@@ -116,6 +116,33 @@ TEST(KeepBackup, WritesOnlyWhatDiffersFromTheNewestAndAppliesTheRetention) {
     EXPECT_EQ(ListBackups(dir / "missing"), std::vector<Backup>{});
 }
 
+// The backup being restored outlives the backup its restore keeps first; an entry that cannot
+// be looked at does not hide the ones after it; a backup dated ahead of the clock stays behind
+// the next one.
+TEST(KeepBackup, SparesTheSourceSkipsBadEntriesAndKeepsOrderAfterAClockSetBack) {
+    TempDir dir;
+    const stdfs::path folder = dir / "backups";
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(test::WriteBytes(folder / BackupFileName(kNow - 30 * 24h + i * 1min),
+                                     Bytes{static_cast<std::uint8_t>(i)}));
+    }
+    const stdfs::path oldest = folder / BackupFileName(kNow - 30 * 24h);
+    // Named like the newest backup, but a link to nothing.
+    stdfs::create_symlink(dir / "gone", folder / BackupFileName(kNow - 1min));
+
+    EXPECT_TRUE(KeepBackup(folder, Bytes{99}, kNow, oldest).error.empty());
+    EXPECT_TRUE(stdfs::exists(oldest));
+    EXPECT_EQ(ListBackups(folder).size(), 31u);
+
+    const BackupTime ahead = kNow + 24h;
+    ASSERT_TRUE(test::WriteBytes(folder / BackupFileName(ahead), Bytes{100}));
+    const KeptBackup after = KeepBackup(folder, Bytes{101}, kNow);
+    EXPECT_EQ(after.file, folder / BackupFileName(ahead + 1ms));
+    EXPECT_EQ(ListBackups(folder).front().file, after.file);
+    // Without a source the oldest old one goes as usual.
+    EXPECT_FALSE(stdfs::exists(oldest));
+}
+
 TEST(BackupDifference, CountsChangedKeysPerProfileAndMacrosByContent) {
     const Macro alpha{.name = u"Alpha", .id = 1, .actions = {{10, 0x1E, 0}}};
     const Macro beta{.name = u"Beta", .id = 2, .actions = {{10, 0x1F, 0}}};
