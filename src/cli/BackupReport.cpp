@@ -46,22 +46,13 @@ std::string DifferenceJson(const model::BackupRow& row, const model::TextLookup&
 
 }  // namespace
 
-std::string LocalTimeText(model::BackupTime taken) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(taken);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    std::array<char, 32> out{};
-    std::strftime(out.data(), out.size(), "%Y-%m-%d %H:%M:%S", &local);
-    return out.data();
-}
-
 std::string BackupsAsText(std::span<const model::BackupRow> rows, const model::TextLookup& text) {
     std::string out;
     for (std::size_t n = 0; n < rows.size(); ++n) {
         std::string number = std::to_string(n + 1);
         number.insert(0, kNumberWidth - std::min(number.size(), kNumberWidth), ' ');
         const std::string described = Described(rows[n], text);
-        out += number + "  " + LocalTimeText(rows[n].backup.taken) +
+        out += number + "  " + model::BackupLocalTimeText(rows[n].backup.taken) +
                (described.empty() ? "" : "  " + described) + "\n";
     }
     return out;

@@ -13,7 +13,4 @@ namespace orvantix::cli {
 std::string BackupsAsText(std::span<const model::BackupRow> rows, const model::TextLookup& text);
 std::string BackupsAsJson(std::span<const model::BackupRow> rows, const model::TextLookup& text);
 
-// "2026-12-13 02:53:38" in the computer's time zone.
-std::string LocalTimeText(model::BackupTime taken);
-
 }  // namespace orvantix::cli

@@ -75,6 +75,15 @@ std::string BackupFileName(BackupTime taken) {
     return name.data();
 }
 
+std::string BackupLocalTimeText(BackupTime taken) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(taken);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    std::array<char, 32> out{};
+    std::strftime(out.data(), out.size(), "%Y-%m-%d %H:%M:%S", &local);
+    return out.data();
+}
+
 std::optional<BackupTime> BackupTimeOf(std::string_view fileName) {
     if (fileName.size() != kStampLength + kExtension.size() || !fileName.ends_with(kExtension) ||
         fileName[kStampLength - 1] != 'Z') {

@@ -33,6 +33,8 @@ struct Backup {
 std::string BackupFileName(BackupTime taken);
 // The time in a name BackupFileName made; nothing for any other name.
 std::optional<BackupTime> BackupTimeOf(std::string_view fileName);
+// When a backup was taken, as the user's local time "YYYY-MM-DD hh:mm:ss".
+std::string BackupLocalTimeText(BackupTime taken);
 
 // The folder's backups, newest first; empty when there is no folder.
 std::vector<Backup> ListBackups(const std::filesystem::path& folder);

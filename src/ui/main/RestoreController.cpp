@@ -1,6 +1,5 @@
 #include "ui/main/RestoreController.h"
 
-#include <QDateTime>
 #include <chrono>
 #include <utility>
 
@@ -20,10 +19,7 @@ struct BackupList {
 }  // namespace
 
 QString BackupTakenText(const model::BackupRow& row) {
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(row.backup.taken.time_since_epoch())
-            .count();
-    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QString::fromStdString(model::BackupLocalTimeText(row.backup.taken));
 }
 
 BackupChoice BackupChoiceOf(const std::vector<model::BackupRow>& rows,
