@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "model/ColourSlotTable.h"
 #include "platform/text/Utf8.h"
@@ -29,6 +30,15 @@ std::string SchemeSection(int scheme) {
 
 std::string PanelKey(int profile) {
     return "Profile" + std::to_string(profile);
+}
+
+bool IsScheme(int scheme) {
+    return scheme >= 0 && scheme < kSchemePages;
+}
+
+std::string ColourText(Rgb colour) {
+    return std::to_string(colour.red) + ',' + std::to_string(colour.green) + ',' +
+           std::to_string(colour.blue);
 }
 
 bool IsProfile(int profile) {
@@ -153,14 +163,43 @@ KeyColour ColourSchemeReader::ReadKeyColour(int scheme, int slot) const {
 
 bool WriteKeyColour(const std::filesystem::path& schemeFile, int scheme, int slot,
                     const KeyColour& entry) {
-    if (scheme < 0 || scheme >= kSchemePages || slot < 0 ||
-        static_cast<std::size_t>(slot) >= kColourSlots) {
+    const std::array<SlotEntry, 1> one{{{slot, entry}}};
+    return WriteKeyColours(schemeFile, scheme, one);
+}
+
+bool WriteKeyColours(const std::filesystem::path& schemeFile, int scheme,
+                     std::span<const SlotEntry> entries) {
+    if (!IsScheme(scheme)) {
         return false;
     }
-    const std::string value =
-        std::to_string(entry.colour.red) + ',' + std::to_string(entry.colour.green) + ',' +
-        std::to_string(entry.colour.blue) + ',' + (entry.baseFlag ? '1' : '0');
-    return ini::WriteString(schemeFile, SchemeSection(scheme), std::to_string(slot), value);
+    std::vector<std::pair<std::string, std::string>> values;
+    values.reserve(entries.size());
+    for (const SlotEntry& key : entries) {
+        if (key.slot < 0 || static_cast<std::size_t>(key.slot) >= kColourSlots) {
+            return false;
+        }
+        values.emplace_back(std::to_string(key.slot),
+                            ColourText(key.entry.colour) + ',' + (key.entry.baseFlag ? '1' : '0'));
+    }
+    return ini::WriteStrings(schemeFile, SchemeSection(scheme), values);
+}
+
+bool WriteSchemeIndex(const std::filesystem::path& schemeFile, int scheme) {
+    return IsScheme(scheme) &&
+           ini::WriteString(schemeFile, kIndexSection, kIndexKey, std::to_string(scheme));
+}
+
+bool WriteBrush(const std::filesystem::path& schemeFile, int scheme, const Brush& brush) {
+    if (!IsScheme(scheme) ||
+        (brush.tool != brush_tool::kPaintColour && brush.tool != brush_tool::kBaseColour)) {
+        return false;
+    }
+    const std::array<std::pair<std::string, std::string>, 3> values{{
+        {std::string(kToolKey), std::to_string(brush.tool)},
+        {std::string(kBaseColourKey), ColourText(brush.baseColour)},
+        {std::string(kPaintColourKey), ColourText(brush.paintColour)},
+    }};
+    return ini::WriteStrings(schemeFile, SchemeSection(scheme), values);
 }
 
 bool IsLightingPanelOpen(const std::filesystem::path& settingsFile, int profile) {

@@ -90,6 +90,19 @@ private:
 bool WriteKeyColour(const std::filesystem::path& schemeFile, int scheme, int slot,
                     const KeyColour& entry);
 
+// The writers beside the readers above. Each is false when its page or value lies outside the
+// file's layout or the file cannot be written.
+bool WriteSchemeIndex(const std::filesystem::path& schemeFile, int scheme);
+bool WriteBrush(const std::filesystem::path& schemeFile, int scheme, const Brush& brush);
+
+struct SlotEntry {
+    int slot = 0;
+    KeyColour entry;
+};
+// Many key entries of one page in one write of the file.
+bool WriteKeyColours(const std::filesystem::path& schemeFile, int scheme,
+                     std::span<const SlotEntry> entries);
+
 // The "KEYCOLOR" flags of the settings file: whether a profile's lighting panel is open.
 bool IsLightingPanelOpen(const std::filesystem::path& settingsFile, int profile);
 bool SetLightingPanelOpen(const std::filesystem::path& settingsFile, int profile, bool open);

@@ -38,6 +38,13 @@ const Effect* FindEffect(std::uint8_t code) {
     return row == kEffectTable.end() ? nullptr : row;
 }
 
+void TakeEffect(LightingState& state, const Effect& effect) {
+    state.mode = effect.mode;
+    if (effect.direction) {
+        state.direction = *effect.direction;
+    }
+}
+
 // A mode byte that two effects share needs the direction byte to match one of them. A mode byte
 // of one effect gives that effect whatever the direction. A mode byte of no effect reads as the
 // effect of that code, if there is one (modes 6 and 7).
@@ -260,10 +267,7 @@ LightingWrite LightingModel::SelectEffect(std::uint8_t code) {
     if (effect == nullptr) {
         return std::nullopt;
     }
-    state_.mode = effect->mode;
-    if (effect->direction) {
-        state_.direction = *effect->direction;
-    }
+    TakeEffect(state_, *effect);
     return InUpdate([&](device::Sequence& group) {
         const std::array<std::uint8_t, 1> mode{effect->mode};
         group.Then([&] { return WriteAt(lighting_byte::kMode, mode); });
@@ -401,7 +405,10 @@ DeviceResult LightingModel::LoadScheme(const ColourSchemeReader& scheme) {
 }
 
 void LightingModel::TakeScheme(const ColourSchemeReader& scheme) {
-    const int page = scheme.ReadSchemeIndex();
+    TakeScheme(scheme, scheme.ReadSchemeIndex());
+}
+
+void LightingModel::TakeScheme(const ColourSchemeReader& scheme, int page) {
     state_.schemeIndex = static_cast<std::uint8_t>(page);
     brush_ = scheme.ReadBrush(page);
     auto& colours = slotColours_[static_cast<std::size_t>(profile_)];
@@ -455,6 +462,54 @@ std::optional<Rgb> LightingModel::PaintKeyColour(std::uint16_t controlId) {
     baseFlags_[static_cast<std::size_t>(profile_)][*slot] = entry.baseFlag;
     WriteKeyColour(paths_.UserSchemeFile(profile_), state_.schemeIndex, *slot, entry);
     return entry.colour;
+}
+
+bool LightingModel::SetBrushTool(int tool) {
+    if (tool != brush_tool::kPaintColour && tool != brush_tool::kBaseColour) {
+        return false;
+    }
+    brush_.tool = tool;
+    return WriteBrush(paths_.UserSchemeFile(profile_), state_.schemeIndex, brush_);
+}
+
+bool LightingModel::SetPaintColour(Rgb colour) {
+    brush_.paintColour = colour;
+    return WriteBrush(paths_.UserSchemeFile(profile_), state_.schemeIndex, brush_);
+}
+
+// The page is taken as asked even when the file keeps the old one, so that what is sent and what
+// the record shows agree with the user's choice.
+LightingWrite LightingModel::SelectSchemePage(int page) {
+    if (page < 0 || page >= kSchemePages) {
+        return std::nullopt;
+    }
+    WriteSchemeIndex(paths_.UserSchemeFile(profile_), page);
+    const ColourSchemeReader scheme = SchemeReader();
+    ReadSchemeNames(scheme);
+    TakeScheme(scheme, page);
+    device::Sequence writes;
+    writes.Then([&] { return SendSchemePage(); });
+    const std::array<std::uint8_t, 1> index{static_cast<std::uint8_t>(page)};
+    writes.Then([&] { return *WriteLightingField(lighting_byte::kSchemeIndex, index); });
+    return writes.First();
+}
+
+LightingModel::Fill LightingModel::FillAllKeys() {
+    const Rgb colour = brush_.paintColour;
+    auto& colours = slotColours_[static_cast<std::size_t>(profile_)];
+    auto& flags = baseFlags_[static_cast<std::size_t>(profile_)];
+    std::vector<SlotEntry> entries;
+    entries.reserve(ColourSlotTable.size());
+    for (const ColourSlot& key : ColourSlotTable) {
+        if (CarriesColour(key.slot)) {
+            colours[key.slot] = colour;
+            flags[key.slot] = false;
+            entries.push_back({key.slot, {colour, false}});
+        }
+    }
+    Fill fill{SendSchemePage(), colour};
+    fill.stored = WriteKeyColours(paths_.UserSchemeFile(profile_), state_.schemeIndex, entries);
+    return fill;
 }
 
 void LightingModel::RecomputeBaseFlags() {

@@ -173,6 +173,10 @@ struct LightingState {
     friend bool operator==(const LightingState&, const LightingState&) = default;
 };
 
+// The state's mode byte, and its direction byte where the effect has one, as selecting `effect`
+// leaves them.
+void TakeEffect(LightingState& state, const Effect& effect);
+
 // Takes a record into the state: a report rate above 3 reads as 3, a colour choice above 3 as 0,
 // a trigger kind other than 0 or 1 leaves the state's, and a scheme index above 3 reads as 0.
 // The scheme index is taken only when `withSchemeIndex` is set.
@@ -262,6 +266,24 @@ public:
     // the effect list's selection is effect 5.
     std::optional<Rgb> PaintKeyColour(std::uint16_t controlId);
 
+    // The brush is chosen on the panel and kept with the page in use in the scheme file. False
+    // when the file could not be written (memory takes the choice anyway); a tool that is neither
+    // is refused.
+    bool SetBrushTool(int tool);
+    bool SetPaintColour(Rgb colour);
+    // Makes `page` (0..3) the page in use: stored in the scheme file, its colours and brush taken
+    // and sent, and the record told to show it. Refused for another page.
+    LightingWrite SelectSchemePage(int page);
+    // Every key with a colour takes the paint colour: one page transfer and one write of the
+    // scheme file. The colour painted, or nullopt when the file could not be written (the
+    // keyboard has the page by then, as the result says).
+    struct Fill {
+        device::DeviceResult result;
+        Rgb colour;
+        bool stored = false;
+    };
+    Fill FillAllKeys();
+
     // Every profile's base flags from its slot colours and the current base colour.
     void RecomputeBaseFlags();
 
@@ -291,6 +313,7 @@ private:
     device::DeviceResult LoadScheme(const ColourSchemeReader& scheme);
     // The scheme's page, brush and every key's colour and flag, into memory only.
     void TakeScheme(const ColourSchemeReader& scheme);
+    void TakeScheme(const ColourSchemeReader& scheme, int page);
     device::DeviceResult SendSchemePage();
 
     device::Commands& device_;

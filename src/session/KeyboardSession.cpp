@@ -67,6 +67,7 @@ void KeyboardSession::SetInitialised() {
 }
 
 void KeyboardSession::Post(Job job) {
+    ++posts_;
     parts_->link->Post([this, job = std::move(job)] { RunJob(job); });
 }
 
@@ -75,6 +76,7 @@ bool KeyboardSession::Run(Job job) {
     // caller waiting.
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
+    ++posts_;
     parts_->link->Post([this, job = std::move(job), done = std::move(done)] {
         RunJob(job);
         done->set_value();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -81,6 +82,9 @@ public:
     // never from a job, which would wait for itself. False when the session ended before the job
     // ran.
     bool Run(Job job);
+    // Jobs posted so far: a caller that finds the count unchanged since its own last post knows
+    // that nothing was queued behind that job.
+    std::uint64_t PostCount() const { return posts_.load(); }
 
     // Keyboards the library sees now, before the link has taken them in.
     std::int32_t KeyboardsPresent() const;
@@ -111,6 +115,7 @@ private:
 
     std::unique_ptr<Parts> parts_;
     model::ProfileStore* store_ = nullptr;
+    std::atomic<std::uint64_t> posts_{0};
 };
 
 }  // namespace orvantix::session

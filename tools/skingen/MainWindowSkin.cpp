@@ -90,6 +90,14 @@ constexpr auto kPlacedControls = std::to_array<Placed>({
     {"COLOR_R", {672, 602, 56, 28}, Face::Plain, Glyph::None, ""},
     {"COLOR_G", {732, 602, 56, 28}, Face::Plain, Glyph::None, ""},
     {"COLOR_B", {792, 602, 56, 28}, Face::Plain, Glyph::None, ""},
+    // Also the third column, for the per-key effect: the page, the brush, filling every key.
+    {"CONTROL_SchemeStatic", {628, 460, 212, 24}, Face::Plain, Glyph::None, ""},
+    {"CONTROL_SchemeCombo", {628, 494, 212, 28}, Face::Plain, Glyph::None, ""},
+    {"CONTROL_BrushStatic", {628, 532, 76, 24}, Face::Plain, Glyph::None, ""},
+    {"CONTROL_BrushCombo", {708, 530, 132, 28}, Face::Plain, Glyph::None, ""},
+    {"CONTROL_PaintStatic", {628, 568, 76, 24}, Face::Plain, Glyph::None, ""},
+    {"CONTROL_PaintButton", {708, 566, 132, 28}, Face::Plain, Glyph::None, ""},
+    {"CONTROL_FillButton", {628, 602, 212, 28}, Face::Plain, Glyph::None, ""},
     // Fourth column: the per-key scheme with its six lamp colours and its brush.
     {"LEFT_ARROW", {880, 458, 28, 28}, Face::Arrow, Glyph::ChevronUp, ""},
     {"CONTROL_ColorStatic", {912, 460, 196, 24}, Face::Plain, Glyph::None, ""},

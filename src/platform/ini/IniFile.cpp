@@ -400,6 +400,25 @@ bool WriteString(const std::filesystem::path& file, std::string_view section, st
     });
 }
 
+bool WriteStrings(const std::filesystem::path& file, std::string_view section,
+                  std::span<const std::pair<std::string, std::string>> entries) {
+    for (const auto& [key, value] : entries) {
+        if (!IsWritable(TrimBlanks(section), TrimBlanks(key), value)) {
+            return false;
+        }
+    }
+    return EditFile(file, [&](IniDocument& document) {
+        bool changed = false;
+        for (const auto& [key, value] : entries) {
+            if (document.Find(section, key) != value) {
+                document.Set(section, key, value);
+                changed = true;
+            }
+        }
+        return changed;
+    });
+}
+
 bool DeleteKey(const std::filesystem::path& file, std::string_view section, std::string_view key) {
     if (!IsWritableSection(TrimBlanks(section)) || !IsWritableKey(TrimBlanks(key))) {
         return false;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,6 +71,10 @@ int ReadInt(const std::filesystem::path& file, std::string_view section, std::st
 // name or value, '=' in a key, ']' in a section, a key starting with ';' or '['.
 bool WriteString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                  std::string_view value);
+// Several values of one section in one replacement of the file; nothing is written when any
+// name or value could not be stored.
+bool WriteStrings(const std::filesystem::path& file, std::string_view section,
+                  std::span<const std::pair<std::string, std::string>> entries);
 // True when the key or section is gone afterwards, also when it never existed.
 bool DeleteKey(const std::filesystem::path& file, std::string_view section, std::string_view key);
 bool DeleteSection(const std::filesystem::path& file, std::string_view section);

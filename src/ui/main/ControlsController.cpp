@@ -38,9 +38,6 @@ struct KeyPaint {
     std::optional<model::Rgb> colour;
 };
 
-// A painted key is tinted with its colour, strongly enough to tell colours apart.
-constexpr int kPaintTintStrength = 60;
-
 }  // namespace
 
 ControlsController::ControlsController(session::KeyboardSession& session, WindowHandle window,
@@ -117,13 +114,16 @@ void ControlsController::ShowReportRate(int index) {
     }
 }
 
-// While the lighting panel is open a key click paints the key; otherwise it opens the key
-// assignment dialog.
+// While the lighting panel is open a key click paints the key (with the per-key effect
+// selected); otherwise it opens the key assignment dialog.
 void ControlsController::ClickKey(int controlId) {
     if (!LightingPanelOpen()) {
         if (host_.openKeyAssignment) {
             host_.openKeyAssignment(controlId);
         }
+        return;
+    }
+    if (!host_.paintsKeys || !host_.paintsKeys()) {
         return;
     }
     session_.Post([controlId, window = window_](session::DeviceWork& work) {
@@ -137,13 +137,19 @@ LResult ControlsController::OnKeyPainted(const WindowMessage& message) {
     const auto* painted = std::any_cast<KeyPaint>(&message.payload);
     if (painted != nullptr && painted->colour) {
         const model::Rgb colour = *painted->colour;
-        picture_.Button(painted->controlId)
-            ->SetColourOverlay(QColor(colour.red, colour.green, colour.blue), kPaintTintStrength);
+        picture_.TintKey(painted->controlId, QColor(colour.red, colour.green, colour.blue));
     }
     return 0;
 }
 
-bool ControlsController::SelectOnboardProfile(int profile) {
+void ControlsController::SelectProfile(int profile) {
+    const bool panelOpen = LightingPanelOpen();
+    if (SelectOnboardProfile(profile, panelOpen) && panelOpen && host_.closeLightingPanel) {
+        host_.closeLightingPanel();
+    }
+}
+
+bool ControlsController::SelectOnboardProfile(int profile, std::optional<bool> closePanel) {
     if (profile >= static_cast<int>(model::kOnboardLayers)) {
         profile = 0;
     }
@@ -157,14 +163,14 @@ bool ControlsController::SelectOnboardProfile(int profile) {
         return false;
     }
     if (!host_.changesPending() && !host_.profileManagerPending()) {
-        SwitchNow(profile);
+        SwitchNow(profile, closePanel);
         return true;
     }
     if (host_.ask(lang::TextKey("PROFILE_SELECT_PROMPT"))) {
         // The changes belong to the profile active now; a failed write says why and stays there.
-        apply_.Apply([this, profile](bool applied) {
+        apply_.Apply([this, profile, closePanel](bool applied) {
             if (applied) {
-                SwitchNow(profile);
+                SwitchNow(profile, closePanel);
             }
         });
         return true;
@@ -173,22 +179,26 @@ bool ControlsController::SelectOnboardProfile(int profile) {
     if (session_.State().activeProfile >= 0) {
         host_.reloadWorkingFile();
     }
-    SwitchNow(profile);
+    SwitchNow(profile, closePanel);
     return true;
 }
 
-void ControlsController::SwitchNow(int profile) {
-    SwitchProfile(profile, false, [this] {
-        host_.refreshKeys();
-        UpdateProfileCaption();
-    });
+void ControlsController::SwitchNow(int profile, std::optional<bool> closePanel) {
+    SwitchProfile(
+        profile, false,
+        [this] {
+            host_.refreshKeys();
+            UpdateProfileCaption();
+        },
+        closePanel);
 }
 
 // The lighting of profile `profile` is loaded (the panel of that profile closed), then the
 // keyboard is switched to it unless it is the active one already.
-void ControlsController::SwitchProfile(int profile, bool reload, std::function<void()> done) {
+void ControlsController::SwitchProfile(int profile, bool reload, std::function<void()> done,
+                                       std::optional<bool> closePanel) {
     switchDone_.push_back(std::move(done));
-    session_.Post([profile, reload, closePanel = LightingPanelOpen(),
+    session_.Post([profile, reload, closePanel = closePanel.value_or(LightingPanelOpen()),
                    window = window_](session::DeviceWork& work) {
         ProfileSwitch outcome{profile, work.facts.activeProfile == profile};
         if (profile >= 0) {

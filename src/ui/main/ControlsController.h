@@ -53,6 +53,10 @@ public:
         // Drops the edits: the working file is read again.
         std::function<void()> reloadWorkingFile;
         std::function<std::filesystem::path()> workingFile;
+        // The lighting panel's effect is the per-key one, so a key click paints.
+        std::function<bool()> paintsKeys;
+        // A profile button was pressed: the lighting panel closes.
+        std::function<void()> closeLightingPanel;
     };
 
     ControlsController(session::KeyboardSession& session, WindowHandle window,
@@ -68,11 +72,15 @@ public:
     // Makes `profile` the keyboard's active one after the user has settled unapplied changes:
     // Yes applies them to the old profile first, No drops them. Refused (false) while the key
     // assignment dialog is open.
-    bool SelectOnboardProfile(int profile);
-    void SelectProfile(int profile) { SelectOnboardProfile(profile); }
+    bool SelectOnboardProfile(int profile) { return SelectOnboardProfile(profile, std::nullopt); }
+    // A profile button: as above, and an open lighting panel closes.
+    void SelectProfile(int profile);
     // A job: makes `profile` active (none for -1), loads its lighting, and with `reload` reads
     // the keyboard back into the editing copy; `done` runs on the window's thread afterwards.
-    void SwitchProfile(int profile, bool reload, std::function<void()> done = {});
+    // `closePanel` (whether the lighting panel is open, unless told) stores the loaded profile's
+    // panel closed.
+    void SwitchProfile(int profile, bool reload, std::function<void()> done = {},
+                       std::optional<bool> closePanel = std::nullopt);
     // The profiles button names the active profile, or "DEFAULT_PROFILE_NAME" while unknown.
     void UpdateProfileCaption();
     void SetReportRate(int index);
@@ -87,7 +95,8 @@ private:
     LResult OnKeyPainted(const WindowMessage& message);
     bool LightingPanelOpen() const;
 
-    void SwitchNow(int profile);
+    bool SelectOnboardProfile(int profile, std::optional<bool> closePanel);
+    void SwitchNow(int profile, std::optional<bool> closePanel);
 
     session::KeyboardSession& session_;
     // What runs when each switch under way has ended, in the order they were posted.

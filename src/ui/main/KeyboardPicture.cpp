@@ -7,6 +7,7 @@
 #include <array>
 #include <string_view>
 
+#include "model/ColourSlotTable.h"
 #include "model/KeyAssignment.h"
 #include "model/KeyButtonTable.h"
 #include "model/ProfileImage.h"
@@ -24,6 +25,8 @@ using skin::CPngButton;
 constexpr std::size_t kGKeysPerBank = controls::kGButtonIds.size();
 // The skin writes each G key's own name in its top-left corner; the bank caption keeps clear.
 constexpr int kGKeyNameWidth = 16;
+// A painted key is tinted with its colour, strongly enough to tell colours apart.
+constexpr int kTintStrength = 60;
 
 // The faces in the order of ButtonPictures; the selected look repeats the disabled one.
 constexpr std::array<std::string_view, 4> kFaceFiles{"main_normal.jpg", "main_over.jpg",
@@ -238,6 +241,26 @@ void KeyboardPicture::ReleasePictures() {
     for (const auto& [id, placed] : buttons_) {
         placed.button->ClearOverride(false);
         placed.button->SetPictures(placed.origin, skin::ButtonPictures{}, false);
+    }
+}
+
+void KeyboardPicture::TintKey(int controlId, const QColor& colour) {
+    if (skin::CPngButton* button = Button(controlId); button != nullptr) {
+        button->SetColourOverlay(colour, kTintStrength);
+    }
+}
+
+void KeyboardPicture::TintColourKeys(const QColor& colour) {
+    for (const model::ColourSlot& key : model::ColourSlotTable) {
+        if (model::CarriesColour(key.slot)) {
+            TintKey(key.controlId, colour);
+        }
+    }
+}
+
+void KeyboardPicture::ClearTints() {
+    for (const auto& [id, placed] : buttons_) {
+        placed.button->ClearColourOverlay();
     }
 }
 

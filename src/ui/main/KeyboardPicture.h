@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QPoint>
 #include <QString>
@@ -61,6 +62,12 @@ public:
     void SelectProfile(std::int32_t profile);
     // "Flip" 0 makes F1..F4 usable, 1 not; the Flip0 indicator shows which.
     void ApplyFlip(bool flip);
+
+    // The lighting panel's colour tints on the key buttons: one key's, every key with a colour of
+    // its own, or none.
+    void TintKey(int controlId, const QColor& colour);
+    void TintColourKeys(const QColor& colour);
+    void ClearTints();
 
     // The key being edited shows pressed until the key assignment dialog closes.
     void SetHighlighted(int controlId, bool highlighted);

@@ -32,6 +32,8 @@ LightingView ViewOf(const model::LightingModel& lighting, int loaded) {
     view.profile = lighting.CurrentProfile();
     view.state = lighting.State();
     view.effects = lighting.Effects();
+    view.schemeNames = lighting.SchemeNames();
+    view.brush = lighting.CurrentBrush();
     return view;
 }
 
@@ -54,14 +56,25 @@ void LightingController::Post(Load load, std::int32_t profile) {
 }
 
 LResult LightingController::OnLoaded(const WindowMessage& message) {
-    if (const auto* view = std::any_cast<LightingView>(&message.payload); view != nullptr) {
-        current_ = *view;
-        ++loadsDone_;
-        if (listener_) {
-            listener_(*current_);
-        }
+    const auto* view = std::any_cast<LightingView>(&message.payload);
+    if (view == nullptr) {
+        return 0;
+    }
+    ++loadsDone_;
+    if (holdWhile_ && holdWhile_()) {
+        held_ = true;
+    } else {
+        Take(*view);
     }
     return 0;
+}
+
+void LightingController::Take(const LightingView& view) {
+    current_ = view;
+    held_ = false;
+    if (listener_) {
+        listener_(*current_);
+    }
 }
 
 }  // namespace orvantix::ui

@@ -42,6 +42,7 @@ constexpr std::uint32_t FourCharCode(std::string_view tag) {
 //   ProfileSwitched: the keyboard's active profile was switched, or not ("PS").
 //   KeyPainted: a key took the per-key brush's colour ("KP").
 //   BackupsListed: the backups with what restoring each would change ("BL").
+//   LightingWritten: a write of the lighting panel ran; the payload says how ("LW").
 #define ORVANTIX_MAIN_WINDOW_MESSAGES(X) \
     X(kInit, 0x4D4E)                     \
     X(kLang, 0x5041)                     \
@@ -61,7 +62,8 @@ constexpr std::uint32_t FourCharCode(std::string_view tag) {
     X(kImportDone, 0x4944)               \
     X(kProfileSwitched, 0x5053)          \
     X(kKeyPainted, 0x4B50)               \
-    X(kBackupsListed, 0x424C)
+    X(kBackupsListed, 0x424C)            \
+    X(kLightingWritten, 0x4C57)
 
 #define ORVANTIX_MESSAGE_ENUMERATOR(name, number) name = number,
 enum MessageId : std::uint32_t { ORVANTIX_MAIN_WINDOW_MESSAGES(ORVANTIX_MESSAGE_ENUMERATOR) };

@@ -317,15 +317,27 @@ void COrvantixDlg::StartControllers() {
                     Store().EmptyEditingCopy();
                     Store().LoadProfileFile(Store().WorkingProfileFile());
                 },
-            .workingFile = [this] { return Store().WorkingProfileFile(); }});
+            .workingFile = [this] { return Store().WorkingProfileFile(); },
+            .paintsKeys = [this] { return panel_->SelectedEffect() == model::kPerKeyEffect; },
+            .closeLightingPanel = [this] { panel_->CloseForProfileSwitch(); }});
+    panel_ = std::make_unique<LightingPanel>(
+        *this, Layout(), texts_, *session_, messages_.Handle(), router_, *picture_, *lighting_,
+        LightingPanel::Window{
+            .selectOnboardProfile =
+                [this](int profile) { return controls_->SelectOnboardProfile(profile); },
+            .activeProfile = [this] { return session_->State().activeProfile.load(); },
+            .refreshKeys = [this] { RefreshKeyPicture(); }});
+    effectList_ = &panel_->EffectList();
     restore_ = std::make_unique<RestoreController>(
         *session_, messages_.Handle(), router_, *desktop_, *apply_,
         RestoreController::Window{
             .text = [this](std::string_view key) { return texts_.LookupText(key); },
             .ask = [this](const QString& question) { return AskText(question); },
             .promptParent = [this] { return PromptParent(); }});
-    lighting_->OnLoaded(
-        [this](const LightingView& view) { controls_->ShowReportRate(view.state.reportRate); });
+    lighting_->OnLoaded([this](const LightingView& view) {
+        panel_->Refresh();
+        controls_->ShowReportRate(view.state.reportRate);
+    });
     devicePrompts_ = std::make_unique<DevicePrompts>(
         router_, *desktop_,
         DevicePrompts::Window{
@@ -460,6 +472,7 @@ LResult COrvantixDlg::OnLang(const WindowMessage& message) {
         keyAssignment_->ApplyLanguage();
     }
     picture_->ApplyTexts(texts_, slot, linkAddress_);
+    panel_->ApplyTexts(texts_, slot);
     controls_->UpdateProfileCaption();
     if (profileManager_) {
         profileManager_->ApplyLanguage();
@@ -579,11 +592,17 @@ void COrvantixDlg::LoadPictures() {
     if (picture_) {
         picture_->LoadPictures(paths_.skinsFolder);
     }
+    if (panel_) {
+        panel_->LoadPictures(paths_.skinsFolder);
+    }
 }
 
 void COrvantixDlg::DropPictures() {
     if (picture_) {
         picture_->ReleasePictures();
+    }
+    if (panel_) {
+        panel_->ReleasePictures();
     }
     CBaseDialog::DropPictures();
 }

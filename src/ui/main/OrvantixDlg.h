@@ -21,6 +21,7 @@
 #include "ui/main/FirmwareCheck.h"
 #include "ui/main/KeyboardPicture.h"
 #include "ui/main/LightingController.h"
+#include "ui/main/LightingPanel.h"
 #include "ui/main/MessageRouter.h"
 #include "ui/main/ProgressPicture.h"
 #include "ui/main/RestoreController.h"
@@ -81,8 +82,6 @@ public:
     // The busy indicator's picture, animated while an Apply runs.
     void StartProgress();
     void StopProgress();
-    // Arrow keys are kept from `list` while it has the focus.
-    void SetEffectList(QWidget* list) { effectList_ = list; }
 
     // Hides the window, closes the secondary windows, releases the single-instance lock, the
     // tray icon, the editing copy and the pictures, and ends the loop.
@@ -104,6 +103,7 @@ public:
     session::KeyboardSession& Session() { return *session_; }
     model::ProfileStore& Store() { return session_->Store(); }
     LightingController& Lighting() { return *lighting_; }
+    LightingPanel& Panel() { return *panel_; }
     ApplyController& Writes() { return *apply_; }
     RestoreController& Restore() { return *restore_; }
     DevicePrompts& Prompts() { return *devicePrompts_; }
@@ -193,6 +193,7 @@ private:
     std::unique_ptr<FirmwareCheck> firmwareCheck_;
     std::unique_ptr<DevicePrompts> devicePrompts_;
     std::unique_ptr<LightingController> lighting_;
+    std::unique_ptr<LightingPanel> panel_;
     std::unique_ptr<ApplyController> apply_;
     std::unique_ptr<ControlsController> controls_;
     std::unique_ptr<RestoreController> restore_;

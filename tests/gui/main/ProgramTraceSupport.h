@@ -80,11 +80,12 @@ public:
     int WaitForExit() {
         const auto deadline =
             std::chrono::duration_cast<std::chrono::milliseconds>(kProgramDeadline);
-        if (!process_.waitForFinished(static_cast<int>(deadline.count())) ||
-            process_.exitStatus() != QProcess::NormalExit) {
+        const bool finished = process_.waitForFinished(static_cast<int>(deadline.count()));
+        // What a crash printed belongs in the trace too.
+        trace_ += QString::fromUtf8(process_.readAllStandardError());
+        if (!finished || process_.exitStatus() != QProcess::NormalExit) {
             return -1;
         }
-        trace_ += QString::fromUtf8(process_.readAllStandardError());
         return process_.exitCode();
     }
 

@@ -320,8 +320,10 @@ constexpr std::string_view kTextKeys[] = {
 
 // Section LIGHT: the lighting panel's labels and its lamp labels.
 constexpr std::string_view kLightKeys[] = {
-    "Usb",  "Deng",      "Light",     "FX",        "Speed",     "Color",     "JColor",    "DC",
-    "Tool", "UserDeng1", "UserDeng2", "UserDeng3", "UserDeng4", "UserDeng5", "UserDeng6",
+    "Usb",       "Deng",      "Light",     "FX",         "Speed",     "Color",
+    "JColor",    "DC",        "Tool",      "UserDeng1",  "UserDeng2", "UserDeng3",
+    "UserDeng4", "UserDeng5", "UserDeng6", "Scheme",     "Paint",     "ToolPaint",
+    "ToolBase",  "Fill",      "ColorAuto", "ColorOther",
 };
 
 // Section MODE: every effect code the lighting model knows, keyed in decimal.
