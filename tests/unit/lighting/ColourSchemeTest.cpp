@@ -101,6 +101,38 @@ TEST(WriteKeyColourTest, WritesTheEntryAndRefusesSlotsAndPagesOutsideTheFile) {
     EXPECT_EQ(test::ReadText(file), "[Mode3]\n159=1,2,3,0\n");
 }
 
+TEST(WriteKeyColourTest, ManyEntriesGoInOneWriteOrNotAtAll) {
+    const test::TempDir dir;
+    const auto file = dir / "scheme.userd";
+    const SlotEntry entries[] = {{0, {{9, 9, 9}, true}}, {74, {{1, 2, 3}, false}}};
+    ASSERT_TRUE(WriteKeyColours(file, 1, entries));
+    EXPECT_EQ(test::ReadText(file), "[Mode1]\n0=9,9,9,1\n74=1,2,3,0\n");
+
+    const SlotEntry oneOutside[] = {{1, {}}, {160, {}}};
+    EXPECT_FALSE(WriteKeyColours(file, 1, oneOutside));
+    EXPECT_EQ(test::ReadText(file), "[Mode1]\n0=9,9,9,1\n74=1,2,3,0\n");
+}
+
+TEST(WriteBrushTest, TheBrushAndThePageInUseReadBackAsWritten) {
+    const test::TempDir dir;
+    const auto file = dir / "scheme.userd";
+    ASSERT_TRUE(fs::WriteFileAtomically(file, "[Mode2]\n5=1,1,1,0\ntool=1\n"));
+    const Brush brush{brush_tool::kPaintColour, {4, 5, 6}, {7, 8, 9}};
+    ASSERT_TRUE(WriteBrush(file, 2, brush));
+    ASSERT_TRUE(WriteSchemeIndex(file, 2));
+    const auto scheme = ColourSchemeReader::Load(file);
+    EXPECT_EQ(scheme.ReadSchemeIndex(), 2);
+    EXPECT_EQ(scheme.ReadBrush(2), brush);
+    EXPECT_EQ(scheme.ReadKeyColour(2, 5), (KeyColour{{1, 1, 1}, false}));
+
+    const std::string before = test::ReadText(file);
+    EXPECT_FALSE(WriteBrush(file, 4, brush));
+    EXPECT_FALSE(WriteBrush(file, 0, Brush{.tool = 2}));
+    EXPECT_FALSE(WriteSchemeIndex(file, 4));
+    EXPECT_FALSE(WriteSchemeIndex(file, -1));
+    EXPECT_EQ(test::ReadText(file), before);
+}
+
 class TemplateTest : public ::testing::Test {
 protected:
     void SetUp() override {

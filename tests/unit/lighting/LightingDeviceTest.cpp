@@ -300,6 +300,57 @@ TEST_F(LightingDeviceTest, TheSchemePageGoesAsNineChunksTheLastCovering144To161)
     EXPECT_EQ(model_->CurrentBrush(), (Brush{0, {0, 255, 0}, {9, 8, 7}}));
 }
 
+TEST_F(LightingDeviceTest, ChoosingAPageStoresItSendsItsColoursAndTellsTheRecord) {
+    WriteFile(paths_.UserSchemeFile(0), kSchemeOnPage2);
+    ASSERT_EQ(model_->LoadUserScheme(), result::kOk);
+    ASSERT_EQ(model_->SelectSchemePage(3), result::kOk);
+    EXPECT_EQ(model_->State().schemeIndex, 3);
+    EXPECT_EQ(ColourSchemeReader::Load(paths_.UserSchemeFile(0)).ReadSchemeIndex(), 3);
+    EXPECT_EQ(Parameters(lighting_byte::kSchemeIndex, 1), std::vector<std::uint8_t>{3});
+    EXPECT_EQ(PageColour(3, 0), (Rgb{255, 0, 0}));  // page 3 has no entries
+    EXPECT_EQ(model_->CurrentBrush(), Brush{});
+    EXPECT_EQ(model_->SchemeNames()[3], "Night");
+
+    keyboard_.ClearReceived();
+    EXPECT_EQ(model_->SelectSchemePage(4), std::nullopt);
+    EXPECT_TRUE(keyboard_.Received().empty());
+}
+
+TEST_F(LightingDeviceTest, BrushChoicesAreKeptWithThePageInUse) {
+    WriteFile(paths_.UserSchemeFile(0), kSchemeOnPage2);
+    ASSERT_EQ(model_->LoadUserScheme(), result::kOk);
+    EXPECT_TRUE(model_->SetPaintColour({1, 2, 3}));
+    EXPECT_TRUE(model_->SetBrushTool(brush_tool::kBaseColour));
+    EXPECT_FALSE(model_->SetBrushTool(2));
+    const Brush expected{brush_tool::kBaseColour, {0, 255, 0}, {1, 2, 3}};
+    EXPECT_EQ(model_->CurrentBrush(), expected);
+    EXPECT_EQ(ColourSchemeReader::Load(paths_.UserSchemeFile(0)).ReadBrush(2), expected);
+    EXPECT_EQ(keyboard_.Received().size(), 11u);  // only the page load
+}
+
+TEST_F(LightingDeviceTest, FillingSendsThePageOnceAndStoresEveryKeyWithAColour) {
+    WriteFile(paths_.UserSchemeFile(0), kSchemeOnPage2);
+    ASSERT_EQ(model_->LoadUserScheme(), result::kOk);
+    ASSERT_TRUE(model_->SetPaintColour({10, 20, 30}));
+    keyboard_.ClearReceived();
+
+    const LightingModel::Fill fill = model_->FillAllKeys();
+    EXPECT_EQ(fill.result, result::kOk);
+    EXPECT_TRUE(fill.stored);
+    EXPECT_EQ(fill.colour, (Rgb{10, 20, 30}));
+    const std::vector<int> writes{device::command::kBeginUpdate, 17, 17, 17, 17, 17, 17, 17, 17, 17,
+                                  device::command::kEndUpdate};
+    EXPECT_EQ(CommandsSent(), writes);
+    const ColourSchemeReader scheme = ColourSchemeReader::Load(paths_.UserSchemeFile(0));
+    for (const ColourSlot& key : ColourSlotTable) {
+        if (CarriesColour(key.slot)) {
+            EXPECT_EQ(PageColour(2, key.slot), (Rgb{10, 20, 30})) << int{key.slot};
+            EXPECT_EQ(scheme.ReadKeyColour(2, key.slot), (KeyColour{{10, 20, 30}, false}));
+        }
+    }
+    EXPECT_EQ(PageColour(2, 13), kBlack);  // no key's
+}
+
 TEST_F(LightingDeviceTest, ArrivalSendsTheSchemePageInsideTheRecordRead) {
     WriteFile(paths_.UserSchemeFile(0), kSchemeOnPage2);
     WriteByte(lighting_byte::kSchemeIndex, 1);
