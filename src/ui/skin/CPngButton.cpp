@@ -105,6 +105,14 @@ void CPngButton::ClearColourOverlay() {
     update();
 }
 
+QColor CPngButton::ColourOverlay() const {
+    QColor colour = overlayColour_;
+    if (colour.isValid()) {
+        colour.setAlpha(255);
+    }
+    return colour;
+}
+
 void CPngButton::SetTextOptions(bool on, bool bold, const StateColours& colours) {
     textOn_ = on;
     textBold_ = bold;

@@ -67,6 +67,8 @@ public:
     // A tint of `colour` over the face; `strength` 0..100.
     void SetColourOverlay(const QColor& colour, int strength);
     void ClearColourOverlay();
+    // The overlay's colour at full strength; invalid without an overlay.
+    QColor ColourOverlay() const;
 
     // Draws text() over the face, in `colours` by state; bold is the heaviest weight the font
     // offers.

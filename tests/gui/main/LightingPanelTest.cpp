@@ -1,0 +1,399 @@
+// The lighting panel on the main window against a virtual keyboard: what its controls show and
+// what reaches the keyboard's lighting records, its colour pages and the scheme file.
+#include <QPushButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <future>
+
+#include "device/Commands.h"
+#include "model/ColourScheme.h"
+#include "model/Lighting.h"
+#include "tests/gui/main/MainControlsFixture.h"
+#include "ui/editors/KeyAssignmentDlg.h"
+#include "ui/main/LightingPanel.h"
+
+namespace orvantix::test {
+namespace {
+
+namespace panel = ui::panel_id;
+namespace at = model::lighting_byte;
+
+class LightingPanel : public MainControls {
+protected:
+    // Every job posted so far has ended and its result reached the window.
+    static void Settle(COrvantixDlg& window) {
+        window.Session().Run([](session::DeviceWork&) {});
+        QApplication::processEvents();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return !window.Panel().Writes().Pending() && !window.Lighting().Held(); }));
+    }
+
+    static bool Shows(COrvantixDlg& window, int control) {
+        return window.Panel().Control(control)->isVisibleTo(&window);
+    }
+
+    static void OpenPanel(COrvantixDlg& window) {
+        window.Panel().Picture(panel::kToggle).click();
+        Settle(window);
+        ASSERT_TRUE(window.Panel().IsOpen());
+    }
+
+    static void SelectEffect(COrvantixDlg& window, std::uint8_t code) {
+        const int position = model::PositionOfEffect(window.Lighting().Current()->effects, code);
+        ASSERT_GE(position, 0);
+        window.Panel().EffectList().setCurrentIndex(position);
+    }
+
+    // The lighting as the keyboard has it, read again as after a change made on the keyboard.
+    static void Reload(COrvantixDlg& window) {
+        const int loads = window.Lighting().LoadsDone();
+        window.Lighting().Reload();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() > loads; }));
+        Settle(window);
+    }
+
+    std::uint8_t RecordByte(std::size_t offset, int profile = 0) {
+        return Keyboard().WithFirmware([&](const vkbd::Firmware& f) {
+            return f.Parameters()[static_cast<std::size_t>(profile) * model::kLightingRecordSize +
+                                  offset];
+        });
+    }
+
+    // The values of the one-byte parameter writes to `offset` of profile 0's record, in order.
+    std::vector<int> ByteWrites(std::size_t offset) {
+        std::vector<int> values;
+        for (const auto& report : Keyboard().Received()) {
+            const auto& bytes = report.bytes;
+            if (report.collection == vkbd::Collection::Control &&
+                bytes[device::report_byte::kCommand] == device::command::kWriteParameters &&
+                (bytes[device::report_byte::kOffsetLow] | bytes[device::report_byte::kOffsetHigh]
+                                                              << 8) == static_cast<int>(offset)) {
+                values.push_back(bytes[device::report_byte::kPayload]);
+            }
+        }
+        return values;
+    }
+
+    model::Rgb PageColour(std::size_t page, std::size_t slot) {
+        return Keyboard().WithFirmware([&](const vkbd::Firmware& f) {
+            const auto& bytes = f.ColourPageOf(page);
+            return model::Rgb{bytes[slot * 3], bytes[slot * 3 + 1], bytes[slot * 3 + 2]};
+        });
+    }
+
+    // Chooses the palette's entry `index` with the colour button `button`.
+    static QColor ChooseColour(COrvantixDlg& window, int button, int index) {
+        ui::controls::ColourButton& colours = window.Panel().ColourButton(button);
+        const QList<QToolButton*> swatches = colours.OpenPalette()->findChildren<QToolButton*>();
+        swatches[index]->click();
+        return ui::controls::StandardPalette()[static_cast<std::size_t>(index)];
+    }
+
+    static void SaveScreenshot(COrvantixDlg& window, const char* name) {
+        const std::filesystem::path folder =
+            std::filesystem::path(ORVANTIX_BUILD_DIR) / "screenshots";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(window.grab().toImage().save(QString::fromStdString((folder / name).string())));
+    }
+};
+
+TEST_F(LightingPanel, BeforeTheFirstLoadOnlyTheTitleAndADisabledToggleShow) {
+    RunProgram({"/Start"}, [](COrvantixDlg& window) {
+        EXPECT_TRUE(Shows(window, panel::kTitle));
+        EXPECT_TRUE(Shows(window, panel::kToggle));
+        EXPECT_FALSE(window.Panel().Picture(panel::kToggle).isEnabled());
+        EXPECT_FALSE(Shows(window, panel::kEffectList));
+        EXPECT_FALSE(Shows(window, panel::kBrightnessSlider));
+    });
+}
+
+TEST_F(LightingPanel, ClosedItAssignsKeysAndOpenItShowsTheEffectAndIsRemembered) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        for (const int hidden : {panel::kEffectList, panel::kBrightnessSlider, panel::kSpeedSlider,
+                                 panel::kColourA, panel::kLampLists[0]}) {
+            EXPECT_FALSE(Shows(window, hidden)) << hidden;
+        }
+        EXPECT_TRUE(window.Panel().Picture(panel::kToggle).isEnabled());
+        Click(window, kKeyA);
+        ASSERT_NE(window.KeyAssignment(), nullptr);
+        EXPECT_GT(window.KeyAssignment()->OpenCount(), 0);
+        window.KeyAssignment()->CloseKeyAssignmentIfOpen();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.KeyAssignment()->OpenCount() == 0; }));
+
+        OpenPanel(window);
+        EXPECT_TRUE(window.Panel().Picture(panel::kToggle).Pressed());
+        EXPECT_TRUE(model::IsLightingPanelOpen(window.Paths().userSettingsFile, 0));
+        // The keyboard's effect out of the box: 2, with brightness 4 and speed 2.
+        EXPECT_EQ(window.Panel().SelectedEffect(), 2);
+        EXPECT_EQ(window.Panel().EffectList().currentText(), "Rainbow Wave In");
+        EXPECT_EQ(window.Panel().Slider(panel::kBrightnessSlider).Position(), 4);
+        EXPECT_EQ(window.Panel().Slider(panel::kSpeedSlider).Position(), 2);
+        for (const int shown :
+             {panel::kEffectList, panel::kBrightnessSlider, panel::kSpeedSlider}) {
+            EXPECT_TRUE(Shows(window, shown)) << shown;
+        }
+        for (const int hidden : {panel::kDirectionNormal, panel::kColourA, panel::kColourB,
+                                 panel::kPaletteList, panel::kLampLists[0], panel::kFillKeys}) {
+            EXPECT_FALSE(Shows(window, hidden)) << hidden;
+        }
+
+        window.Panel().Picture(panel::kToggle).click();
+        Settle(window);
+        EXPECT_FALSE(window.Panel().IsOpen());
+        EXPECT_FALSE(Shows(window, panel::kEffectList));
+        EXPECT_FALSE(model::IsLightingPanelOpen(window.Paths().userSettingsFile, 0));
+    });
+}
+
+TEST_F(LightingPanel, Effect18ShowsTheDirectionPicturesAndAClickWritesTheDirection) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        OpenPanel(window);
+        SelectEffect(window, 18);
+        Settle(window);
+        EXPECT_EQ(RecordByte(at::kMode), 18);
+        EXPECT_TRUE(Shows(window, panel::kDirectionReversed));
+        EXPECT_TRUE(Shows(window, panel::kDirectionLabel));
+        EXPECT_FALSE(Shows(window, panel::kSpeedSlider));
+        ui::controls::PictureToggle& reversed = window.Panel().Picture(panel::kDirectionReversed);
+        ui::controls::PictureToggle& normal = window.Panel().Picture(panel::kDirectionNormal);
+        ASSERT_FALSE(reversed.Pressed());
+        ASSERT_TRUE(normal.Pressed());
+
+        Keyboard().ClearReceived();
+        reversed.click();
+        Settle(window);
+        EXPECT_EQ(RecordByte(at::kDirection), model::kDirectionReversed);
+        EXPECT_TRUE(reversed.Pressed());
+        EXPECT_FALSE(normal.Pressed());
+        // The pressed one writes the same value again.
+        reversed.click();
+        Settle(window);
+        EXPECT_EQ(ByteWrites(at::kDirection), (std::vector<int>{255, 255}));
+    });
+}
+
+TEST_F(LightingPanel, DraggingTheSpeedSliderAcrossWritesEachSpeedOnceAndARefreshKeepsIt) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        OpenPanel(window);
+        ui::controls::BitmapSlider& slider = window.Panel().Slider(panel::kSpeedSlider);
+        const int step = slider.width() / model::kSliderPositions;
+        const auto x = [&](int position) { return QPoint(position * step + step / 2, 5); };
+        const auto send = [&](QEvent::Type type, int position, Qt::MouseButtons held) {
+            QMouseEvent event(type, x(position), slider.mapToGlobal(x(position)), Qt::LeftButton,
+                              held, Qt::NoModifier);
+            QApplication::sendEvent(&slider, &event);
+        };
+        send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+        Settle(window);
+        ASSERT_EQ(RecordByte(at::kSpeed), 4);
+
+        Keyboard().ClearReceived();
+        for (int position = 1; position < model::kSliderPositions; ++position) {
+            send(QEvent::MouseMove, position, Qt::LeftButton);
+            // Each position reaches the keyboard before the next, as a slow drag does.
+            Settle(window);
+        }
+        send(QEvent::MouseButtonRelease, 4, Qt::NoButton);
+        Settle(window);
+        EXPECT_EQ(ByteWrites(at::kSpeed), (std::vector<int>{3, 2, 1, 0}));
+
+        slider.SetPosition(0);
+        Reload(window);
+        EXPECT_EQ(slider.Position(), 4);
+    });
+}
+
+TEST_F(LightingPanel, PositionsSupersededBeforeTheyAreSentAreDroppedButTheLastLands) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        OpenPanel(window);
+        Keyboard().ClearReceived();
+        // The device thread is held busy while the slider moves across.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        window.Session().Post([released](session::DeviceWork&) { released.wait(); });
+        ui::controls::BitmapSlider& slider = window.Panel().Slider(panel::kBrightnessSlider);
+        for (const int position : {3, 2, 1, 0, 1}) {
+            SendWindowMessage(window.Handle(), ui::msg::kSlider, panel::kBrightnessSlider,
+                              position);
+        }
+        EXPECT_EQ(slider.Position(), 1);
+        release.set_value();
+        Settle(window);
+        EXPECT_EQ(ByteWrites(at::kBrightness), (std::vector<int>{1}));
+        EXPECT_EQ(RecordByte(at::kBrightness), 1);
+    });
+}
+
+TEST_F(LightingPanel, AColourFromButtonATurnsMulticolourOffOnTheKeyboardAndBothToggles) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        OpenPanel(window);
+        SelectEffect(window, 16);
+        Settle(window);
+        EXPECT_TRUE(Shows(window, panel::kColourA));
+        EXPECT_TRUE(Shows(window, panel::kColourLabelA));
+        EXPECT_FALSE(Shows(window, panel::kColourB));
+        // Out of the box byte 4 holds the lamp colour 7, which reads as multicolour on.
+        ASSERT_TRUE(window.Panel().Picture(panel::kMulticolourA).Pressed());
+        Keyboard().ClearReceived();
+        window.Panel().Picture(panel::kMulticolourA).click();
+        window.Panel().Picture(panel::kMulticolourB).click();
+        Settle(window);
+        EXPECT_EQ(ByteWrites(at::kMulticolour), (std::vector<int>{0, 1}));
+        ASSERT_EQ(RecordByte(at::kMulticolour), 1);
+        ASSERT_TRUE(window.Panel().Picture(panel::kMulticolourA).Pressed());
+
+        const QColor chosen = ChooseColour(window, panel::kColourA, 16);
+        Settle(window);
+        EXPECT_EQ(RecordByte(at::kMulticolour), 0);
+        EXPECT_EQ(RecordByte(at::kColour), chosen.red());
+        EXPECT_EQ(RecordByte(at::kColour + 1), chosen.green());
+        EXPECT_EQ(RecordByte(at::kColour + 2), chosen.blue());
+        EXPECT_FALSE(window.Panel().Picture(panel::kMulticolourA).Pressed());
+        EXPECT_FALSE(window.Panel().Picture(panel::kMulticolourB).Pressed());
+        EXPECT_EQ(window.Panel().ColourButton(panel::kColourB).Colour(), chosen);
+    });
+}
+
+TEST_F(LightingPanel, Effect15ShowsColourBAfterALoadButNotWhenSelected) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        OpenPanel(window);
+        window.Session().Run([](session::DeviceWork& work) { work.lighting.SelectEffect(15); });
+        Reload(window);
+        ASSERT_EQ(window.Panel().SelectedEffect(), 15);
+        EXPECT_TRUE(Shows(window, panel::kColourB));
+        EXPECT_TRUE(Shows(window, panel::kMulticolourB));
+        EXPECT_TRUE(Shows(window, panel::kSpeedSlider));
+
+        SelectEffect(window, 3);
+        SelectEffect(window, 15);
+        Settle(window);
+        EXPECT_FALSE(Shows(window, panel::kColourB));
+        EXPECT_FALSE(Shows(window, panel::kColourLabelB));
+        EXPECT_EQ(RecordByte(at::kMode), 15);
+    });
+}
+
+TEST_F(LightingPanel, KeysPaintedWithThePanelsColourReachTheColourPageAndTheSchemeFile) {
+    RunWithKeyboard(
+        [&](COrvantixDlg& window) {
+            OpenPanel(window);
+            SelectEffect(window, model::kPerKeyEffect);
+            Settle(window);
+            for (const int shown : {panel::kLampLists[5], panel::kSchemeList, panel::kToolList,
+                                    panel::kPaintColour, panel::kFillKeys}) {
+                EXPECT_TRUE(Shows(window, shown)) << shown;
+            }
+            const model::Rgb untouched = PageColour(0, 62);  // S
+            const QColor chosen = ChooseColour(window, panel::kPaintColour, 23);
+            const model::Rgb paint{static_cast<std::uint8_t>(chosen.red()),
+                                   static_cast<std::uint8_t>(chosen.green()),
+                                   static_cast<std::uint8_t>(chosen.blue())};
+            Settle(window);
+
+            struct Painted {
+                int controlId;
+                std::size_t slot;
+            };
+            constexpr Painted keys[] = {{1022, 0}, {kKeyA, 61}, {id::kFn, 105}};
+            for (const Painted& key : keys) {
+                Click(window, key.controlId);
+            }
+            Settle(window);
+            const auto scheme = model::ColourSchemeReader::Load(window.Paths().UserSchemeFile(0));
+            for (const Painted& key : keys) {
+                EXPECT_EQ(PageColour(0, key.slot), paint) << key.controlId;
+                EXPECT_EQ(scheme.ReadKeyColour(0, static_cast<int>(key.slot)),
+                          (model::KeyColour{paint, false}));
+                EXPECT_EQ(window.Picture()->Button(key.controlId)->ColourOverlay(), chosen);
+            }
+            EXPECT_EQ(scheme.ReadBrush(0).paintColour, paint);
+            EXPECT_EQ(PageColour(0, 62), untouched);
+            EXPECT_EQ(window.KeyAssignment(), nullptr);
+            SaveScreenshot(window, "lighting_per_key.png");
+
+            // Another effect takes the tints away; back on the per-key effect a click paints again.
+            SelectEffect(window, 2);
+            EXPECT_FALSE(window.Picture()->Button(kKeyA)->ColourOverlay().isValid());
+        },
+        {});
+}
+
+TEST_F(LightingPanel, FillingEveryKeySendsTheWholePageOnce) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        OpenPanel(window);
+        SelectEffect(window, model::kPerKeyEffect);
+        const QColor chosen = ChooseColour(window, panel::kPaintColour, 5);
+        Settle(window);
+        Keyboard().ClearReceived();
+        static_cast<QPushButton*>(window.Panel().Control(panel::kFillKeys))->click();
+        Settle(window);
+        const std::vector<int> page{
+            device::command::kBeginUpdate, 17, 17, 17, 17, 17, 17, 17, 17, 17,
+            device::command::kEndUpdate};
+        EXPECT_EQ(CommandsSent(), page);
+        const model::Rgb paint{static_cast<std::uint8_t>(chosen.red()),
+                               static_cast<std::uint8_t>(chosen.green()),
+                               static_cast<std::uint8_t>(chosen.blue())};
+        EXPECT_EQ(PageColour(0, 0), paint);
+        EXPECT_EQ(PageColour(0, 119), paint);
+        EXPECT_EQ(model::ColourSchemeReader::Load(window.Paths().UserSchemeFile(0))
+                      .ReadKeyColour(0, 119)
+                      .colour,
+                  paint);
+    });
+}
+
+TEST_F(LightingPanel, ChoosingAnotherPageSendsItAndShowsItsBrush) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        OpenPanel(window);
+        SelectEffect(window, model::kPerKeyEffect);
+        window.Panel().List(panel::kToolList).setCurrentIndex(model::brush_tool::kBaseColour);
+        Settle(window);
+        window.Panel().List(panel::kSchemeList).setCurrentIndex(2);
+        Settle(window);
+        EXPECT_EQ(RecordByte(at::kSchemeIndex), 2);
+        EXPECT_EQ(
+            model::ColourSchemeReader::Load(window.Paths().UserSchemeFile(0)).ReadSchemeIndex(), 2);
+        // Page 2 has a brush of its own, the paint tool unless the file says otherwise.
+        EXPECT_EQ(
+            window.Panel().List(panel::kToolList).currentIndex(),
+            model::ColourSchemeReader::Load(window.Paths().UserSchemeFile(0)).ReadBrush(2).tool);
+        window.Panel().List(panel::kSchemeList).setCurrentIndex(0);
+        Settle(window);
+        EXPECT_EQ(window.Panel().List(panel::kToolList).currentIndex(),
+                  model::brush_tool::kBaseColour);
+    });
+}
+
+TEST_F(LightingPanel, AProfileButtonClosesAnOpenPanel) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        OpenPanel(window);
+        Click(window, id::kFirstProfile + 1);
+        EXPECT_FALSE(window.Panel().IsOpen());
+        EXPECT_FALSE(Shows(window, panel::kEffectList));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return window.Picture()->Button(id::kFirstProfile + 1)->IsSelected(); }));
+        Settle(window);
+        EXPECT_FALSE(window.Panel().IsOpen());
+        EXPECT_FALSE(window.Panel().Picture(panel::kToggle).Pressed());
+        EXPECT_FALSE(model::IsLightingPanelOpen(window.Paths().userSettingsFile, 1));
+    });
+}
+
+TEST_F(LightingPanel, Screenshots) {
+    RunWithKeyboard(
+        [&](COrvantixDlg& window) {
+            OpenPanel(window);
+            for (const auto& [code, name] :
+                 {std::pair{10, "lighting_effect10.png"}, std::pair{18, "lighting_effect18.png"}}) {
+                SelectEffect(window, static_cast<std::uint8_t>(code));
+                Settle(window);
+                SaveScreenshot(window, name);
+            }
+        },
+        {});
+}
+
+}  // namespace
+}  // namespace orvantix::test
