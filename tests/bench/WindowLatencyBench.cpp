@@ -7,7 +7,10 @@
 //   silent: a keyboard that stopped answering is asked for its lighting after a setting changed
 //     on it, which costs three one-second attempts;
 //   import: a profile file whose macros nearly fill the 16 KiB macro area is imported from the
-//     window (some 330 reports at 1 ms each) and the key picture shown again.
+//     window (some 330 reports at 1 ms each) and the key picture shown again;
+//   slider: the lighting panel's speed slider is dragged across its range ten times, a mouse move
+//     every 2 ms, until every write has reached the keyboard. Also counted: the positions the
+//     drags passed and the speed writes that reached the keyboard.
 // Counters: the longest stall, the 99th percentile and the median, in milliseconds.
 //   build/tests/bin/bench_window_latency
 #include <benchmark/benchmark.h>
@@ -16,6 +19,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -24,6 +28,9 @@
 
 #include "app/OrvantixApp.h"
 #include "app/SingleInstance.h"
+#include "device/Commands.h"
+#include "device/KeyboardReport.h"
+#include "model/Lighting.h"
 #include "model/ProfileFile.h"
 #include "platform/fs/AtomicFile.h"
 #include "tests/gui/app/GuiWait.h"
@@ -147,9 +154,75 @@ void Import(benchmark::State& state) {
     Report(state, probe);
 }
 
+// One drag of `slider` from one end to the other, a move every 2 ms as a mouse reports them.
+void Drag(ui::controls::BitmapSlider& slider, bool rightwards) {
+    const int width = slider.width();
+    const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons held) {
+        const QPoint at(x, slider.height() / 2);
+        QMouseEvent event(type, at, slider.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&slider, &event);
+    };
+    constexpr int kStep = 4;
+    const int from = rightwards ? 0 : width - 1;
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int moved = kStep; moved < width; moved += kStep) {
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+        send(QEvent::MouseMove, rightwards ? moved : width - 1 - moved, Qt::LeftButton);
+        while (std::chrono::steady_clock::now() < next) {
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+    }
+    send(QEvent::MouseButtonRelease, rightwards ? width - 1 : 0, Qt::NoButton);
+}
+
+void SliderDrags(benchmark::State& state) {
+    ui::COrvantixDlg& window = gRunning->window;
+    vkbd::VirtualKeyboard& keyboard = gRunning->keyboard;
+    ui::LightingPanel& panel = window.Panel();
+    if (!panel.IsOpen()) {
+        panel.Picture(ui::panel_id::kToggle).click();
+    }
+    if (!ProcessEventsUntil([&] { return panel.IsOpen() && !panel.Writes().Pending(); }) ||
+        !panel.Control(ui::panel_id::kSpeedSlider)->isVisible()) {
+        state.SkipWithError("the panel did not open on an effect with a speed");
+        return;
+    }
+    ui::controls::BitmapSlider& slider = panel.Slider(ui::panel_id::kSpeedSlider);
+    LoopLatencyProbe probe;
+    int positions = 0;
+    QObject::connect(&slider, &ui::controls::BitmapSlider::PositionChanged,
+                     [&positions](int) { ++positions; });
+    for (auto _ : state) {
+        keyboard.ClearReceived();
+        positions = 0;
+        probe.Start();
+        for (int drag = 0; drag < 10; ++drag) {
+            Drag(slider, drag % 2 == 0);
+        }
+        if (!ProcessEventsUntil([&] { return !panel.Writes().Pending(); })) {
+            state.SkipWithError("the writes did not end");
+        }
+        probe.Stop();
+    }
+    std::size_t writes = 0;
+    for (const vkbd::ReceivedReport& report : keyboard.Received()) {
+        writes += report.bytes[device::report_byte::kCommand] == device::command::kWriteParameters;
+    }
+    Report(state, probe);
+    state.counters["positions_last_run"] = positions;
+    state.counters["writes_last_run"] = static_cast<double>(writes);
+    // Ten drags end at the left end: speed 4.
+    const std::uint8_t speed = keyboard.WithFirmware(
+        [](const vkbd::Firmware& f) { return f.Parameters()[model::lighting_byte::kSpeed]; });
+    if (speed != model::kMaxSpeed) {
+        state.SkipWithError("the keyboard was left on a stale speed");
+    }
+}
+
 BENCHMARK(Arrival)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Import)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SilentKeyboard)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SliderDrags)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Fills the keyboard's macro area through the window's own session, then slows the keyboard down
 // to a real one's pace.
