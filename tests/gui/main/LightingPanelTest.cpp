@@ -225,6 +225,23 @@ TEST_F(LightingPanel, PositionsSupersededBeforeTheyAreSentAreDroppedButTheLastLa
     });
 }
 
+TEST_F(LightingPanel, AWriteTheKeyboardRefusesIsUndoneOnThePanelByReadingItAgain) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        OpenPanel(window);
+        const int loads = window.Lighting().LoadsDone();
+        Keyboard().ClearReceived();
+        // Begin, write and end, each asked three times.
+        Keyboard().RefuseCommands(device::kStatusBadRequest, 9);
+        SendWindowMessage(window.Handle(), ui::msg::kSlider, panel::kBrightnessSlider, 1);
+        EXPECT_EQ(window.Panel().Slider(panel::kBrightnessSlider).Position(), 1);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() > loads; }));
+        Settle(window);
+        EXPECT_EQ(RecordByte(at::kBrightness), 4);
+        EXPECT_EQ(window.Panel().Slider(panel::kBrightnessSlider).Position(), 4);
+        EXPECT_EQ(window.Lighting().Current()->state.brightness, 4);
+    });
+}
+
 TEST_F(LightingPanel, AColourFromButtonATurnsMulticolourOffOnTheKeyboardAndBothToggles) {
     RunWithKeyboard([&](COrvantixDlg& window) {
         OpenPanel(window);
