@@ -9,8 +9,9 @@
 //   import: a profile file whose macros nearly fill the 16 KiB macro area is imported from the
 //     window (some 330 reports at 1 ms each) and the key picture shown again;
 //   slider: the lighting panel's speed slider is dragged across its range ten times, a mouse move
-//     every 2 ms, until every write has reached the keyboard. Also counted: the positions the
-//     drags passed and the speed writes that reached the keyboard.
+//     every 2 ms (/2000) or as fast as the window takes them (/0), until every write has reached
+//     the keyboard. Also counted: the positions the drags passed and the speed writes that
+//     reached the keyboard (fewer when positions were passed before the keyboard had the last).
 // Counters: the longest stall, the 99th percentile and the median, in milliseconds.
 //   build/tests/bin/bench_window_latency
 #include <benchmark/benchmark.h>
@@ -154,8 +155,8 @@ void Import(benchmark::State& state) {
     Report(state, probe);
 }
 
-// One drag of `slider` from one end to the other, a move every 2 ms as a mouse reports them.
-void Drag(ui::controls::BitmapSlider& slider, bool rightwards) {
+// One drag of `slider` from one end to the other, a move every `interval`.
+void Drag(ui::controls::BitmapSlider& slider, bool rightwards, std::chrono::microseconds interval) {
     const int width = slider.width();
     const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons held) {
         const QPoint at(x, slider.height() / 2);
@@ -166,11 +167,11 @@ void Drag(ui::controls::BitmapSlider& slider, bool rightwards) {
     const int from = rightwards ? 0 : width - 1;
     send(QEvent::MouseButtonPress, from, Qt::LeftButton);
     for (int moved = kStep; moved < width; moved += kStep) {
-        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+        const auto next = std::chrono::steady_clock::now() + interval;
         send(QEvent::MouseMove, rightwards ? moved : width - 1 - moved, Qt::LeftButton);
-        while (std::chrono::steady_clock::now() < next) {
+        do {
             QApplication::processEvents(QEventLoop::AllEvents, 1);
-        }
+        } while (std::chrono::steady_clock::now() < next);
     }
     send(QEvent::MouseButtonRelease, rightwards ? width - 1 : 0, Qt::NoButton);
 }
@@ -190,14 +191,14 @@ void SliderDrags(benchmark::State& state) {
     ui::controls::BitmapSlider& slider = panel.Slider(ui::panel_id::kSpeedSlider);
     LoopLatencyProbe probe;
     int positions = 0;
-    QObject::connect(&slider, &ui::controls::BitmapSlider::PositionChanged,
-                     [&positions](int) { ++positions; });
+    const QMetaObject::Connection counting = QObject::connect(
+        &slider, &ui::controls::BitmapSlider::PositionChanged, [&positions](int) { ++positions; });
     for (auto _ : state) {
         keyboard.ClearReceived();
         positions = 0;
         probe.Start();
         for (int drag = 0; drag < 10; ++drag) {
-            Drag(slider, drag % 2 == 0);
+            Drag(slider, drag % 2 == 0, std::chrono::microseconds(state.range(0)));
         }
         if (!ProcessEventsUntil([&] { return !panel.Writes().Pending(); })) {
             state.SkipWithError("the writes did not end");
@@ -208,6 +209,7 @@ void SliderDrags(benchmark::State& state) {
     for (const vkbd::ReceivedReport& report : keyboard.Received()) {
         writes += report.bytes[device::report_byte::kCommand] == device::command::kWriteParameters;
     }
+    QObject::disconnect(counting);
     Report(state, probe);
     state.counters["positions_last_run"] = positions;
     state.counters["writes_last_run"] = static_cast<double>(writes);
@@ -222,7 +224,12 @@ void SliderDrags(benchmark::State& state) {
 BENCHMARK(Arrival)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Import)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SilentKeyboard)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(SliderDrags)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SliderDrags)
+    ->Arg(2000)
+    ->Arg(0)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Fills the keyboard's macro area through the window's own session, then slows the keyboard down
 // to a real one's pace.

@@ -379,6 +379,11 @@ void LightingPanel::ApplyTexts(const lang::LanguageTable& texts, std::size_t slo
     for (const int button : {id::kColourA, id::kColourB, id::kPaintColour}) {
         ColourButton(button).SetTexts(automatic, other);
     }
+    for (std::size_t position = 0; position < offered_.size(); ++position) {
+        effectList_->setItemText(
+            static_cast<int>(position),
+            QString::fromStdString(texts.LookupModeText(std::to_string(offered_[position]), slot)));
+    }
 }
 
 void LightingPanel::LoadPictures(const std::filesystem::path& skinsFolder) {

@@ -90,7 +90,7 @@ public:
 
     // Shows the lighting as last loaded; the window calls it after every load.
     void Refresh();
-    // Captions in language slot `slot`; the effect names follow at the next refresh.
+    // Captions and effect names in language slot `slot`.
     void ApplyTexts(const lang::LanguageTable& texts, std::size_t slot);
     // The pictures come and go with the window's.
     void LoadPictures(const std::filesystem::path& skinsFolder);

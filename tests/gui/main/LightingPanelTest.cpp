@@ -1,8 +1,8 @@
 // The lighting panel on the main window against a virtual keyboard: what its controls show and
 // what reaches the keyboard's lighting records, its colour pages and the scheme file.
-#include <QPushButton>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolButton>
 #include <future>
 
@@ -291,6 +291,52 @@ TEST_F(LightingPanel, Effect15ShowsColourBAfterALoadButNotWhenSelected) {
     });
 }
 
+TEST_F(LightingPanel, AnEffectTheProgramDoesNotKnowLeavesTheListToChooseAnother) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        OpenPanel(window);
+        window.Session().Run([](session::DeviceWork& work) {
+            const std::array<std::uint8_t, 1> unknown{8};
+            work.lighting.WriteLightingField(at::kMode, unknown);
+        });
+        Reload(window);
+        EXPECT_EQ(window.Panel().SelectedEffect(), std::nullopt);
+        EXPECT_TRUE(Shows(window, panel::kEffectList));
+        EXPECT_FALSE(Shows(window, panel::kBrightnessSlider));
+        EXPECT_FALSE(Shows(window, panel::kSpeedSlider));
+
+        SelectEffect(window, 9);
+        Settle(window);
+        EXPECT_EQ(RecordByte(at::kMode), 9);
+        EXPECT_TRUE(Shows(window, panel::kSpeedSlider));
+    });
+}
+
+TEST_F(LightingPanel, DefaultShowsTheDefaultLighting) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        OpenPanel(window);
+        SelectEffect(window, 16);
+        SendWindowMessage(window.Handle(), ui::msg::kSlider, panel::kBrightnessSlider, 1);
+        ChooseColour(window, panel::kColourA, 16);
+        Settle(window);
+
+        desktop_->answers = {true};
+        Click(window, id::kDefault);
+        ASSERT_TRUE(WriteEnded(window));
+        Settle(window);
+        ui::LightingPanel& shown = window.Panel();
+        EXPECT_EQ(shown.SelectedEffect(), model::kDefaultEffect);
+        EXPECT_EQ(shown.Slider(panel::kBrightnessSlider).Position(), 4);
+        EXPECT_EQ(shown.Slider(panel::kSpeedSlider).Position(), 2);
+        EXPECT_EQ(shown.ColourButton(panel::kColourA).Colour(), QColor(Qt::white));
+        EXPECT_EQ(shown.ColourButton(panel::kColourB).Colour(), QColor(Qt::white));
+        EXPECT_TRUE(shown.Picture(panel::kMulticolourA).Pressed());
+        EXPECT_TRUE(shown.Picture(panel::kMulticolourB).Pressed());
+        EXPECT_EQ(shown.List(panel::kPaletteList).currentIndex(), 0);
+        EXPECT_EQ(RecordByte(at::kMode), model::kDefaultEffect);
+        EXPECT_EQ(RecordByte(at::kBrightness), 4);
+    });
+}
+
 TEST_F(LightingPanel, KeysPaintedWithThePanelsColourReachTheColourPageAndTheSchemeFile) {
     RunWithKeyboard(
         [&](COrvantixDlg& window) {
@@ -302,7 +348,7 @@ TEST_F(LightingPanel, KeysPaintedWithThePanelsColourReachTheColourPageAndTheSche
                 EXPECT_TRUE(Shows(window, shown)) << shown;
             }
             const model::Rgb untouched = PageColour(0, 62);  // S
-            const QColor chosen = ChooseColour(window, panel::kPaintColour, 23);
+            const QColor chosen = ChooseColour(window, panel::kPaintColour, 27);
             const model::Rgb paint{static_cast<std::uint8_t>(chosen.red()),
                                    static_cast<std::uint8_t>(chosen.green()),
                                    static_cast<std::uint8_t>(chosen.blue())};
