@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "device/Commands.h"
 #include "device/Sequence.h"
@@ -460,7 +461,7 @@ std::optional<Rgb> LightingModel::PaintKeyColour(std::uint16_t controlId) {
     });
     slotColours_[static_cast<std::size_t>(profile_)][*slot] = entry.colour;
     baseFlags_[static_cast<std::size_t>(profile_)][*slot] = entry.baseFlag;
-    WriteKeyColour(paths_.UserSchemeFile(profile_), state_.schemeIndex, *slot, entry);
+    Saved(WriteKeyColour(paths_.UserSchemeFile(profile_), state_.schemeIndex, *slot, entry));
     return entry.colour;
 }
 
@@ -469,12 +470,12 @@ bool LightingModel::SetBrushTool(int tool) {
         return false;
     }
     brush_.tool = tool;
-    return WriteBrush(paths_.UserSchemeFile(profile_), state_.schemeIndex, brush_);
+    return Saved(WriteBrush(paths_.UserSchemeFile(profile_), state_.schemeIndex, brush_));
 }
 
 bool LightingModel::SetPaintColour(Rgb colour) {
     brush_.paintColour = colour;
-    return WriteBrush(paths_.UserSchemeFile(profile_), state_.schemeIndex, brush_);
+    return Saved(WriteBrush(paths_.UserSchemeFile(profile_), state_.schemeIndex, brush_));
 }
 
 // The page is taken as asked even when the file keeps the old one, so that what is sent and what
@@ -483,7 +484,7 @@ LightingWrite LightingModel::SelectSchemePage(int page) {
     if (page < 0 || page >= kSchemePages) {
         return std::nullopt;
     }
-    WriteSchemeIndex(paths_.UserSchemeFile(profile_), page);
+    Saved(WriteSchemeIndex(paths_.UserSchemeFile(profile_), page));
     const ColourSchemeReader scheme = SchemeReader();
     ReadSchemeNames(scheme);
     TakeScheme(scheme, page);
@@ -494,7 +495,7 @@ LightingWrite LightingModel::SelectSchemePage(int page) {
     return writes.First();
 }
 
-LightingModel::Fill LightingModel::FillAllKeys() {
+DeviceResult LightingModel::FillAllKeys() {
     const Rgb colour = brush_.paintColour;
     auto& colours = slotColours_[static_cast<std::size_t>(profile_)];
     auto& flags = baseFlags_[static_cast<std::size_t>(profile_)];
@@ -507,9 +508,20 @@ LightingModel::Fill LightingModel::FillAllKeys() {
             entries.push_back({key.slot, {colour, false}});
         }
     }
-    Fill fill{SendSchemePage(), colour};
-    fill.stored = WriteKeyColours(paths_.UserSchemeFile(profile_), state_.schemeIndex, entries);
-    return fill;
+    Saved(WriteKeyColours(paths_.UserSchemeFile(profile_), state_.schemeIndex, entries));
+    return SendSchemePage();
+}
+
+bool LightingModel::Saved(bool saved) {
+    unsaved_ = unsaved_ || !saved;
+    return saved;
+}
+
+std::optional<std::filesystem::path> LightingModel::TakeUnsavedSchemeFile() {
+    if (!std::exchange(unsaved_, false)) {
+        return std::nullopt;
+    }
+    return paths_.UserSchemeFile(profile_);
 }
 
 void LightingModel::RecomputeBaseFlags() {

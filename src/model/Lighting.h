@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -275,14 +276,11 @@ public:
     // and sent, and the record told to show it. Refused for another page.
     LightingWrite SelectSchemePage(int page);
     // Every key with a colour takes the paint colour: one page transfer and one write of the
-    // scheme file. The colour painted, or nullopt when the file could not be written (the
-    // keyboard has the page by then, as the result says).
-    struct Fill {
-        device::DeviceResult result;
-        Rgb colour;
-        bool stored = false;
-    };
-    Fill FillAllKeys();
+    // scheme file.
+    device::DeviceResult FillAllKeys();
+    // The scheme file when a write of it failed since the last call, so that the user can be
+    // told; the keyboard and memory have the colours, the file does not.
+    std::optional<std::filesystem::path> TakeUnsavedSchemeFile();
 
     // Every profile's base flags from its slot colours and the current base colour.
     void RecomputeBaseFlags();
@@ -315,6 +313,8 @@ private:
     void TakeScheme(const ColourSchemeReader& scheme);
     void TakeScheme(const ColourSchemeReader& scheme, int page);
     device::DeviceResult SendSchemePage();
+    // Notes a scheme-file write that failed; gives back `saved`.
+    bool Saved(bool saved);
 
     device::Commands& device_;
     const paths::AppPaths paths_;
@@ -326,6 +326,7 @@ private:
     std::array<SlotFlags, kOnboardProfiles> baseFlags_{};
     std::array<std::string, kSchemePages> schemeNames_{};
     Brush brush_;
+    bool unsaved_ = false;
 };
 
 }  // namespace orvantix::model

@@ -181,14 +181,14 @@ void SliderDrags(benchmark::State& state) {
     vkbd::VirtualKeyboard& keyboard = gRunning->keyboard;
     ui::LightingPanel& panel = window.Panel();
     if (!panel.IsOpen()) {
-        panel.Picture(ui::panel_id::kToggle).click();
+        panel.Controls().Picture(ui::panel_id::kToggle).click();
     }
     if (!ProcessEventsUntil([&] { return panel.IsOpen() && !panel.Writes().Pending(); }) ||
-        !panel.Control(ui::panel_id::kSpeedSlider)->isVisible()) {
+        !panel.Controls().Control(ui::panel_id::kSpeedSlider)->isVisible()) {
         state.SkipWithError("the panel did not open on an effect with a speed");
         return;
     }
-    ui::controls::BitmapSlider& slider = panel.Slider(ui::panel_id::kSpeedSlider);
+    ui::controls::BitmapSlider& slider = panel.Controls().Slider(ui::panel_id::kSpeedSlider);
     LoopLatencyProbe probe;
     int positions = 0;
     const QMetaObject::Connection counting = QObject::connect(

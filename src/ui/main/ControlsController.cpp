@@ -36,6 +36,7 @@ struct ProfileSwitch {
 struct KeyPaint {
     int controlId = 0;
     std::optional<model::Rgb> colour;
+    std::optional<std::filesystem::path> unsaved;
 };
 
 }  // namespace
@@ -127,8 +128,9 @@ void ControlsController::ClickKey(int controlId) {
         return;
     }
     session_.Post([controlId, window = window_](session::DeviceWork& work) {
-        const KeyPaint painted{controlId,
-                               work.lighting.PaintKeyColour(static_cast<std::uint16_t>(controlId))};
+        const std::optional<model::Rgb> colour =
+            work.lighting.PaintKeyColour(static_cast<std::uint16_t>(controlId));
+        const KeyPaint painted{controlId, colour, work.lighting.TakeUnsavedSchemeFile()};
         PostWindowMessage(window, msg::kKeyPainted, 0, 0, painted);
     });
 }
@@ -138,6 +140,9 @@ LResult ControlsController::OnKeyPainted(const WindowMessage& message) {
     if (painted != nullptr && painted->colour) {
         const model::Rgb colour = *painted->colour;
         picture_.TintKey(painted->controlId, QColor(colour.red, colour.green, colour.blue));
+    }
+    if (painted != nullptr && painted->unsaved && host_.tellUnsaved) {
+        host_.tellUnsaved(*painted->unsaved);
     }
     return 0;
 }

@@ -57,6 +57,8 @@ public:
         std::function<bool()> paintsKeys;
         // A profile button was pressed: the lighting panel closes.
         std::function<void()> closeLightingPanel;
+        // A painted key's colour could not be stored in the scheme file.
+        std::function<void(const std::filesystem::path& schemeFile)> tellUnsaved;
     };
 
     ControlsController(session::KeyboardSession& session, WindowHandle window,

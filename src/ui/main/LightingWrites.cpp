@@ -11,6 +11,7 @@ namespace {
 struct Written {
     LightingView view;
     bool failed = false;
+    std::optional<std::filesystem::path> unsaved;
 };
 
 bool Failed(const model::LightingWrite& write) {
@@ -91,7 +92,8 @@ void LightingWrites::PostJob(Write write) {
     session_.Post([write = std::move(write), window = window_](session::DeviceWork& work) {
         const model::LightingWrite result = write(work.lighting);
         PostWindowMessage(window, msg::kLightingWritten, 0, 0,
-                          Written{ViewOf(work.lighting, model::kLightingLoaded), Failed(result)});
+                          Written{ViewOf(work.lighting, model::kLightingLoaded), Failed(result),
+                                  work.lighting.TakeUnsavedSchemeFile()});
     });
 }
 
@@ -101,10 +103,14 @@ LResult LightingWrites::OnWritten(const WindowMessage& message) {
         return 0;
     }
     failed_ = failed_ || written->failed;
+    if (written->unsaved) {
+        unsaved_ = written->unsaved;
+    }
     if (--pending_ == 0) {
         const bool failed = std::exchange(failed_, false);
+        const std::optional<std::filesystem::path> unsaved = std::exchange(unsaved_, std::nullopt);
         if (settled_) {
-            settled_(written->view, failed);
+            settled_(written->view, failed, unsaved);
         }
     }
     return 0;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "model/Lighting.h"
 #include "ui/main/LightingController.h"
@@ -22,9 +24,11 @@ namespace orvantix::ui {
 class LightingWrites {
 public:
     using Write = std::function<model::LightingWrite(model::LightingModel&)>;
-    // What the lighting holds after the last write posted, and whether any write since the last
-    // settling failed on the keyboard (a refused argument is not a failure).
-    using Settled = std::function<void(const LightingView& view, bool failed)>;
+    // What the lighting holds after the last write posted, whether any write since the last
+    // settling failed on the keyboard (a refused argument is not a failure), and the scheme file
+    // when one of them could not store its colours there.
+    using Settled = std::function<void(const LightingView& view, bool failed,
+                                       const std::optional<std::filesystem::path>& unsaved)>;
 
     enum class Slider { Brightness, Speed };
 
@@ -45,6 +49,7 @@ private:
     const WindowHandle window_;
     int pending_ = 0;
     bool failed_ = false;
+    std::optional<std::filesystem::path> unsaved_;
     Settled settled_;
     // The last slider job posted, and the session's post count right after it.
     std::shared_ptr<SliderJob> lastSlider_;

@@ -319,15 +319,17 @@ void COrvantixDlg::StartControllers() {
                 },
             .workingFile = [this] { return Store().WorkingProfileFile(); },
             .paintsKeys = [this] { return panel_->SelectedEffect() == model::kPerKeyEffect; },
-            .closeLightingPanel = [this] { panel_->CloseForProfileSwitch(); }});
+            .closeLightingPanel = [this] { panel_->CloseForProfileSwitch(); },
+            .tellUnsaved = [this](const std::filesystem::path& file) { TellUnsaved(file); }});
     panel_ = std::make_unique<LightingPanel>(
         *this, Layout(), texts_, *session_, messages_.Handle(), router_, *picture_, *lighting_,
         LightingPanel::Window{
             .selectOnboardProfile =
                 [this](int profile) { return controls_->SelectOnboardProfile(profile); },
             .activeProfile = [this] { return session_->State().activeProfile.load(); },
-            .refreshKeys = [this] { RefreshKeyPicture(); }});
-    effectList_ = &panel_->EffectList();
+            .refreshKeys = [this] { RefreshKeyPicture(); },
+            .tellUnsaved = [this](const std::filesystem::path& file) { TellUnsaved(file); }});
+    effectList_ = &panel_->Controls().EffectList();
     restore_ = std::make_unique<RestoreController>(
         *session_, messages_.Handle(), router_, *desktop_, *apply_,
         RestoreController::Window{
@@ -425,6 +427,10 @@ void COrvantixDlg::ShowWriting(bool writing) {
 void COrvantixDlg::Tell(std::string_view languageKey, const std::string& argument) {
     ShowText(QString::fromStdString(
         text::FormatText(texts_.LookupText(languageKey), {std::string_view(argument)})));
+}
+
+void COrvantixDlg::TellUnsaved(const std::filesystem::path& schemeFile) {
+    Tell(lang::TextKey("LIGHTING_SCHEME_NOT_SAVED"), schemeFile.string());
 }
 
 int COrvantixDlg::Exec() {

@@ -140,6 +140,8 @@ private:
     void ShowWriting(bool writing);
     // A box with the text of a language key, filled with `argument` where it is a format.
     void Tell(std::string_view languageKey, const std::string& argument);
+    // The key colours reached the keyboard but not their scheme file.
+    void TellUnsaved(const std::filesystem::path& schemeFile);
 
     LResult OnInit();
     LResult OnLang(const WindowMessage& message);

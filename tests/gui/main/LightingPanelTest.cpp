@@ -30,11 +30,11 @@ protected:
     }
 
     static bool Shows(COrvantixDlg& window, int control) {
-        return window.Panel().Control(control)->isVisibleTo(&window);
+        return window.Panel().Controls().Control(control)->isVisibleTo(&window);
     }
 
     static void OpenPanel(COrvantixDlg& window) {
-        window.Panel().Picture(panel::kToggle).click();
+        window.Panel().Controls().Picture(panel::kToggle).click();
         Settle(window);
         ASSERT_TRUE(window.Panel().IsOpen());
     }
@@ -42,7 +42,7 @@ protected:
     static void SelectEffect(COrvantixDlg& window, std::uint8_t code) {
         const int position = model::PositionOfEffect(window.Lighting().Current()->effects, code);
         ASSERT_GE(position, 0);
-        window.Panel().EffectList().setCurrentIndex(position);
+        window.Panel().Controls().EffectList().setCurrentIndex(position);
     }
 
     // The lighting as the keyboard has it, read again as after a change made on the keyboard.
@@ -84,7 +84,7 @@ protected:
 
     // Chooses the palette's entry `index` with the colour button `button`.
     static QColor ChooseColour(COrvantixDlg& window, int button, int index) {
-        ui::controls::ColourButton& colours = window.Panel().ColourButton(button);
+        ui::controls::ColourButton& colours = window.Panel().Controls().ColourButton(button);
         const QList<QToolButton*> swatches = colours.OpenPalette()->findChildren<QToolButton*>();
         swatches[index]->click();
         return ui::controls::StandardPalette()[static_cast<std::size_t>(index)];
@@ -102,7 +102,7 @@ TEST_F(LightingPanel, BeforeTheFirstLoadOnlyTheTitleAndADisabledToggleShow) {
     RunProgram({"/Start"}, [](COrvantixDlg& window) {
         EXPECT_TRUE(Shows(window, panel::kTitle));
         EXPECT_TRUE(Shows(window, panel::kToggle));
-        EXPECT_FALSE(window.Panel().Picture(panel::kToggle).isEnabled());
+        EXPECT_FALSE(window.Panel().Controls().Picture(panel::kToggle).isEnabled());
         EXPECT_FALSE(Shows(window, panel::kEffectList));
         EXPECT_FALSE(Shows(window, panel::kBrightnessSlider));
     });
@@ -114,7 +114,7 @@ TEST_F(LightingPanel, ClosedItAssignsKeysAndOpenItShowsTheEffectAndIsRemembered)
                                  panel::kColourA, panel::kLampLists[0]}) {
             EXPECT_FALSE(Shows(window, hidden)) << hidden;
         }
-        EXPECT_TRUE(window.Panel().Picture(panel::kToggle).isEnabled());
+        EXPECT_TRUE(window.Panel().Controls().Picture(panel::kToggle).isEnabled());
         Click(window, kKeyA);
         ASSERT_NE(window.KeyAssignment(), nullptr);
         EXPECT_GT(window.KeyAssignment()->OpenCount(), 0);
@@ -122,13 +122,13 @@ TEST_F(LightingPanel, ClosedItAssignsKeysAndOpenItShowsTheEffectAndIsRemembered)
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.KeyAssignment()->OpenCount() == 0; }));
 
         OpenPanel(window);
-        EXPECT_TRUE(window.Panel().Picture(panel::kToggle).Pressed());
+        EXPECT_TRUE(window.Panel().Controls().Picture(panel::kToggle).Pressed());
         EXPECT_TRUE(model::IsLightingPanelOpen(window.Paths().userSettingsFile, 0));
         // The keyboard's effect out of the box: 2, with brightness 4 and speed 2.
         EXPECT_EQ(window.Panel().SelectedEffect(), 2);
-        EXPECT_EQ(window.Panel().EffectList().currentText(), "Rainbow Wave In");
-        EXPECT_EQ(window.Panel().Slider(panel::kBrightnessSlider).Position(), 4);
-        EXPECT_EQ(window.Panel().Slider(panel::kSpeedSlider).Position(), 2);
+        EXPECT_EQ(window.Panel().Controls().EffectList().currentText(), "Rainbow Wave In");
+        EXPECT_EQ(window.Panel().Controls().Slider(panel::kBrightnessSlider).Position(), 4);
+        EXPECT_EQ(window.Panel().Controls().Slider(panel::kSpeedSlider).Position(), 2);
         for (const int shown :
              {panel::kEffectList, panel::kBrightnessSlider, panel::kSpeedSlider}) {
             EXPECT_TRUE(Shows(window, shown)) << shown;
@@ -138,7 +138,7 @@ TEST_F(LightingPanel, ClosedItAssignsKeysAndOpenItShowsTheEffectAndIsRemembered)
             EXPECT_FALSE(Shows(window, hidden)) << hidden;
         }
 
-        window.Panel().Picture(panel::kToggle).click();
+        window.Panel().Controls().Picture(panel::kToggle).click();
         Settle(window);
         EXPECT_FALSE(window.Panel().IsOpen());
         EXPECT_FALSE(Shows(window, panel::kEffectList));
@@ -155,8 +155,10 @@ TEST_F(LightingPanel, Effect18ShowsTheDirectionPicturesAndAClickWritesTheDirecti
         EXPECT_TRUE(Shows(window, panel::kDirectionReversed));
         EXPECT_TRUE(Shows(window, panel::kDirectionLabel));
         EXPECT_FALSE(Shows(window, panel::kSpeedSlider));
-        ui::controls::PictureToggle& reversed = window.Panel().Picture(panel::kDirectionReversed);
-        ui::controls::PictureToggle& normal = window.Panel().Picture(panel::kDirectionNormal);
+        ui::controls::PictureToggle& reversed =
+            window.Panel().Controls().Picture(panel::kDirectionReversed);
+        ui::controls::PictureToggle& normal =
+            window.Panel().Controls().Picture(panel::kDirectionNormal);
         ASSERT_FALSE(reversed.Pressed());
         ASSERT_TRUE(normal.Pressed());
 
@@ -176,7 +178,7 @@ TEST_F(LightingPanel, Effect18ShowsTheDirectionPicturesAndAClickWritesTheDirecti
 TEST_F(LightingPanel, DraggingTheSpeedSliderAcrossWritesEachSpeedOnceAndARefreshKeepsIt) {
     RunWithKeyboard([&](COrvantixDlg& window) {
         OpenPanel(window);
-        ui::controls::BitmapSlider& slider = window.Panel().Slider(panel::kSpeedSlider);
+        ui::controls::BitmapSlider& slider = window.Panel().Controls().Slider(panel::kSpeedSlider);
         const int step = slider.width() / model::kSliderPositions;
         const auto x = [&](int position) { return QPoint(position * step + step / 2, 5); };
         const auto send = [&](QEvent::Type type, int position, Qt::MouseButtons held) {
@@ -212,7 +214,8 @@ TEST_F(LightingPanel, PositionsSupersededBeforeTheyAreSentAreDroppedButTheLastLa
         std::promise<void> release;
         std::shared_future<void> released = release.get_future().share();
         window.Session().Post([released](session::DeviceWork&) { released.wait(); });
-        ui::controls::BitmapSlider& slider = window.Panel().Slider(panel::kBrightnessSlider);
+        ui::controls::BitmapSlider& slider =
+            window.Panel().Controls().Slider(panel::kBrightnessSlider);
         for (const int position : {3, 2, 1, 0, 1}) {
             SendWindowMessage(window.Handle(), ui::msg::kSlider, panel::kBrightnessSlider,
                               position);
@@ -233,11 +236,11 @@ TEST_F(LightingPanel, AWriteTheKeyboardRefusesIsUndoneOnThePanelByReadingItAgain
         // Begin, write and end, each asked three times.
         Keyboard().RefuseCommands(device::kStatusBadRequest, 9);
         SendWindowMessage(window.Handle(), ui::msg::kSlider, panel::kBrightnessSlider, 1);
-        EXPECT_EQ(window.Panel().Slider(panel::kBrightnessSlider).Position(), 1);
+        EXPECT_EQ(window.Panel().Controls().Slider(panel::kBrightnessSlider).Position(), 1);
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() > loads; }));
         Settle(window);
         EXPECT_EQ(RecordByte(at::kBrightness), 4);
-        EXPECT_EQ(window.Panel().Slider(panel::kBrightnessSlider).Position(), 4);
+        EXPECT_EQ(window.Panel().Controls().Slider(panel::kBrightnessSlider).Position(), 4);
         EXPECT_EQ(window.Lighting().Current()->state.brightness, 4);
     });
 }
@@ -251,14 +254,14 @@ TEST_F(LightingPanel, AColourFromButtonATurnsMulticolourOffOnTheKeyboardAndBothT
         EXPECT_TRUE(Shows(window, panel::kColourLabelA));
         EXPECT_FALSE(Shows(window, panel::kColourB));
         // Out of the box byte 4 holds the lamp colour 7, which reads as multicolour on.
-        ASSERT_TRUE(window.Panel().Picture(panel::kMulticolourA).Pressed());
+        ASSERT_TRUE(window.Panel().Controls().Picture(panel::kMulticolourA).Pressed());
         Keyboard().ClearReceived();
-        window.Panel().Picture(panel::kMulticolourA).click();
-        window.Panel().Picture(panel::kMulticolourB).click();
+        window.Panel().Controls().Picture(panel::kMulticolourA).click();
+        window.Panel().Controls().Picture(panel::kMulticolourB).click();
         Settle(window);
         EXPECT_EQ(ByteWrites(at::kMulticolour), (std::vector<int>{0, 1}));
         ASSERT_EQ(RecordByte(at::kMulticolour), 1);
-        ASSERT_TRUE(window.Panel().Picture(panel::kMulticolourA).Pressed());
+        ASSERT_TRUE(window.Panel().Controls().Picture(panel::kMulticolourA).Pressed());
 
         const QColor chosen = ChooseColour(window, panel::kColourA, 16);
         Settle(window);
@@ -266,9 +269,9 @@ TEST_F(LightingPanel, AColourFromButtonATurnsMulticolourOffOnTheKeyboardAndBothT
         EXPECT_EQ(RecordByte(at::kColour), chosen.red());
         EXPECT_EQ(RecordByte(at::kColour + 1), chosen.green());
         EXPECT_EQ(RecordByte(at::kColour + 2), chosen.blue());
-        EXPECT_FALSE(window.Panel().Picture(panel::kMulticolourA).Pressed());
-        EXPECT_FALSE(window.Panel().Picture(panel::kMulticolourB).Pressed());
-        EXPECT_EQ(window.Panel().ColourButton(panel::kColourB).Colour(), chosen);
+        EXPECT_FALSE(window.Panel().Controls().Picture(panel::kMulticolourA).Pressed());
+        EXPECT_FALSE(window.Panel().Controls().Picture(panel::kMulticolourB).Pressed());
+        EXPECT_EQ(window.Panel().Controls().ColourButton(panel::kColourB).Colour(), chosen);
     });
 }
 
@@ -323,8 +326,8 @@ TEST_F(LightingPanel, DefaultShowsTheDefaultLighting) {
         Click(window, id::kDefault);
         ASSERT_TRUE(WriteEnded(window));
         Settle(window);
-        ui::LightingPanel& shown = window.Panel();
-        EXPECT_EQ(shown.SelectedEffect(), model::kDefaultEffect);
+        ui::LightingPanelControls& shown = window.Panel().Controls();
+        EXPECT_EQ(window.Panel().SelectedEffect(), model::kDefaultEffect);
         EXPECT_EQ(shown.Slider(panel::kBrightnessSlider).Position(), 4);
         EXPECT_EQ(shown.Slider(panel::kSpeedSlider).Position(), 2);
         EXPECT_EQ(shown.ColourButton(panel::kColourA).Colour(), QColor(Qt::white));
@@ -382,6 +385,31 @@ TEST_F(LightingPanel, KeysPaintedWithThePanelsColourReachTheColourPageAndTheSche
         {});
 }
 
+TEST_F(LightingPanel, ColoursTheSchemeFileCannotKeepAreToldWithTheFile) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        OpenPanel(window);
+        SelectEffect(window, model::kPerKeyEffect);
+        Settle(window);
+        // A folder where the file should be: every write of it fails.
+        const std::filesystem::path scheme = window.Paths().UserSchemeFile(0);
+        std::filesystem::remove(scheme);
+        std::filesystem::create_directory(scheme);
+        const QString told = LanguageText("LIGHTING_SCHEME_NOT_SAVED")
+                                 .replace("%s", QString::fromStdString(scheme.string()));
+
+        Click(window, kKeyA);
+        Settle(window);
+        ASSERT_EQ(desktop_->informs.size(), 1u);
+        EXPECT_EQ(desktop_->informs.back().text, told);
+        EXPECT_TRUE(window.Picture()->Button(kKeyA)->ColourOverlay().isValid());
+
+        window.Panel().Controls().Button(panel::kFillKeys).click();
+        Settle(window);
+        ASSERT_EQ(desktop_->informs.size(), 2u);
+        EXPECT_EQ(desktop_->informs.back().text, told);
+    });
+}
+
 TEST_F(LightingPanel, FillingEveryKeySendsTheWholePageOnce) {
     RunWithKeyboard([&](COrvantixDlg& window) {
         OpenPanel(window);
@@ -389,7 +417,7 @@ TEST_F(LightingPanel, FillingEveryKeySendsTheWholePageOnce) {
         const QColor chosen = ChooseColour(window, panel::kPaintColour, 5);
         Settle(window);
         Keyboard().ClearReceived();
-        static_cast<QPushButton*>(window.Panel().Control(panel::kFillKeys))->click();
+        window.Panel().Controls().Button(panel::kFillKeys).click();
         Settle(window);
         const std::vector<int> page{
             device::command::kBeginUpdate, 17, 17, 17, 17, 17, 17, 17, 17, 17,
@@ -411,20 +439,23 @@ TEST_F(LightingPanel, ChoosingAnotherPageSendsItAndShowsItsBrush) {
     RunWithKeyboard([&](COrvantixDlg& window) {
         OpenPanel(window);
         SelectEffect(window, model::kPerKeyEffect);
-        window.Panel().List(panel::kToolList).setCurrentIndex(model::brush_tool::kBaseColour);
+        window.Panel()
+            .Controls()
+            .List(panel::kToolList)
+            .setCurrentIndex(model::brush_tool::kBaseColour);
         Settle(window);
-        window.Panel().List(panel::kSchemeList).setCurrentIndex(2);
+        window.Panel().Controls().List(panel::kSchemeList).setCurrentIndex(2);
         Settle(window);
         EXPECT_EQ(RecordByte(at::kSchemeIndex), 2);
         EXPECT_EQ(
             model::ColourSchemeReader::Load(window.Paths().UserSchemeFile(0)).ReadSchemeIndex(), 2);
         // Page 2 has a brush of its own, the paint tool unless the file says otherwise.
         EXPECT_EQ(
-            window.Panel().List(panel::kToolList).currentIndex(),
+            window.Panel().Controls().List(panel::kToolList).currentIndex(),
             model::ColourSchemeReader::Load(window.Paths().UserSchemeFile(0)).ReadBrush(2).tool);
-        window.Panel().List(panel::kSchemeList).setCurrentIndex(0);
+        window.Panel().Controls().List(panel::kSchemeList).setCurrentIndex(0);
         Settle(window);
-        EXPECT_EQ(window.Panel().List(panel::kToolList).currentIndex(),
+        EXPECT_EQ(window.Panel().Controls().List(panel::kToolList).currentIndex(),
                   model::brush_tool::kBaseColour);
     });
 }
@@ -439,7 +470,7 @@ TEST_F(LightingPanel, AProfileButtonClosesAnOpenPanel) {
             [&] { return window.Picture()->Button(id::kFirstProfile + 1)->IsSelected(); }));
         Settle(window);
         EXPECT_FALSE(window.Panel().IsOpen());
-        EXPECT_FALSE(window.Panel().Picture(panel::kToggle).Pressed());
+        EXPECT_FALSE(window.Panel().Controls().Picture(panel::kToggle).Pressed());
         EXPECT_FALSE(model::IsLightingPanelOpen(window.Paths().userSettingsFile, 1));
     });
 }

@@ -350,6 +350,7 @@ constexpr FormatRule kFormatTexts[] = {
     {"MAIN_APPLY_FAILED", kTextConversion},              // why, a DEVICE_ERROR_ text
     {"MAIN_IMPORT_FAILED", kTextConversion},             // why, a DEVICE_ERROR_ text
     {"MAIN_SAVE_FAILED", kTextConversion},               // the working file's path
+    {"LIGHTING_SCHEME_NOT_SAVED", kTextConversion},      // the scheme file's path
     {"MAIN_EXPORT_FAILED", kTextConversion},             // the file's path and the reason
     {"DEVICE_ERROR_KEYS_NOT_KEPT", kIntegerConversion},  // the profile, 1..3
     {"BACKUP_NOT_SAVED", kTextConversion},               // the backups folder

@@ -334,10 +334,8 @@ TEST_F(LightingDeviceTest, FillingSendsThePageOnceAndStoresEveryKeyWithAColour) 
     ASSERT_TRUE(model_->SetPaintColour({10, 20, 30}));
     keyboard_.ClearReceived();
 
-    const LightingModel::Fill fill = model_->FillAllKeys();
-    EXPECT_EQ(fill.result, result::kOk);
-    EXPECT_TRUE(fill.stored);
-    EXPECT_EQ(fill.colour, (Rgb{10, 20, 30}));
+    EXPECT_EQ(model_->FillAllKeys(), result::kOk);
+    EXPECT_EQ(model_->TakeUnsavedSchemeFile(), std::nullopt);
     const std::vector<int> writes{device::command::kBeginUpdate, 17, 17, 17, 17, 17, 17, 17, 17, 17,
                                   device::command::kEndUpdate};
     EXPECT_EQ(CommandsSent(), writes);
