@@ -1,5 +1,7 @@
 #include "ui/controls/ControlLook.h"
 
+#include <utility>
+
 #include <QFont>
 #include <QPalette>
 #include <QWidget>
@@ -62,6 +64,32 @@ void StyleLabel(QWidget& label, double points) {
     QPalette palette = label.palette();
     palette.setColor(QPalette::WindowText, kLabelColour);
     label.setPalette(palette);
+}
+
+void StyleControl(QWidget& control, double points) {
+    control.setFont(DialogFont(points));
+    QPalette palette = control.palette();
+    for (const auto& [role, colour] : {
+             std::pair{QPalette::Window, QColor(0x1a, 0x1e, 0x25)},
+             std::pair{QPalette::Base, QColor(0x0e, 0x10, 0x14)},
+             std::pair{QPalette::Button, QColor(0x1a, 0x1e, 0x25)},
+             std::pair{QPalette::WindowText, QColor(0xe4, 0xe4, 0xe4)},
+             std::pair{QPalette::Text, QColor(0xe4, 0xe4, 0xe4)},
+             std::pair{QPalette::ButtonText, QColor(0xe4, 0xe4, 0xe4)},
+             std::pair{QPalette::Highlight, QColor(0x2f, 0x7b, 0xff)},
+             std::pair{QPalette::HighlightedText, QColor(Qt::white)},
+             std::pair{QPalette::Light, QColor(0x3c, 0x43, 0x50)},
+             std::pair{QPalette::Midlight, QColor(0x2a, 0x2f, 0x38)},
+             std::pair{QPalette::Mid, QColor(0x26, 0x2b, 0x34)},
+             std::pair{QPalette::Dark, QColor(0x0a, 0x0c, 0x10)},
+             std::pair{QPalette::Shadow, QColor(Qt::black)},
+         }) {
+        palette.setColor(QPalette::Active, role, colour);
+        palette.setColor(QPalette::Inactive, role, colour);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x6a, 0x70, 0x80));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x6a, 0x70, 0x80));
+    control.setPalette(palette);
 }
 
 }  // namespace orvantix::ui::controls

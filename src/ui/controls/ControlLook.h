@@ -23,6 +23,9 @@ skin::StateColours CaptionColours();
 
 // Drop-down lists, edit fields, push buttons, check boxes and the report list, by style sheet.
 QString SkinStyleSheet();
+// A drop-down list or push button on the main window's skin, by palette: a style sheet of its
+// own would cost every such control a style of its own.
+void StyleControl(QWidget& control, double points);
 // A text label on the skin: transparent, kLabelColour, the dialog face at `points`.
 void StyleLabel(QWidget& label, double points);
 

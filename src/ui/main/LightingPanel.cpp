@@ -2,6 +2,7 @@
 
 #include <QSignalBlocker>
 #include <QString>
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -68,14 +69,15 @@ LightingPanel::LightingPanel(QWidget& window, const skin::SkinLayout& layout,
                              const lang::LanguageTable& texts, session::KeyboardSession& session,
                              WindowHandle handle, MessageRouter& router, KeyboardPicture& picture,
                              LightingController& lighting, Window host)
-    : texts_(texts),
+    : window_(window),
+      layout_(layout),
+      texts_(texts),
+      languageSlot_(texts.CurrentLanguageIndex()),
       handle_(handle),
-      controls_(window, layout),
       picture_(picture),
       lighting_(lighting),
       writes_(session, handle, router),
       host_(std::move(host)) {
-    Connect();
     router.On(msg::kSlider, [this](const WindowMessage& m) { return OnSlider(m); });
     writes_.OnSettled([this](const LightingView& view, bool failed,
                              const std::optional<std::filesystem::path>& unsaved) {
@@ -89,34 +91,35 @@ LightingPanel::LightingPanel(QWidget& window, const skin::SkinLayout& layout,
 }
 
 void LightingPanel::Connect() {
-    connect(&controls_.Picture(id::kToggle), &QAbstractButton::clicked, this, [this] { Toggle(); });
+    connect(&controls_->Picture(id::kToggle), &QAbstractButton::clicked, this,
+            [this] { Toggle(); });
     // The program's own changes of the lists are made with their signals blocked.
-    connect(&controls_.EffectList(), &QComboBox::currentIndexChanged, this,
+    connect(&controls_->EffectList(), &QComboBox::currentIndexChanged, this,
             [this](int position) { OnEffectSelected(position); });
     for (const int slider : {id::kBrightnessSlider, id::kSpeedSlider}) {
-        connect(&controls_.Slider(slider), &controls::BitmapSlider::PositionChanged, this,
+        connect(&controls_->Slider(slider), &controls::BitmapSlider::PositionChanged, this,
                 [this, slider](int position) {
                     SendWindowMessage(handle_, msg::kSlider, static_cast<WParam>(slider), position);
                 });
     }
-    connect(&controls_.Picture(id::kDirectionReversed), &QAbstractButton::clicked, this,
+    connect(&controls_->Picture(id::kDirectionReversed), &QAbstractButton::clicked, this,
             [this] { SetDirection(model::kDirectionReversed); });
-    connect(&controls_.Picture(id::kDirectionNormal), &QAbstractButton::clicked, this,
+    connect(&controls_->Picture(id::kDirectionNormal), &QAbstractButton::clicked, this,
             [this] { SetDirection(model::kDirectionNormal); });
     for (const int button : {id::kColourA, id::kColourB}) {
-        connect(&controls_.ColourButton(button), &controls::ColourButton::ColourChosen, this,
+        connect(&controls_->ColourButton(button), &controls::ColourButton::ColourChosen, this,
                 [this, button](const QColor& colour) { OnColourChosen(button, colour); });
     }
     for (const int toggle : {id::kMulticolourA, id::kMulticolourB}) {
-        connect(&controls_.Picture(toggle), &QAbstractButton::clicked, this,
+        connect(&controls_->Picture(toggle), &QAbstractButton::clicked, this,
                 [this] { OnMulticolourToggled(); });
     }
     for (int choice = 0; choice < model::kColourChoices; ++choice) {
-        connect(&controls_.Picture(id::kColourChoices[static_cast<std::size_t>(choice)]),
+        connect(&controls_->Picture(id::kColourChoices[static_cast<std::size_t>(choice)]),
                 &QAbstractButton::clicked, this, [this, choice] { SetColourChoice(choice); });
     }
     const auto onList = [this](int listId, auto handler) {
-        connect(&controls_.List(listId), &QComboBox::currentIndexChanged, this,
+        connect(&controls_->List(listId), &QComboBox::currentIndexChanged, this,
                 [this, handler](int position) {
                     if (position >= 0) {
                         handler(position);
@@ -130,9 +133,9 @@ void LightingPanel::Connect() {
     }
     onList(id::kSchemeList, [this](int page) { SelectSchemePage(page); });
     onList(id::kToolList, [this](int tool) { SetBrushTool(tool); });
-    connect(&controls_.ColourButton(id::kPaintColour), &controls::ColourButton::ColourChosen, this,
+    connect(&controls_->ColourButton(id::kPaintColour), &controls::ColourButton::ColourChosen, this,
             [this](const QColor& colour) { SetPaintColour(colour); });
-    connect(&controls_.Button(id::kFillKeys), &QPushButton::clicked, this, [this] { FillKeys(); });
+    connect(&controls_->Button(id::kFillKeys), &QPushButton::clicked, this, [this] { FillKeys(); });
 }
 
 model::LightingState* LightingPanel::State() const {
@@ -145,18 +148,38 @@ bool LightingPanel::IsOpen() const {
     return state != nullptr && state->panelEnabled;
 }
 
-std::optional<std::uint8_t> LightingPanel::SelectedEffect() const {
-    const int position = controls_.EffectList().currentIndex();
-    if (position < 0 || static_cast<std::size_t>(position) >= offered_.size()) {
-        return std::nullopt;
+LightingPanelControls& LightingPanel::Controls() {
+    if (!controls_) {
+        controls_.emplace(window_, layout_);
+        Connect();
+        ApplyTexts(texts_, languageSlot_);
+        Refresh();
     }
-    return offered_[static_cast<std::size_t>(position)];
+    return *controls_;
+}
+
+bool LightingPanel::EffectListHasFocus() const {
+    return controls_ && controls_->EffectList().hasFocus();
+}
+
+void LightingPanel::LoadPictures(const std::filesystem::path& skinsFolder) {
+    Controls().LoadPictures(skinsFolder);
+}
+
+void LightingPanel::ReleasePictures() {
+    if (controls_) {
+        controls_->ReleasePictures();
+    }
 }
 
 void LightingPanel::ApplyTexts(const lang::LanguageTable& texts, std::size_t slot) {
-    controls_.ApplyTexts(texts, slot);
+    languageSlot_ = slot;
+    if (!controls_) {
+        return;
+    }
+    controls_->ApplyTexts(texts, slot);
     for (std::size_t position = 0; position < offered_.size(); ++position) {
-        controls_.EffectList().setItemText(
+        controls_->EffectList().setItemText(
             static_cast<int>(position),
             QString::fromStdString(texts.LookupModeText(std::to_string(offered_[position]), slot)));
     }
@@ -165,55 +188,64 @@ void LightingPanel::ApplyTexts(const lang::LanguageTable& texts, std::size_t slo
 // Before the first load only the title and the toggle show, and the toggle does nothing.
 void LightingPanel::Refresh() {
     const std::optional<LightingView>& current = lighting_.Current();
-    controls_.Picture(id::kToggle).setEnabled(current.has_value());
-    controls_.Control(id::kTitle)->setEnabled(current.has_value());
+    offered_ = current ? model::OfferedEffects(current->effects) : std::vector<std::uint8_t>{};
+    selected_.reset();
+    if (current) {
+        const std::optional<std::uint8_t> code =
+            model::EffectFromRecord(current->state.mode, current->state.direction);
+        if (code && model::IsEffectOffered(current->effects, *code)) {
+            selected_ = code;
+        }
+    }
+    if (!controls_) {
+        return;
+    }
+    controls_->Picture(id::kToggle).setEnabled(current.has_value());
+    controls_->Control(id::kTitle)->setEnabled(current.has_value());
     if (!current) {
         HideControls();
         return;
     }
     LightingView& view = *lighting_.Working();
     model::LightingState& state = view.state;
-    ShowEffects(view);
+    ShowEffects();
     ShowSliders(state);
     ShowColours(state);
     ShowColourChoice(state);
     ShowDirection(state);
     ShowLists(state);
     ShowBrush(view);
-    controls_.Picture(id::kToggle).SetPressed(state.panelEnabled);
+    controls_->Picture(id::kToggle).SetPressed(state.panelEnabled);
     if (state.panelEnabled) {
-        ShowVisible(SelectedEffect(), Shown::AfterLoad);
+        ShowVisible(selected_, Shown::AfterLoad);
     } else {
         HideControls();
     }
 }
 
-void LightingPanel::ShowEffects(const LightingView& view) {
-    const QSignalBlocker quiet(&controls_.EffectList());
-    controls_.EffectList().clear();
-    offered_ = model::OfferedEffects(view.effects);
+void LightingPanel::ShowEffects() {
+    QComboBox& list = controls_->EffectList();
+    const QSignalBlocker quiet(&list);
+    list.clear();
     for (const std::uint8_t code : offered_) {
-        controls_.EffectList().addItem(
-            QString::fromStdString(texts_.LookupModeText(std::to_string(code))));
+        list.addItem(QString::fromStdString(texts_.LookupModeText(std::to_string(code))));
     }
-    const std::optional<std::uint8_t> code =
-        model::EffectFromRecord(view.state.mode, view.state.direction);
-    controls_.EffectList().setCurrentIndex(code ? model::PositionOfEffect(view.effects, *code)
-                                                : -1);
+    const auto at = std::find(offered_.begin(), offered_.end(), selected_.value_or(0));
+    list.setCurrentIndex(selected_ ? static_cast<int>(at - offered_.begin()) : -1);
 }
 
 void LightingPanel::ShowSliders(const model::LightingState& state) {
-    controls_.Slider(id::kBrightnessSlider)
+    controls_->Slider(id::kBrightnessSlider)
         .SetPosition(model::BrightnessSliderPosition(state.brightness));
-    controls_.Slider(id::kSpeedSlider).SetPosition(model::SpeedSliderPosition(state.speed));
+    controls_->Slider(id::kSpeedSlider).SetPosition(model::SpeedSliderPosition(state.speed));
 }
 
 void LightingPanel::ShowColours(const model::LightingState& state) {
     for (const int button : {id::kColourA, id::kColourB}) {
-        controls_.ColourButton(button).SetColour(ToQColor(state.colour));
+        controls_->ColourButton(button).SetColour(ToQColor(state.colour));
     }
-    controls_.Picture(id::kMulticolourA).SetPressed(state.multicolour);
-    controls_.Picture(id::kMulticolourB).SetPressed(state.multicolour);
+    controls_->Picture(id::kMulticolourA).SetPressed(state.multicolour);
+    controls_->Picture(id::kMulticolourB).SetPressed(state.multicolour);
 }
 
 void LightingPanel::ShowColourChoice(model::LightingState& state) {
@@ -221,26 +253,26 @@ void LightingPanel::ShowColourChoice(model::LightingState& state) {
         state.colourChoice = 0;
     }
     for (std::size_t choice = 0; choice < id::kColourChoices.size(); ++choice) {
-        controls_.Picture(id::kColourChoices[choice]).SetPressed(choice == state.colourChoice);
+        controls_->Picture(id::kColourChoices[choice]).SetPressed(choice == state.colourChoice);
     }
 }
 
 void LightingPanel::ShowDirection(const model::LightingState& state) {
     const bool reversed = state.direction == model::kDirectionReversed;
-    controls_.Picture(id::kDirectionReversed).SetPressed(reversed);
-    controls_.Picture(id::kDirectionNormal).SetPressed(!reversed);
+    controls_->Picture(id::kDirectionReversed).SetPressed(reversed);
+    controls_->Picture(id::kDirectionNormal).SetPressed(!reversed);
 }
 
 void LightingPanel::ShowLists(const model::LightingState& state) {
-    LightingPanelControls::SetListPosition(controls_.List(id::kPaletteList), state.paletteColour);
+    LightingPanelControls::SetListPosition(controls_->List(id::kPaletteList), state.paletteColour);
     for (std::size_t lamp = 0; lamp < id::kLampLists.size(); ++lamp) {
-        LightingPanelControls::SetListPosition(controls_.List(id::kLampLists[lamp]),
+        LightingPanelControls::SetListPosition(controls_->List(id::kLampLists[lamp]),
                                                state.lampColours[lamp]);
     }
 }
 
 void LightingPanel::ShowBrush(const LightingView& view) {
-    QComboBox& pages = controls_.List(id::kSchemeList);
+    QComboBox& pages = controls_->List(id::kSchemeList);
     {
         const QSignalBlocker quiet(&pages);
         pages.clear();
@@ -249,19 +281,19 @@ void LightingPanel::ShowBrush(const LightingView& view) {
         }
     }
     LightingPanelControls::SetListPosition(pages, view.state.schemeIndex);
-    LightingPanelControls::SetListPosition(controls_.List(id::kToolList), view.brush.tool);
-    controls_.ColourButton(id::kPaintColour).SetColour(ToQColor(view.brush.paintColour));
+    LightingPanelControls::SetListPosition(controls_->List(id::kToolList), view.brush.tool);
+    controls_->ColourButton(id::kPaintColour).SetColour(ToQColor(view.brush.paintColour));
 }
 
 void LightingPanel::HideControls() {
-    controls_.Show([](PanelGroup) { return false; });
+    controls_->Show([](PanelGroup) { return false; });
 }
 
 // The effect list shows whenever the keyboard offers effects, so that an effect the program does
 // not know can still be replaced by one it does.
 void LightingPanel::ShowVisible(std::optional<std::uint8_t> code, Shown shown) {
     const model::Effect* effect = code ? model::FindEffect(*code) : nullptr;
-    controls_.Show([&](PanelGroup group) {
+    controls_->Show([&](PanelGroup group) {
         if (group == PanelGroup::EffectList) {
             return !offered_.empty();
         }
@@ -306,9 +338,9 @@ void LightingPanel::Open(model::LightingState& state) {
     writes_.Post([](model::LightingModel& lighting) {
         return NothingSent(lighting.SetLightingPanelEnabled(true));
     });
-    controls_.Picture(id::kToggle).SetPressed(true);
+    controls_->Picture(id::kToggle).SetPressed(true);
     picture_.ClearTints();
-    const std::optional<std::uint8_t> code = SelectedEffect();
+    const std::optional<std::uint8_t> code = selected_;
     ShowVisible(code, Shown::JustOpened);
     if (code == model::kPerKeyEffect) {
         // Shown only: the keyboard keeps its lamps until one is chosen.
@@ -329,21 +361,28 @@ void LightingPanel::CloseForProfileSwitch() {
     if (model::LightingState* state = State(); state != nullptr) {
         state->panelEnabled = false;
     }
-    controls_.Picture(id::kToggle).SetPressed(false);
     picture_.ClearTints();
     if (host_.refreshKeys) {
         host_.refreshKeys();
     }
+    if (!controls_) {
+        return;
+    }
+    controls_->Picture(id::kToggle).SetPressed(false);
     HideControls();
     for (const int lamp : id::kLampLists) {
-        LightingPanelControls::SetListPosition(controls_.List(lamp), 0);
+        LightingPanelControls::SetListPosition(controls_->List(lamp), 0);
     }
 }
 
 void LightingPanel::OnEffectSelected(int position) {
     model::LightingState* state = State();
     picture_.ClearTints();
-    const std::optional<std::uint8_t> code = SelectedEffect();
+    selected_.reset();
+    if (position >= 0 && static_cast<std::size_t>(position) < offered_.size()) {
+        selected_ = offered_[static_cast<std::size_t>(position)];
+    }
+    const std::optional<std::uint8_t> code = selected_;
     const model::Effect* effect = code ? model::FindEffect(*code) : nullptr;
     if (state == nullptr || effect == nullptr || position < 0) {
         return;
@@ -363,13 +402,13 @@ LResult LightingPanel::OnSlider(const WindowMessage& message) {
         return 0;
     }
     if (message.wParam == id::kBrightnessSlider) {
-        controls_.Slider(id::kBrightnessSlider).SetPosition(position);
+        controls_->Slider(id::kBrightnessSlider).SetPosition(position);
         if (position != state->brightness) {
             state->brightness = static_cast<std::uint8_t>(position);
             writes_.PostSlider(LightingWrites::Slider::Brightness, position);
         }
     } else if (message.wParam == id::kSpeedSlider) {
-        controls_.Slider(id::kSpeedSlider).SetPosition(position);
+        controls_->Slider(id::kSpeedSlider).SetPosition(position);
         const int speed = model::kMaxSpeed - position;
         if (speed != state->speed) {
             state->speed = static_cast<std::uint8_t>(speed);
@@ -389,12 +428,12 @@ void LightingPanel::OnColourChosen(int buttonId, const QColor& colour) {
     state->multicolour = false;
     writes_.Post(
         [chosen](model::LightingModel& lighting) { return lighting.SetSingleColour(chosen); });
-    controls_.ColourButton(id::kColourA).SetColour(colour);
-    controls_.ColourButton(id::kColourB).SetColour(colour);
+    controls_->ColourButton(id::kColourA).SetColour(colour);
+    controls_->ColourButton(id::kColourB).SetColour(colour);
     if (buttonId == id::kColourA) {
-        controls_.Picture(id::kMulticolourA).SetPressed(false);
+        controls_->Picture(id::kMulticolourA).SetPressed(false);
     }
-    controls_.Picture(id::kMulticolourB).SetPressed(false);
+    controls_->Picture(id::kMulticolourB).SetPressed(false);
 }
 
 void LightingPanel::OnMulticolourToggled() {
@@ -404,8 +443,8 @@ void LightingPanel::OnMulticolourToggled() {
     }
     const bool on = !state->multicolour;
     state->multicolour = on;
-    controls_.Picture(id::kMulticolourA).SetPressed(on);
-    controls_.Picture(id::kMulticolourB).SetPressed(on);
+    controls_->Picture(id::kMulticolourA).SetPressed(on);
+    controls_->Picture(id::kMulticolourB).SetPressed(on);
     writes_.Post([on](model::LightingModel& lighting) { return lighting.SetMulticolour(on); });
 }
 

@@ -52,18 +52,19 @@ public:
     // Captions and effect names in language slot `slot`.
     void ApplyTexts(const lang::LanguageTable& texts, std::size_t slot);
     // The pictures come and go with the window's.
-    void LoadPictures(const std::filesystem::path& skinsFolder) {
-        controls_.LoadPictures(skinsFolder);
-    }
-    void ReleasePictures() { controls_.ReleasePictures(); }
+    void LoadPictures(const std::filesystem::path& skinsFolder);
+    void ReleasePictures();
 
     bool IsOpen() const;
     // The effect the list selects; nothing without a selection.
-    std::optional<std::uint8_t> SelectedEffect() const;
+    std::optional<std::uint8_t> SelectedEffect() const { return selected_; }
+    bool EffectListHasFocus() const;
     // A profile button was pressed: the panel shows closed at once (the switch stores it).
     void CloseForProfileSwitch();
 
-    LightingPanelControls& Controls() { return controls_; }
+    // The controls are made when first needed, at the window's first paint: a program that lives
+    // in the tray never holds them.
+    LightingPanelControls& Controls();
     LightingWrites& Writes() { return writes_; }
 
 private:
@@ -89,7 +90,7 @@ private:
     void FillKeys();
     void OnSettled(const LightingView& view, bool failed);
 
-    void ShowEffects(const LightingView& view);
+    void ShowEffects();
     void ShowSliders(const model::LightingState& state);
     void ShowColours(const model::LightingState& state);
     void ShowColourChoice(model::LightingState& state);
@@ -99,14 +100,18 @@ private:
     void ShowVisible(std::optional<std::uint8_t> code, Shown shown);
     void HideControls();
 
+    QWidget& window_;
+    const skin::SkinLayout& layout_;
     const lang::LanguageTable& texts_;
+    std::size_t languageSlot_;
     const WindowHandle handle_;
-    LightingPanelControls controls_;
+    std::optional<LightingPanelControls> controls_;
     KeyboardPicture& picture_;
     LightingController& lighting_;
     LightingWrites writes_;
     const Window host_;
     std::vector<std::uint8_t> offered_;
+    std::optional<std::uint8_t> selected_;
 };
 
 }  // namespace orvantix::ui

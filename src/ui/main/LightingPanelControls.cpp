@@ -141,7 +141,6 @@ const PanelControl& Row(int controlId) {
 }  // namespace
 
 LightingPanelControls::LightingPanelControls(QWidget& window, const skin::SkinLayout& layout) {
-    const QString look = controls::SkinStyleSheet();
     for (const PanelControl& control : kControls) {
         QWidget* made = nullptr;
         switch (control.kind) {
@@ -171,8 +170,7 @@ LightingPanelControls::LightingPanelControls(QWidget& window, const skin::SkinLa
         }
         if (control.kind != Kind::Label && control.kind != Kind::Picture &&
             control.kind != Kind::Slider) {
-            made->setStyleSheet(look);
-            made->setFont(controls::DialogFont(kLabelPoints * 0.9));
+            controls::StyleControl(*made, kLabelPoints * 0.9);
         }
     }
     static_cast<controls::ColourList&>(List(id::kPaletteList))

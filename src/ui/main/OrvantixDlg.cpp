@@ -329,7 +329,6 @@ void COrvantixDlg::StartControllers() {
             .activeProfile = [this] { return session_->State().activeProfile.load(); },
             .refreshKeys = [this] { RefreshKeyPicture(); },
             .tellUnsaved = [this](const std::filesystem::path& file) { TellUnsaved(file); }});
-    effectList_ = &panel_->Controls().EffectList();
     restore_ = std::make_unique<RestoreController>(
         *session_, messages_.Handle(), router_, *desktop_, *apply_,
         RestoreController::Window{
@@ -669,8 +668,7 @@ bool COrvantixDlg::eventFilter(QObject* watched, QEvent* event) {
         OpenHelp();
         return true;
     }
-    return IsSwallowedKey(key) ||
-           (IsArrowKey(key) && effectList_ != nullptr && effectList_->hasFocus());
+    return IsSwallowedKey(key) || (IsArrowKey(key) && panel_ && panel_->EffectListHasFocus());
 }
 
 void COrvantixDlg::closeEvent(QCloseEvent* event) {

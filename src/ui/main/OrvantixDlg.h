@@ -2,7 +2,6 @@
 
 #include <QEventLoop>
 #include <QIcon>
-#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <filesystem>
@@ -114,7 +113,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
-    // The key picture's faces come and go with the background.
+    // The key picture's faces and the lighting panel's pictures come and go with the background;
+    // the panel's controls are made with its first pictures.
     void LoadPictures() override;
     void DropPictures() override;
 
@@ -199,7 +199,6 @@ private:
     std::unique_ptr<ApplyController> apply_;
     std::unique_ptr<ControlsController> controls_;
     std::unique_ptr<RestoreController> restore_;
-    QPointer<QWidget> effectList_;
     QEventLoop loop_;
 
     bool applyEnabled_ = false;
