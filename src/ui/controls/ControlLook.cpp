@@ -1,7 +1,5 @@
 #include "ui/controls/ControlLook.h"
 
-#include <utility>
-
 #include <QFont>
 #include <QPalette>
 #include <QWidget>
@@ -27,10 +25,6 @@ QString SkinStyleSheet() {
         "QComboBox::drop-down { border: none; width: 20px; }"
         "QComboBox QAbstractItemView { background: #14171d; color: #e4e4e4;"
         " selection-background-color: #2f7bff; border: 1px solid #3c4350; }"
-        "QPushButton { background: #1a1e25; color: #e4e4e4; border: 1px solid #3c4350;"
-        " border-radius: 3px; padding: 1px 8px; }"
-        "QPushButton:hover { border-color: #ff8a1f; }"
-        "QPushButton:pressed { background: #0e1014; color: #ff9b04; }"
         "QCheckBox { color: #e4e4e4; background: transparent; }"
         "QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid #3c4350;"
         " border-radius: 3px; background: #0e1014; }"
@@ -67,28 +61,35 @@ void StyleLabel(QWidget& label, double points) {
 }
 
 void StyleControl(QWidget& control, double points) {
+    struct RoleColour {
+        QPalette::ColorRole role;
+        QColor colour;
+    };
+    // The colours of the skin's dark fields, as the style sheet gives them to the dialogs.
+    static const RoleColour kSkinColours[] = {
+        {QPalette::Window, QColor(0x1a, 0x1e, 0x25)},
+        {QPalette::Base, QColor(0x0e, 0x10, 0x14)},
+        {QPalette::Button, QColor(0x1a, 0x1e, 0x25)},
+        {QPalette::WindowText, QColor(0xe4, 0xe4, 0xe4)},
+        {QPalette::Text, QColor(0xe4, 0xe4, 0xe4)},
+        {QPalette::ButtonText, QColor(0xe4, 0xe4, 0xe4)},
+        {QPalette::Highlight, QColor(0x2f, 0x7b, 0xff)},
+        {QPalette::HighlightedText, QColor(Qt::white)},
+        {QPalette::Light, QColor(0x3c, 0x43, 0x50)},
+        {QPalette::Midlight, QColor(0x2a, 0x2f, 0x38)},
+        {QPalette::Mid, QColor(0x26, 0x2b, 0x34)},
+        {QPalette::Dark, QColor(0x0a, 0x0c, 0x10)},
+        {QPalette::Shadow, QColor(Qt::black)},
+    };
     control.setFont(DialogFont(points));
     QPalette palette = control.palette();
-    for (const auto& [role, colour] : {
-             std::pair{QPalette::Window, QColor(0x1a, 0x1e, 0x25)},
-             std::pair{QPalette::Base, QColor(0x0e, 0x10, 0x14)},
-             std::pair{QPalette::Button, QColor(0x1a, 0x1e, 0x25)},
-             std::pair{QPalette::WindowText, QColor(0xe4, 0xe4, 0xe4)},
-             std::pair{QPalette::Text, QColor(0xe4, 0xe4, 0xe4)},
-             std::pair{QPalette::ButtonText, QColor(0xe4, 0xe4, 0xe4)},
-             std::pair{QPalette::Highlight, QColor(0x2f, 0x7b, 0xff)},
-             std::pair{QPalette::HighlightedText, QColor(Qt::white)},
-             std::pair{QPalette::Light, QColor(0x3c, 0x43, 0x50)},
-             std::pair{QPalette::Midlight, QColor(0x2a, 0x2f, 0x38)},
-             std::pair{QPalette::Mid, QColor(0x26, 0x2b, 0x34)},
-             std::pair{QPalette::Dark, QColor(0x0a, 0x0c, 0x10)},
-             std::pair{QPalette::Shadow, QColor(Qt::black)},
-         }) {
-        palette.setColor(QPalette::Active, role, colour);
-        palette.setColor(QPalette::Inactive, role, colour);
+    for (const RoleColour& entry : kSkinColours) {
+        palette.setColor(QPalette::Active, entry.role, entry.colour);
+        palette.setColor(QPalette::Inactive, entry.role, entry.colour);
     }
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x6a, 0x70, 0x80));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x6a, 0x70, 0x80));
+    const QColor disabledText(0x6a, 0x70, 0x80);
+    palette.setColor(QPalette::Disabled, QPalette::Text, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
     control.setPalette(palette);
 }
 

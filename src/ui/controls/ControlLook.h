@@ -21,7 +21,7 @@ QColor FromColourRef(std::uint32_t colourRef);
 // Captions of image buttons: white, orange on hover, amber pressed, grey disabled, blue selected.
 skin::StateColours CaptionColours();
 
-// Drop-down lists, edit fields, push buttons, check boxes and the report list, by style sheet.
+// Drop-down lists, edit fields, check boxes and the report list, by style sheet.
 QString SkinStyleSheet();
 // A drop-down list or push button on the main window's skin, by palette: a style sheet of its
 // own would cost every such control a style of its own.
