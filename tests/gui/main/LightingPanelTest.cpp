@@ -228,6 +228,19 @@ TEST_F(LightingPanel, PositionsSupersededBeforeTheyAreSentAreDroppedButTheLastLa
     });
 }
 
+TEST_F(LightingPanel, ASettingChangedOnTheKeyboardShowsOnThePanel) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        OpenPanel(window);
+        const int loads = window.Lighting().LoadsDone();
+        Keyboard().ChangeSetting();  // the brightness key: 4 becomes 0
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() > loads; }));
+        Settle(window);
+        EXPECT_EQ(RecordByte(at::kBrightness), 0);
+        EXPECT_EQ(window.Panel().Controls().Slider(panel::kBrightnessSlider).Position(), 0);
+        EXPECT_TRUE(window.Panel().IsOpen());
+    });
+}
+
 TEST_F(LightingPanel, AWriteTheKeyboardRefusesIsUndoneOnThePanelByReadingItAgain) {
     RunWithKeyboard([&](COrvantixDlg& window) {
         OpenPanel(window);
