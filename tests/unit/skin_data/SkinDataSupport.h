@@ -103,6 +103,34 @@ inline constexpr auto kMainPlainRects = std::to_array<std::string_view>({
     "CONTROL_ProgressStaPic",
 });
 
+// The per-key effect's brush: the page, the tool, the paint colour and filling every key. It
+// shares the third column with the direction, colour-choice and colour-value controls, which
+// never show with it.
+inline constexpr auto kPerKeyBrushRects = std::to_array<std::string_view>({
+    "CONTROL_SchemeStatic",
+    "CONTROL_SchemeCombo",
+    "CONTROL_BrushStatic",
+    "CONTROL_BrushCombo",
+    "CONTROL_PaintStatic",
+    "CONTROL_PaintButton",
+    "CONTROL_FillButton",
+});
+inline constexpr auto kThirdColumnRects = std::to_array<std::string_view>({
+    "CONTROL_BLFXStatic",
+    "CONTROL_BLFXStatic2",
+    "CONTROL_BLFXStatic3",
+    "CONTROL_BLFXLStaPic",
+    "CONTROL_BLFXRStaPic",
+    "CONTROL_HONGPIC",
+    "CONTROL_HUANGPIC",
+    "CONTROL_LVPIC",
+    "CONTROL_LANPIC",
+    "CONTROL_RGBStatic",
+    "COLOR_R",
+    "COLOR_G",
+    "COLOR_B",
+});
+
 inline std::vector<std::string> KeyButtonNames() {
     std::vector<std::string> names;
     for (const model::KeyButton& button : model::KeyButtonTable) {

@@ -25,6 +25,7 @@ void Append(std::vector<std::string>& to, const Names& names) {
 std::vector<WindowFile> WindowFiles() {
     WindowFile main{"Main.ini", MainImageButtonNames()};
     Append(main.keys, kMainPlainRects);
+    Append(main.keys, kPerKeyBrushRects);
     WindowFile composite{"Composite.ini", {}};
     Append(composite.keys, kCompositeImageButtons);
     Append(composite.keys, kCompositePlainRects);
@@ -151,6 +152,20 @@ TEST(SkinLayoutFiles, NoTwoControlsOfTheMainWindowOverlap) {
     std::vector<std::string> all = MainImageButtonNames();
     Append(all, kMainPlainRects);
     ExpectDisjoint(*main, all, "main window");
+}
+
+TEST(SkinLayoutFiles, ThePerKeyBrushOverlapsOnlyControlsOfOtherEffects) {
+    const auto main = LoadSkinFile("Main.ini");
+    ASSERT_TRUE(main);
+    std::vector<std::string> all = MainImageButtonNames();
+    for (const std::string_view name : kMainPlainRects) {
+        if (std::find(kThirdColumnRects.begin(), kThirdColumnRects.end(), name) ==
+            kThirdColumnRects.end()) {
+            all.emplace_back(name);
+        }
+    }
+    Append(all, kPerKeyBrushRects);
+    ExpectDisjoint(*main, all, "main window with the per-key brush");
 }
 
 TEST(SkinLayoutFiles, NoTwoControlsOfTheProfileManagerOverlap) {
