@@ -335,21 +335,19 @@ LightingWrite LightingModel::SetReportRate(int index) {
     return WriteStateByte(lighting_byte::kReportRate, index, 0, kMaxReportRate, state_.reportRate);
 }
 
-bool LightingModel::MoveBrightnessSlider(int position) {
+LightingWrite LightingModel::MoveBrightnessSlider(int position) {
     if (position < 0 || position >= kSliderPositions || position == state_.brightness) {
-        return false;
+        return std::nullopt;
     }
-    SetBrightness(position);
-    return true;
+    return SetBrightness(position);
 }
 
-bool LightingModel::MoveSpeedSlider(int position) {
+LightingWrite LightingModel::MoveSpeedSlider(int position) {
     const int speed = kMaxSpeed - position;
     if (position < 0 || position >= kSliderPositions || speed == state_.speed) {
-        return false;
+        return std::nullopt;
     }
-    SetSpeed(speed);
-    return true;
+    return SetSpeed(speed);
 }
 
 DeviceResult LightingModel::RestoreLightingDefaults() {

@@ -244,9 +244,9 @@ public:
     LightingWrite SetReportRate(int index);            // 0..3
 
     // A slider moved to `position` (0..4): writes only when the value it stands for differs from
-    // the state's. True when it wrote.
-    bool MoveBrightnessSlider(int position);
-    bool MoveSpeedSlider(int position);
+    // the state's; nullopt when it did not write.
+    LightingWrite MoveBrightnessSlider(int position);
+    LightingWrite MoveSpeedSlider(int position);
 
     // The Default button while the panel is enabled: effect 2 when offered, the state's defaults,
     // the template scheme when effect 5 is offered, then the default record.

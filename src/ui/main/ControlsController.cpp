@@ -138,8 +138,7 @@ void ControlsController::ClickKey(int controlId) {
 LResult ControlsController::OnKeyPainted(const WindowMessage& message) {
     const auto* painted = std::any_cast<KeyPaint>(&message.payload);
     if (painted != nullptr && painted->colour) {
-        const model::Rgb colour = *painted->colour;
-        picture_.TintKey(painted->controlId, QColor(colour.red, colour.green, colour.blue));
+        picture_.TintKey(painted->controlId, *painted->colour);
     }
     if (painted != nullptr && painted->unsaved && host_.tellUnsaved) {
         host_.tellUnsaved(*painted->unsaved);

@@ -14,6 +14,7 @@
 #include "ui/lang/LanguageTable.h"
 #include "ui/main/KeyPrompt.h"
 #include "ui/main/MainControls.h"
+#include "ui/main/RgbColour.h"
 #include "ui/main/Tooltip.h"
 #include "ui/skin/SkinLayout.h"
 
@@ -244,13 +245,13 @@ void KeyboardPicture::ReleasePictures() {
     }
 }
 
-void KeyboardPicture::TintKey(int controlId, const QColor& colour) {
+void KeyboardPicture::TintKey(int controlId, model::Rgb colour) {
     if (skin::CPngButton* button = Button(controlId); button != nullptr) {
-        button->SetColourOverlay(colour, kTintStrength);
+        button->SetColourOverlay(ToQColor(colour), kTintStrength);
     }
 }
 
-void KeyboardPicture::TintColourKeys(const QColor& colour) {
+void KeyboardPicture::TintColourKeys(model::Rgb colour) {
     for (const model::ColourSlot& key : model::ColourSlotTable) {
         if (model::CarriesColour(key.slot)) {
             TintKey(key.controlId, colour);

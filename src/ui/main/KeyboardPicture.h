@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QPixmap>
 #include <QPoint>
 #include <QString>
@@ -11,6 +10,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "model/ColourScheme.h"
 #include "model/KeyCatalogue.h"
 #include "ui/skin/CPngButton.h"
 
@@ -65,8 +65,8 @@ public:
 
     // The lighting panel's colour tints on the key buttons: one key's, every key with a colour of
     // its own, or none.
-    void TintKey(int controlId, const QColor& colour);
-    void TintColourKeys(const QColor& colour);
+    void TintKey(int controlId, model::Rgb colour);
+    void TintColourKeys(model::Rgb colour);
     void ClearTints();
 
     // The key being edited shows pressed until the key assignment dialog closes.

@@ -9,6 +9,7 @@
 
 #include "ui/lang/LanguageTable.h"
 #include "ui/main/KeyboardPicture.h"
+#include "ui/main/RgbColour.h"
 
 namespace orvantix::ui {
 namespace {
@@ -49,15 +50,6 @@ constexpr std::array<Visibility, 9> kVisibility{{
     {PanelGroup::Lamps, Codes({model::kPerKeyEffect}), kNone, kNone},
     {PanelGroup::Brush, Codes({model::kPerKeyEffect}), kNone, kNone},
 }};
-
-QColor ToQColor(model::Rgb colour) {
-    return {colour.red, colour.green, colour.blue};
-}
-
-model::Rgb ToRgb(const QColor& colour) {
-    return {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
-            static_cast<std::uint8_t>(colour.blue())};
-}
 
 model::LightingWrite NothingSent(bool) {
     return std::nullopt;
@@ -520,7 +512,7 @@ void LightingPanel::SetPaintColour(const QColor& colour) {
 
 void LightingPanel::FillKeys() {
     if (LightingView* view = lighting_.Working(); view != nullptr) {
-        picture_.TintColourKeys(ToQColor(view->brush.paintColour));
+        picture_.TintColourKeys(view->brush.paintColour);
         writes_.Post([](model::LightingModel& lighting) -> model::LightingWrite {
             return lighting.FillAllKeys();
         });
@@ -542,7 +534,9 @@ void LightingPanel::OnSettled(const LightingView& view, bool failed) {
         working->schemeNames = view.schemeNames;
         working->brush = view.brush;
         working->state.schemeIndex = view.state.schemeIndex;
-        ShowBrush(*working);
+        if (controls_) {
+            ShowBrush(*working);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/controls/ControlLook.h"
 #include "ui/lang/LanguageKeys.h"
 #include "ui/lang/LanguageTable.h"
+#include "ui/main/RgbColour.h"
 #include "ui/skin/SkinLayout.h"
 
 namespace orvantix::ui {
@@ -115,10 +116,6 @@ constexpr std::array<std::string_view, 2> kToolTexts{lang::LightKey("ToolPaint")
                                                      lang::LightKey("ToolBase")};
 
 constexpr double kLabelPoints = 10.8;
-
-QColor ToQColor(model::Rgb colour) {
-    return {colour.red, colour.green, colour.blue};
-}
 
 template <std::size_t N>
 std::vector<QColor> Swatches(const std::array<model::Rgb, N>& colours) {
@@ -273,7 +270,7 @@ void LightingPanelControls::Show(const std::function<bool(PanelGroup)>& shown) {
 
 void LightingPanelControls::SetListPosition(QComboBox& list, int position) {
     const QSignalBlocker quiet(&list);
-    list.setCurrentIndex(position < list.count() ? position : -1);
+    list.setCurrentIndex(position >= 0 && position < list.count() ? position : -1);
 }
 
 }  // namespace orvantix::ui

@@ -20,17 +20,8 @@ bool Failed(const model::LightingWrite& write) {
 
 model::LightingWrite MoveSlider(model::LightingModel& lighting, LightingWrites::Slider slider,
                                 int position) {
-    if (slider == LightingWrites::Slider::Brightness) {
-        if (position == lighting.State().brightness) {
-            return std::nullopt;
-        }
-        return lighting.SetBrightness(position);
-    }
-    const int speed = model::kMaxSpeed - position;
-    if (speed == lighting.State().speed) {
-        return std::nullopt;
-    }
-    return lighting.SetSpeed(speed);
+    return slider == LightingWrites::Slider::Brightness ? lighting.MoveBrightnessSlider(position)
+                                                        : lighting.MoveSpeedSlider(position);
 }
 
 }  // namespace

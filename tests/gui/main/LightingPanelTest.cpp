@@ -12,6 +12,7 @@
 #include "tests/gui/main/MainControlsFixture.h"
 #include "ui/editors/KeyAssignmentDlg.h"
 #include "ui/main/LightingPanel.h"
+#include "ui/main/RgbColour.h"
 
 namespace orvantix::test {
 namespace {
@@ -365,9 +366,7 @@ TEST_F(LightingPanel, KeysPaintedWithThePanelsColourReachTheColourPageAndTheSche
             }
             const model::Rgb untouched = PageColour(0, 62);  // S
             const QColor chosen = ChooseColour(window, panel::kPaintColour, 27);
-            const model::Rgb paint{static_cast<std::uint8_t>(chosen.red()),
-                                   static_cast<std::uint8_t>(chosen.green()),
-                                   static_cast<std::uint8_t>(chosen.blue())};
+            const model::Rgb paint = ui::ToRgb(chosen);
             Settle(window);
 
             struct Painted {
@@ -436,9 +435,7 @@ TEST_F(LightingPanel, FillingEveryKeySendsTheWholePageOnce) {
             device::command::kBeginUpdate, 17, 17, 17, 17, 17, 17, 17, 17, 17,
             device::command::kEndUpdate};
         EXPECT_EQ(CommandsSent(), page);
-        const model::Rgb paint{static_cast<std::uint8_t>(chosen.red()),
-                               static_cast<std::uint8_t>(chosen.green()),
-                               static_cast<std::uint8_t>(chosen.blue())};
+        const model::Rgb paint = ui::ToRgb(chosen);
         EXPECT_EQ(PageColour(0, 0), paint);
         EXPECT_EQ(PageColour(0, 119), paint);
         EXPECT_EQ(model::ColourSchemeReader::Load(window.Paths().UserSchemeFile(0))
