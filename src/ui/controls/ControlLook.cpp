@@ -1,8 +1,11 @@
 #include "ui/controls/ControlLook.h"
 
 #include <QFont>
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
+
+#include "ui/skin/SkinLayout.h"
 
 namespace orvantix::ui::controls {
 
@@ -58,6 +61,13 @@ void StyleLabel(QWidget& label, double points) {
     QPalette palette = label.palette();
     palette.setColor(QPalette::WindowText, kLabelColour);
     label.setPalette(palette);
+}
+
+QLabel* SkinLabel(QWidget& parent, const skin::SkinLayout& layout, std::string_view key) {
+    auto* label = new QLabel(&parent);
+    StyleLabel(*label, kLabelPoints);
+    layout.PlaceControl(*label, skin::kButtonSection, key);
+    return label;
 }
 
 void StyleControl(QWidget& control, double points) {

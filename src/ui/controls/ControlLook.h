@@ -4,10 +4,16 @@
 #include <QFont>
 #include <QString>
 #include <cstdint>
+#include <string_view>
 
 #include "ui/skin/CPngButton.h"
 
+class QLabel;
 class QWidget;
+
+namespace orvantix::skin {
+class SkinLayout;
+}
 
 // The look the skinned windows give their standard controls, so that lists, edits and labels sit
 // on the skin's dark pictures like the image buttons do.
@@ -28,6 +34,10 @@ QString SkinStyleSheet();
 void StyleControl(QWidget& control, double points);
 // A text label on the skin: transparent, kLabelColour, the dialog face at `points`.
 void StyleLabel(QWidget& label, double points);
+// The size of the skinned windows' labels.
+inline constexpr double kLabelPoints = 10.8;
+// A label on `parent` where the skin's `key` puts it, styled at kLabelPoints.
+QLabel* SkinLabel(QWidget& parent, const skin::SkinLayout& layout, std::string_view key);
 
 // The face every dialog text uses, with the system's sans font standing in where it is missing.
 inline constexpr const char* kDialogFace = "Arial Unicode MS";

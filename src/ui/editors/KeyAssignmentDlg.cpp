@@ -84,7 +84,6 @@ constexpr std::array<int, 9> kMacroPageButtons{
 constexpr int kTabPoints = 10;
 constexpr int kKeyNamePoints = 18;
 constexpr int kListPoints = 12;
-constexpr double kLabelPoints = 10.8;
 
 bool KnownPage(std::int16_t page) {
     return page == model::assignment::kDefault || page == model::assignment::kKey ||
@@ -136,10 +135,7 @@ void Orvantix_DlgComposite::BuildControls() {
         layout.PlaceControl(control, skin::kButtonSection, key);
     };
     const auto label = [&](std::string_view key) {
-        auto* made = new QLabel(this);
-        controls::StyleLabel(*made, kLabelPoints);
-        place(*made, key);
-        return made;
+        return controls::SkinLabel(*this, layout, key);
     };
     heading_ = label("KEY_SETTING");
     keyHint_ = label("TISHI_SINGLE_STATIC");

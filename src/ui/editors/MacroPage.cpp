@@ -55,7 +55,6 @@ const QColor kGreyText{150, 159, 174};
 constexpr int kButtonPoints = 10;
 constexpr int kSelectorPoints = 12;
 constexpr int kStepPoints = 8;
-constexpr double kLabelPoints = 10.8;
 // The bar turns amber this close to full, before the names no longer fit.
 constexpr std::size_t kTightPercent = 90;
 
@@ -107,15 +106,9 @@ void MacroPage::BuildControls(QWidget& dialog, const skin::SkinLayout& layout) {
     memory_ = new QProgressBar(&dialog);
     memory_->setTextVisible(true);
     place(*memory_, "FUNC_MACRO_MEMORY");
-    const auto label = [&](std::string_view key) {
-        auto* made = new QLabel(&dialog);
-        controls::StyleLabel(*made, kLabelPoints);
-        place(*made, key);
-        return made;
-    };
-    nameLabel_ = label("MARCO_NAME_SETTING");
-    repeatLabel_ = label("FUNC_MACRO_CYCLES_PROMPT");
-    delaysLabel_ = label("FUNC_MACRO_RECORD_DELAY2");
+    nameLabel_ = controls::SkinLabel(dialog, layout, "MARCO_NAME_SETTING");
+    repeatLabel_ = controls::SkinLabel(dialog, layout, "FUNC_MACRO_CYCLES_PROMPT");
+    delaysLabel_ = controls::SkinLabel(dialog, layout, "FUNC_MACRO_RECORD_DELAY2");
     for (const PageButton& entry : kButtons) {
         auto* button = new skin::CPngButton(&dialog);
         layout.PlaceImageButton(*button, skin::kButtonSection, entry.skinKey, {});

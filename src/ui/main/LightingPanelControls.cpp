@@ -115,8 +115,6 @@ constexpr int kSpeedFirstFace = model::kSliderPositions;
 constexpr std::array<std::string_view, 2> kToolTexts{lang::LightKey("ToolPaint"),
                                                      lang::LightKey("ToolBase")};
 
-constexpr double kLabelPoints = 10.8;
-
 template <std::size_t N>
 std::vector<QColor> Swatches(const std::array<model::Rgb, N>& colours) {
     std::vector<QColor> swatches;
@@ -143,7 +141,7 @@ LightingPanelControls::LightingPanelControls(QWidget& window, const skin::SkinLa
         switch (control.kind) {
             case Kind::Label:
                 made = &Add<QLabel>(window, layout, control.id);
-                controls::StyleLabel(*made, kLabelPoints);
+                controls::StyleLabel(*made, controls::kLabelPoints);
                 break;
             case Kind::Picture:
                 made = &Add<controls::PictureToggle>(window, layout, control.id);
@@ -167,7 +165,7 @@ LightingPanelControls::LightingPanelControls(QWidget& window, const skin::SkinLa
         }
         if (control.kind != Kind::Label && control.kind != Kind::Picture &&
             control.kind != Kind::Slider) {
-            controls::StyleControl(*made, kLabelPoints * 0.9);
+            controls::StyleControl(*made, controls::kLabelPoints * 0.9);
         }
     }
     static_cast<controls::ColourList&>(List(id::kPaletteList))
