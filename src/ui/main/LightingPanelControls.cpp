@@ -128,9 +128,15 @@ QPixmap Bitmap(const std::filesystem::path& folder, std::string_view name) {
     return QPixmap(QString::fromStdString((folder / name).string()));
 }
 
-const PanelControl& Row(int controlId) {
-    return *std::find_if(kControls.begin(), kControls.end(),
-                         [controlId](const PanelControl& row) { return row.id == controlId; });
+// A control of `row` on `window`, hidden, where the skin puts it.
+template <class Control, class... Arguments>
+Control& Add(std::unordered_map<int, QWidget*>& made, QWidget& window,
+             const skin::SkinLayout& layout, const PanelControl& row, Arguments... arguments) {
+    auto* control = new Control(arguments..., &window);
+    layout.PlaceControl(*control, skin::kButtonSection, row.skinKey);
+    control->hide();
+    made[row.id] = control;
+    return *control;
 }
 
 }  // namespace
@@ -140,27 +146,27 @@ LightingPanelControls::LightingPanelControls(QWidget& window, const skin::SkinLa
         QWidget* made = nullptr;
         switch (control.kind) {
             case Kind::Label:
-                made = &Add<QLabel>(window, layout, control.id);
+                made = &Add<QLabel>(controls_, window, layout, control);
                 controls::StyleLabel(*made, controls::kLabelPoints);
                 break;
             case Kind::Picture:
-                made = &Add<controls::PictureToggle>(window, layout, control.id);
+                made = &Add<controls::PictureToggle>(controls_, window, layout, control);
                 break;
             case Kind::List:
-                made = &Add<QComboBox>(window, layout, control.id);
+                made = &Add<QComboBox>(controls_, window, layout, control);
                 break;
             case Kind::Slider:
-                made = &Add<controls::BitmapSlider>(window, layout, control.id,
+                made = &Add<controls::BitmapSlider>(controls_, window, layout, control,
                                                     model::kSliderPositions - 1);
                 break;
             case Kind::ColourButton:
-                made = &Add<controls::ColourButton>(window, layout, control.id);
+                made = &Add<controls::ColourButton>(controls_, window, layout, control);
                 break;
             case Kind::ColourList:
-                made = &Add<controls::ColourList>(window, layout, control.id);
+                made = &Add<controls::ColourList>(controls_, window, layout, control);
                 break;
             case Kind::Button:
-                made = &Add<QPushButton>(window, layout, control.id);
+                made = &Add<QPushButton>(controls_, window, layout, control);
                 break;
         }
         if (control.kind != Kind::Label && control.kind != Kind::Picture &&
@@ -175,16 +181,6 @@ LightingPanelControls::LightingPanelControls(QWidget& window, const skin::SkinLa
     }
     List(id::kToolList).addItems({QString(), QString()});
     Show([](PanelGroup) { return false; });
-}
-
-template <class Control, class... Arguments>
-Control& LightingPanelControls::Add(QWidget& window, const skin::SkinLayout& layout, int controlId,
-                                    Arguments... arguments) {
-    auto* control = new Control(arguments..., &window);
-    layout.PlaceControl(*control, skin::kButtonSection, Row(controlId).skinKey);
-    control->hide();
-    controls_[controlId] = control;
-    return *control;
 }
 
 QWidget* LightingPanelControls::Control(int controlId) const {

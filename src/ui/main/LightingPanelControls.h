@@ -102,9 +102,6 @@ public:
     static void SetListPosition(QComboBox& list, int position);
 
 private:
-    template <class Control, class... Arguments>
-    Control& Add(QWidget& window, const skin::SkinLayout& layout, int id, Arguments... arguments);
-
     std::unordered_map<int, QWidget*> controls_;
 };
 
