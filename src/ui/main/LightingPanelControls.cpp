@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QString>
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
