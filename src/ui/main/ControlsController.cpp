@@ -148,15 +148,17 @@ LResult ControlsController::OnKeyPainted(const WindowMessage& message) {
 
 void ControlsController::SelectProfile(int profile) {
     const bool panelOpen = LightingPanelOpen();
-    if (SelectOnboardProfile(profile, panelOpen) && panelOpen && host_.closeLightingPanel) {
+    if (SelectOnboardProfile(profile) && panelOpen && host_.closeLightingPanel) {
         host_.closeLightingPanel();
     }
 }
 
-bool ControlsController::SelectOnboardProfile(int profile, std::optional<bool> closePanel) {
+bool ControlsController::SelectOnboardProfile(int profile) {
     if (profile >= static_cast<int>(model::kOnboardLayers)) {
         profile = 0;
     }
+    // Taken now: a switch that waits for an Apply must not see the panel as it is by then.
+    const bool closePanel = LightingPanelOpen();
     if (host_.keyAssignmentOpen()) {
         desktop_.Inform(
             host_.promptParent(), QString::fromUtf8(paths::kApplicationTitle),
@@ -187,7 +189,7 @@ bool ControlsController::SelectOnboardProfile(int profile, std::optional<bool> c
     return true;
 }
 
-void ControlsController::SwitchNow(int profile, std::optional<bool> closePanel) {
+void ControlsController::SwitchNow(int profile, bool closePanel) {
     SwitchProfile(
         profile, false,
         [this] {

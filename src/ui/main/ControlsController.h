@@ -74,7 +74,7 @@ public:
     // Makes `profile` the keyboard's active one after the user has settled unapplied changes:
     // Yes applies them to the old profile first, No drops them. Refused (false) while the key
     // assignment dialog is open.
-    bool SelectOnboardProfile(int profile) { return SelectOnboardProfile(profile, std::nullopt); }
+    bool SelectOnboardProfile(int profile);
     // A profile button: as above, and an open lighting panel closes.
     void SelectProfile(int profile);
     // A job: makes `profile` active (none for -1), loads its lighting, and with `reload` reads
@@ -97,8 +97,7 @@ private:
     LResult OnKeyPainted(const WindowMessage& message);
     bool LightingPanelOpen() const;
 
-    bool SelectOnboardProfile(int profile, std::optional<bool> closePanel);
-    void SwitchNow(int profile, std::optional<bool> closePanel);
+    void SwitchNow(int profile, bool closePanel);
 
     session::KeyboardSession& session_;
     // What runs when each switch under way has ended, in the order they were posted.

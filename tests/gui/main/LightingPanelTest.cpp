@@ -147,6 +147,22 @@ TEST_F(LightingPanel, ClosedItAssignsKeysAndOpenItShowsTheEffectAndIsRemembered)
     });
 }
 
+TEST_F(LightingPanel, OpeningWithUnappliedKeysAnsweredYesAppliesThemAndStaysOpen) {
+    RunWithKeyboard([&](COrvantixDlg& window) {
+        Edit(window, kSlotA, {.type = model::assignment::kKey, .value = 0x30});
+        desktop_->answers = {true};
+        window.Panel().Controls().Picture(panel::kToggle).click();
+        ASSERT_TRUE(WriteEnded(window));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !window.ApplyEnabled(); }));
+        Settle(window);
+        EXPECT_EQ(desktop_->questions.back(), LanguageText("PROFILE_SELECT_PROMPT"));
+        EXPECT_EQ(KeyboardKeys(0)[kSlotA].type, model::assignment::kKey);
+        EXPECT_TRUE(window.Panel().IsOpen());
+        EXPECT_TRUE(Shows(window, panel::kEffectList));
+        EXPECT_TRUE(model::IsLightingPanelOpen(window.Paths().userSettingsFile, 0));
+    });
+}
+
 TEST_F(LightingPanel, Effect18ShowsTheDirectionPicturesAndAClickWritesTheDirection) {
     RunWithKeyboard([&](COrvantixDlg& window) {
         OpenPanel(window);
