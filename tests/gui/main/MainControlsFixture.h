@@ -41,6 +41,11 @@ protected:
             keys[model::TableIndex(0, kSlotG1BankB)] = {.type = model::assignment::kKey,
                                                         .value = 0x1E};
         }
+        ASSERT_NO_FATAL_FAILURE(WriteEditingCopy(window));
+    }
+
+    // Writes the editing copy to the keyboard, checked, as Apply does.
+    static void WriteEditingCopy(COrvantixDlg& window) {
         model::TransferResult written;
         ASSERT_TRUE(window.Session().Run([&](session::DeviceWork& work) {
             written = work.store.WriteFromEditingCopy(work.device, work.facts, true);

@@ -28,11 +28,7 @@ protected:
         WriteAssignments(window);
         Arrive(window);
         Edit(window, kSlotB, {.type = model::assignment::kKey, .value = 0x1E});
-        model::TransferResult written;
-        window.Session().Run([&](session::DeviceWork& work) {
-            written = work.store.WriteFromEditingCopy(work.device, work.facts, true);
-        });
-        ASSERT_TRUE(written.Ok());
+        ASSERT_NO_FATAL_FAILURE(WriteEditingCopy(window));
         Arrive(window);
         ASSERT_EQ(Backups(window).size(), 3u);
     }
@@ -162,11 +158,7 @@ TEST_F(Restore, Screenshot) {
                 model::Macro{.name = u"Sprint", .id = 1, .actions = {{10, 0x2A, 0}, {0, 0x2A, 1}}},
                 model::Macro{.name = u"Reload", .id = 2, .actions = {{10, 0x13, 0}, {0, 0x13, 1}}}};
         }
-        model::TransferResult written;
-        window.Session().Run([&](session::DeviceWork& work) {
-            written = work.store.WriteFromEditingCopy(work.device, work.facts, true);
-        });
-        ASSERT_TRUE(written.Ok());
+        ASSERT_NO_FATAL_FAILURE(WriteEditingCopy(window));
         Arrive(window);
         ASSERT_EQ(Backups(window).size(), 3u);
         ui::BackupListDialog dialog(
