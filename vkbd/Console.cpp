@@ -35,7 +35,7 @@ std::string Plug(VirtualKeyboard& keyboard, const Args&) {
     if (!keyboard.Plug()) {
         return "error: " + keyboard.LastError();
     }
-    return "plugged at " + keyboard.SocketPath().string();
+    return "plugged at " + keyboard.Place();
 }
 
 std::string Bank(VirtualKeyboard& keyboard, const Args&) {
@@ -150,8 +150,9 @@ struct ConsoleCommand {
 };
 
 constexpr std::array<ConsoleCommand, 15> kCommands{{
-    {"unplug", "unplug", 0, "remove the socket and close every connection", Unplug},
-    {"plug", "plug", 0, "create the socket again", Plug},
+    {"unplug", "unplug", 0, "remove the socket (or the kernel devices), close every connection",
+     Unplug},
+    {"plug", "plug", 0, "create the socket (or the kernel devices) again", Plug},
     {"bank", "bank", 0, "press the G-key bank button (0x02FF)", Bank},
     {"setting", "setting", 0, "change the brightness on the keyboard (0x0401)", Setting},
     {"indicator", "indicator on|off", 1, "switch the indicator (0x1811 / 0x1810)", Indicator},

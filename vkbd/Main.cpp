@@ -25,6 +25,7 @@
 namespace {
 
 using namespace orvantix::vkbd;
+using orvantix::fs::UniqueFd;
 
 constexpr std::string_view kControlSuffix = ".ctl";
 // A control client sends its one line at once; a silent one must not hold the console.
@@ -39,11 +40,22 @@ constexpr std::size_t kMaxCommandLine = 4096;
 constexpr std::string_view kUsage =
     "usage: orvantix-vkbd [--dir DIR] [--name NAME] [--state FILE] [--delay-ms N]\n"
     "                     [--capacity UNITS] [--firmware 0xNNNN] [--no-stdin]\n"
+    "                     [--uhid [--interfaces split|combined]]\n"
     "       orvantix-vkbd --ctl COMMAND [--dir DIR] [--name NAME]\n"
     "\n"
     "Serves a virtual keyboard on DIR/NAME.sock until standard input ends or \"quit\"\n"
-    "(with --no-stdin: until \"quit\" or a signal). Commands, one per line on standard\n"
-    "input or sent with --ctl:\n";
+    "(with --no-stdin: until \"quit\" or a signal).\n"
+    "\n"
+    "With --uhid the keyboard is made a kernel HID device instead, through /dev/uhid:\n"
+    "the kernel gives it /dev/hidrawN nodes and programs reach it as they reach a real\n"
+    "keyboard (USB vendor 0C45, product 672E). That needs the uhid module (modprobe uhid)\n"
+    "and write access to /dev/uhid, usually root; the program itself then needs access to\n"
+    "the hidraw nodes (the udev rule gives it to the logged-in user for real keyboards\n"
+    "only). --interfaces split (the default) puts the typing keyboard, the notifications\n"
+    "and status, and the vendor control on three interfaces; combined puts the last two\n"
+    "together. The control socket DIR/NAME.ctl still takes the commands.\n"
+    "\n"
+    "Commands, one per line on standard input or sent with --ctl:\n";
 
 struct Options {
     std::filesystem::path dir = tarnvel::vwire::VirtualKeyboardDir();
@@ -53,6 +65,7 @@ struct Options {
     std::optional<long> capacity;
     std::optional<long> firmware;
     std::optional<std::string> ctl;
+    Attachment attachment;
     bool readStdin = true;
     bool help = false;
 };
@@ -73,6 +86,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         }
         if (option == "--no-stdin") {
             options.readStdin = false;
+            continue;
+        }
+        if (option == "--uhid") {
+            options.attachment.kind = Attachment::Kind::Uhid;
             continue;
         }
         if (i + 1 >= argc) {
@@ -96,6 +113,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             ok = (options.firmware = ParseOption(value, 0xFFFF)).has_value();
         } else if (option == "--ctl") {
             options.ctl = std::string(value);
+        } else if (option == "--interfaces") {
+            ok = value == "split" || value == "combined";
+            options.attachment.layout =
+                value == "combined" ? UhidLayout::Combined : UhidLayout::Split;
         } else {
             ok = false;
         }
@@ -189,7 +210,10 @@ public:
     bool Open(const std::filesystem::path& path) {
         const auto address = UnixAddress(path);
         fd_.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        if (!address || !fd_.Valid()) {
+        // A keyboard on uhid makes no socket in the folder, so the folder may not exist yet.
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (!address || !fd_.Valid() || error) {
             return false;
         }
         ::unlink(path.c_str());
@@ -321,7 +345,7 @@ int RunKeyboard(const Options& options) {
                      options.name.c_str(), options.dir.c_str());
         return 1;
     }
-    VirtualKeyboard keyboard(options.name, options.dir, options.state);
+    VirtualKeyboard keyboard(options.name, options.dir, options.state, options.attachment);
     if (keyboard.StateFileRejected()) {
         std::fprintf(stderr, "orvantix-vkbd: %s\n", keyboard.LastError().c_str());
     }
@@ -336,7 +360,7 @@ int RunKeyboard(const Options& options) {
         return 1;
     }
     std::printf("orvantix-vkbd: keyboard '%s' plugged at %s\n", options.name.c_str(),
-                keyboard.SocketPath().c_str());
+                keyboard.Place().c_str());
     std::fflush(stdout);
     ServeUntilDone(keyboard, control, signalFd.Get(), options.readStdin);
     return 0;

@@ -3,36 +3,27 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
 
+#include "platform/fs/UniqueFd.h"
+#include "vkbd/SocketPort.h"
+
 namespace orvantix::vkbd {
 namespace {
-
-// Room for a few clients knocking at once: the library, a test, a tool.
-constexpr int kListenBacklog = 16;
 
 // A mis-echoed answer names a command no request uses: the request's with the top bit set.
 constexpr std::uint8_t kMisEchoBit = 0x80;
 
-std::string SystemError(const std::string& what) {
-    return what + ": " + std::strerror(errno);
-}
-
-bool SendPacket(int fd, std::uint8_t collection, std::span<const std::uint8_t> report) {
-    std::array<std::uint8_t, tarnvel::vwire::kMaxPacket> packet{};
-    const std::size_t size = std::min(report.size(), packet.size() - 1);
-    packet[0] = collection;
-    std::copy_n(report.begin(), size, packet.begin() + 1);
-    // Never block the serving thread on a client that does not read.
-    return ::send(fd, packet.data(), size + 1, MSG_NOSIGNAL | MSG_DONTWAIT) ==
-           static_cast<ssize_t>(size + 1);
+std::unique_ptr<Port> MakePort(const std::string& name, const std::filesystem::path& socket,
+                               const Attachment& attachment) {
+    if (attachment.kind == Attachment::Kind::Uhid) {
+        return std::make_unique<UhidPort>(name, attachment.layout);
+    }
+    return std::make_unique<SocketPort>(socket);
 }
 
 bool IsKeyOrMacroWrite(std::span<const std::uint8_t> report) {
@@ -76,26 +67,20 @@ bool WaitForStop(int stopFd, std::chrono::steady_clock::time_point deadline) {
     return StopSignalled(stopFd, &now);
 }
 
-std::optional<ino_t> InodeOf(const std::filesystem::path& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
-        return std::nullopt;
-    }
-    return info.st_ino;
-}
-
 }  // namespace
 
 struct VirtualKeyboard::Listener {
-    UniqueFd socket;
-    UniqueFd stop;
-    std::optional<ino_t> inode;  // of the socket file, so that Unplug leaves a successor's alone
+    fs::UniqueFd stop;
     std::thread thread;
 };
 
 VirtualKeyboard::VirtualKeyboard(std::string name, std::filesystem::path dir,
-                                 std::optional<std::filesystem::path> stateFile)
-    : name_(std::move(name)), dir_(std::move(dir)), stateFile_(std::move(stateFile)) {
+                                 std::optional<std::filesystem::path> stateFile,
+                                 Attachment attachment)
+    : name_(std::move(name)),
+      dir_(std::move(dir)),
+      stateFile_(std::move(stateFile)),
+      port_(MakePort(name_, SocketPath(), attachment)) {
     std::error_code error;
     if (stateFile_ && std::filesystem::exists(*stateFile_, error) && !firmware_.Load(*stateFile_)) {
         stateRejected_ = true;
@@ -114,6 +99,10 @@ std::filesystem::path VirtualKeyboard::SocketPath() const {
     return dir_ / (name_ + std::string(tarnvel::vwire::kSocketSuffix));
 }
 
+std::string VirtualKeyboard::Place() const {
+    return port_->Place();
+}
+
 bool VirtualKeyboard::Plug() {
     std::lock_guard plugLock(plugMutex_);
     if (listener_) {
@@ -124,37 +113,23 @@ bool VirtualKeyboard::Plug() {
         lastError_ = std::move(why);
         return false;
     };
-    std::error_code error;
-    std::filesystem::create_directories(dir_, error);
-    if (error) {
-        return fail("cannot create " + dir_.string() + ": " + error.message());
-    }
-    const std::string path = SocketPath().string();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
-        return fail("socket path too long: " + path);
-    }
-    std::copy(path.begin(), path.end(), address.sun_path);
-
     auto listener = std::make_unique<Listener>();
-    listener->socket.Reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
     listener->stop.Reset(::eventfd(0, EFD_CLOEXEC));
-    if (!listener->socket.Valid() || !listener->stop.Valid()) {
-        return fail(SystemError("cannot create socket"));
+    if (!listener->stop.Valid()) {
+        return fail("cannot create an event: " + std::string(std::strerror(errno)));
     }
-    ::unlink(path.c_str());
-    if (::bind(listener->socket.Get(), reinterpret_cast<const sockaddr*>(&address),
-               sizeof address) != 0 ||
-        ::listen(listener->socket.Get(), kListenBacklog) != 0) {
-        return fail(SystemError("cannot listen on " + path));
+    std::vector<std::unique_ptr<Endpoint>> endpoints;
+    std::string why;
+    if (!port_->Open(endpoints, why)) {
+        return fail(std::move(why));
     }
-    listener->inode = InodeOf(path);
-    listener->thread =
-        std::thread(&VirtualKeyboard::Serve, this, listener->socket.Get(), listener->stop.Get());
+    {
+        std::lock_guard lock(mutex_);
+        connections_ = std::move(endpoints);
+        plugged_ = true;
+    }
+    listener->thread = std::thread(&VirtualKeyboard::Serve, this, listener->stop.Get());
     listener_ = std::move(listener);
-    std::lock_guard lock(mutex_);
-    plugged_ = true;
     return true;
 }
 
@@ -167,15 +142,12 @@ void VirtualKeyboard::Unplug() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(listener_->stop.Get(), &one, sizeof one);
     listener_->thread.join();
-    const std::filesystem::path path = SocketPath();
-    if (listener_->inode && InodeOf(path) == listener_->inode) {
-        ::unlink(path.c_str());
-    }
     {
         std::lock_guard lock(mutex_);
         connections_.clear();
         plugged_ = false;
     }
+    port_->Close();
     changed_.notify_all();
     listener_.reset();
 }
@@ -195,16 +167,20 @@ std::string VirtualKeyboard::LastError() const {
     return lastError_;
 }
 
-void VirtualKeyboard::Serve(int listenFd, int stopFd) {
+void VirtualKeyboard::Serve(int stopFd) {
     // The default slack of 50 us would make every delayed answer late.
     ::prctl(PR_SET_TIMERSLACK, 1UL);
     std::vector<pollfd> fds;
+    std::vector<Endpoint*> polled;
     for (;;) {
-        fds = {{stopFd, POLLIN, 0}, {listenFd, POLLIN, 0}};
+        // A port without a listener gives -1, which poll passes over.
+        fds = {{stopFd, POLLIN, 0}, {port_->ListenFd(), POLLIN, 0}};
+        polled.clear();
         {
             std::lock_guard lock(mutex_);
-            for (const UniqueFd& connection : connections_) {
-                fds.push_back({connection.Get(), POLLIN, 0});
+            for (const std::unique_ptr<Endpoint>& connection : connections_) {
+                fds.push_back({connection->Fd(), POLLIN, 0});
+                polled.push_back(connection.get());
             }
         }
         if (::poll(fds.data(), fds.size(), -1) < 0) {
@@ -217,26 +193,26 @@ void VirtualKeyboard::Serve(int listenFd, int stopFd) {
             return;
         }
         if (fds[1].revents & POLLIN) {
-            Accept(listenFd);
+            Accept();
         }
-        for (std::size_t i = 2; i < fds.size(); ++i) {
-            if (fds[i].revents == 0) {
+        for (std::size_t i = 0; i < polled.size(); ++i) {
+            if (fds[i + 2].revents == 0) {
                 continue;
             }
-            const Outcome outcome = ServeConnection(fds[i].fd, stopFd);
+            const Outcome outcome = ServeEndpoint(*polled[i], stopFd);
             if (outcome == Outcome::Stop) {
                 return;
             }
             if (outcome == Outcome::Close) {
-                CloseConnection(fds[i].fd);
+                CloseConnection(polled[i]);
             }
         }
     }
 }
 
-void VirtualKeyboard::Accept(int listenFd) {
-    UniqueFd connection(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC));
-    if (!connection.Valid()) {
+void VirtualKeyboard::Accept() {
+    std::unique_ptr<Endpoint> connection = port_->Accept();
+    if (!connection) {
         return;
     }
     {
@@ -246,43 +222,43 @@ void VirtualKeyboard::Accept(int listenFd) {
     changed_.notify_all();
 }
 
-void VirtualKeyboard::CloseConnection(int fd) {
+void VirtualKeyboard::CloseConnection(const Endpoint* endpoint) {
     {
         std::lock_guard lock(mutex_);
-        std::erase_if(connections_, [fd](const UniqueFd& c) { return c.Get() == fd; });
+        std::erase_if(connections_, [endpoint](const std::unique_ptr<Endpoint>& connection) {
+            return connection.get() == endpoint;
+        });
     }
     changed_.notify_all();
 }
 
-VirtualKeyboard::Outcome VirtualKeyboard::ServeConnection(int fd, int stopFd) {
-    // One byte more than the largest packet, so that an over-long one shows as such.
-    std::array<std::uint8_t, tarnvel::vwire::kMaxPacket + 1> packet{};
-    const ssize_t size = ::recv(fd, packet.data(), packet.size(), MSG_DONTWAIT);
+VirtualKeyboard::Outcome VirtualKeyboard::ServeEndpoint(Endpoint& endpoint, int stopFd) {
+    Packet packet{};
+    const Endpoint::Taken taken = endpoint.Take(packet);
     const auto received = std::chrono::steady_clock::now();
-    if (size < 0) {
-        return errno == EAGAIN || errno == EINTR ? Outcome::Keep : Outcome::Close;
-    }
-    if (size == 0) {
+    if (taken == Endpoint::Taken::Closed) {
         return Outcome::Close;
     }
-    const std::uint8_t collection = packet[0];
-    const auto report = std::span<const std::uint8_t>(packet).subspan(1, size - 1);
-    if (collection == static_cast<std::uint8_t>(Collection::Control)) {
-        return ServeControl(fd, report, stopFd, received);
+    if (taken == Endpoint::Taken::Nothing) {
+        changed_.notify_all();  // an interface may have been opened or closed
+        return Outcome::Keep;
+    }
+    if (packet.collection == Collection::Control) {
+        return ServeControl(endpoint, packet.report, stopFd, received);
     }
     {
         std::lock_guard lock(mutex_);
-        if (collection == static_cast<std::uint8_t>(Collection::Status)) {
-            firmware_.HandleStatus(report);
+        if (packet.collection == Collection::Status) {
+            firmware_.HandleStatus(packet.report);
         }
-        RecordLocked(collection, report);
+        RecordLocked(packet.collection, packet.report);
     }
     changed_.notify_all();
     return Outcome::Keep;
 }
 
 VirtualKeyboard::Outcome VirtualKeyboard::ServeControl(
-    int fd, std::span<const std::uint8_t> report, int stopFd,
+    Endpoint& endpoint, std::span<const std::uint8_t> report, int stopFd,
     std::chrono::steady_clock::time_point received) {
     FaultAction fault;
     std::chrono::microseconds delay{};
@@ -291,7 +267,7 @@ VirtualKeyboard::Outcome VirtualKeyboard::ServeControl(
         fault = TakeFaultLocked(report);
         delay = faults_.answerDelay;
         if (fault.kind == FaultKind::Drop) {
-            RecordLocked(static_cast<std::uint8_t>(Collection::Control), report);
+            RecordLocked(Collection::Control, report);
         }
     }
     if (fault.kind == FaultKind::Drop) {
@@ -310,8 +286,8 @@ VirtualKeyboard::Outcome VirtualKeyboard::ServeControl(
             SealReport(answer);
         }
         SaveStateIfChangedLocked();
-        RecordLocked(static_cast<std::uint8_t>(Collection::Control), report);
-        SendPacket(fd, static_cast<std::uint8_t>(Collection::Control), answer);
+        RecordLocked(Collection::Control, report);
+        endpoint.Send(Collection::Control, answer);
     }
     changed_.notify_all();
     return Outcome::Keep;
@@ -342,15 +318,15 @@ VirtualKeyboard::FaultAction VirtualKeyboard::TakeFaultLocked(
     return {};
 }
 
-void VirtualKeyboard::RecordLocked(std::uint8_t collection, std::span<const std::uint8_t> bytes) {
-    received_.push_back({static_cast<Collection>(collection), {bytes.begin(), bytes.end()}});
+void VirtualKeyboard::RecordLocked(Collection collection, std::span<const std::uint8_t> bytes) {
+    received_.push_back({collection, {bytes.begin(), bytes.end()}});
 }
 
 std::size_t VirtualKeyboard::BroadcastLocked(Collection collection,
                                              std::span<const std::uint8_t> report) {
     std::size_t reached = 0;
-    for (const UniqueFd& connection : connections_) {
-        reached += SendPacket(connection.Get(), static_cast<std::uint8_t>(collection), report);
+    for (const std::unique_ptr<Endpoint>& connection : connections_) {
+        reached += connection->Send(collection, report);
     }
     return reached;
 }
@@ -433,19 +409,25 @@ bool VirtualKeyboard::WaitForReports(std::size_t count, std::chrono::millisecond
 bool VirtualKeyboard::WaitForConnections(std::size_t count,
                                          std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return connections_.size() == count; });
+    return changed_.wait_for(lock, timeout, [&] { return ConnectedLocked() == count; });
 }
 
 std::size_t VirtualKeyboard::ConnectionCount() const {
     std::lock_guard lock(mutex_);
-    return connections_.size();
+    return ConnectedLocked();
+}
+
+std::size_t VirtualKeyboard::ConnectedLocked() const {
+    return static_cast<std::size_t>(
+        std::count_if(connections_.begin(), connections_.end(),
+                      [](const std::unique_ptr<Endpoint>& c) { return c->Connected(); }));
 }
 
 std::string VirtualKeyboard::Dump() const {
     std::lock_guard lock(mutex_);
-    std::string out = "keyboard " + name_ + " at " + SocketPath().string() + "\n";
+    std::string out = "keyboard " + name_ + " at " + port_->Place() + "\n";
     out += std::string("plugged: ") + (plugged_ ? "yes" : "no") + "\n";
-    out += "connections: " + std::to_string(connections_.size()) + "\n";
+    out += "connections: " + std::to_string(ConnectedLocked()) + "\n";
     out += "reports received: " + std::to_string(received_.size()) + "\n";
     out += "answer delay: " + std::to_string(faults_.answerDelay.count()) + " us\n";
     out += "drop: " + std::to_string(faults_.dropAnswers) +

@@ -11,17 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fs/UniqueFd.h"
 #include "tarnvel/VirtualWire.h"
 #include "vkbd/Firmware.h"
+#include "vkbd/Port.h"
+#include "vkbd/UhidPort.h"
 
-// One virtual keyboard: a Firmware served on the listening SOCK_SEQPACKET socket
-// "<dir>/<name>.sock" by a thread of its own. Every public member may be called from any thread.
+// One virtual keyboard: a Firmware served by a thread of its own, on the listening
+// SOCK_SEQPACKET socket "<dir>/<name>.sock" or as the kernel's HID devices through /dev/uhid.
+// Every public member may be called from any thread.
 namespace orvantix::vkbd {
-
-using fs::UniqueFd;
-
-using tarnvel::vwire::Collection;
 
 // Codes the keyboard sends on its consumer collection.
 namespace notification {
@@ -55,26 +53,36 @@ struct FaultSettings {
     friend bool operator==(const FaultSettings&, const FaultSettings&) = default;
 };
 
+// Where Plug puts the keyboard: a socket in its folder, or the kernel through /dev/uhid.
+struct Attachment {
+    enum class Kind { Socket, Uhid } kind = Kind::Socket;
+    UhidLayout layout = UhidLayout::Split;
+};
+
 class VirtualKeyboard {
 public:
     // Loads the state file when one is given and it exists; a file that cannot be loaded is
     // reported by StateFileRejected() and the factory memory is kept. Does not plug.
     explicit VirtualKeyboard(std::string name = std::string(kDefaultKeyboardName),
                              std::filesystem::path dir = tarnvel::vwire::VirtualKeyboardDir(),
-                             std::optional<std::filesystem::path> stateFile = std::nullopt);
+                             std::optional<std::filesystem::path> stateFile = std::nullopt,
+                             Attachment attachment = {});
     // Unplugs, then saves the state file.
     ~VirtualKeyboard();
     VirtualKeyboard(const VirtualKeyboard&) = delete;
     VirtualKeyboard& operator=(const VirtualKeyboard&) = delete;
 
-    // Creates the folder and the socket (replacing a stale file) and starts serving. True when
-    // plugged, also when it already was; on failure LastError() says why.
+    // Creates the folder and the socket (replacing a stale file), or the kernel's devices, and
+    // starts serving. True when plugged, also when it already was; on failure LastError() says
+    // why.
     bool Plug();
-    // Stops serving, removes the socket file (when it is still this keyboard's), closes every
-    // connection. Returns at once, also while an answer is being delayed.
+    // Stops serving, removes the socket file (when it is still this keyboard's) or the devices,
+    // closes every connection. Returns at once, also while an answer is being delayed.
     void Unplug();
     bool IsPlugged() const;
     std::filesystem::path SocketPath() const;
+    // Where the keyboard is plugged in (its socket, or /dev/uhid), for people.
+    std::string Place() const;
     const std::string& Name() const { return name_; }
     bool StateFileRejected() const;
     // The last plug or state-file failure; empty when none happened.
@@ -99,14 +107,15 @@ public:
     void ForgetWrites(int count);
     FaultSettings Faults() const;
 
-    // Every packet received since the last clear, in order. A control report is recorded once
+    // Every report received since the last clear, in order. A control report is recorded once
     // it has been acted on and answered (or dropped), so its effect is already in memory.
     std::vector<ReceivedReport> Received() const;
     std::size_t ReceivedCount() const;
     void ClearReceived();
     // True once at least `count` packets were received; false at the deadline.
     bool WaitForReports(std::size_t count, std::chrono::milliseconds timeout) const;
-    // True once exactly `count` connections are open; false at the deadline.
+    // True once exactly `count` connections are open (uhid: interfaces whose node a program
+    // holds open); false at the deadline.
     bool WaitForConnections(std::size_t count, std::chrono::milliseconds timeout) const;
     std::size_t ConnectionCount() const;
     // Plug state, connections, faults and the firmware's memory as text.
@@ -139,15 +148,16 @@ private:
         ~StateSaver() { keyboard.SaveStateIfChangedLocked(); }
     };
 
-    void Serve(int listenFd, int stopFd);
-    void Accept(int listenFd);
-    Outcome ServeConnection(int fd, int stopFd);
+    void Serve(int stopFd);
+    void Accept();
+    Outcome ServeEndpoint(Endpoint& endpoint, int stopFd);
     // `received`: when the report came in; a delayed answer is due that long after it.
-    Outcome ServeControl(int fd, std::span<const std::uint8_t> report, int stopFd,
+    Outcome ServeControl(Endpoint& endpoint, std::span<const std::uint8_t> report, int stopFd,
                          std::chrono::steady_clock::time_point received);
     FaultAction TakeFaultLocked(std::span<const std::uint8_t> report);
-    void RecordLocked(std::uint8_t collection, std::span<const std::uint8_t> bytes);
-    void CloseConnection(int fd);
+    void RecordLocked(Collection collection, std::span<const std::uint8_t> bytes);
+    void CloseConnection(const Endpoint* endpoint);
+    std::size_t ConnectedLocked() const;
     std::size_t BroadcastLocked(Collection collection, std::span<const std::uint8_t> report);
     void SaveStateIfChangedLocked();
     void SaveStateLocked();
@@ -155,6 +165,7 @@ private:
     const std::string name_;
     const std::filesystem::path dir_;
     const std::optional<std::filesystem::path> stateFile_;
+    const std::unique_ptr<Port> port_;
 
     std::mutex plugMutex_;  // serialises Plug and Unplug; taken before mutex_
     std::unique_ptr<Listener> listener_;
@@ -167,7 +178,9 @@ private:
     bool plugged_ = false;
     std::string lastError_;
     FaultSettings faults_;
-    std::vector<UniqueFd> connections_;
+    // Added and removed only by the serving thread, or while it does not run; every Send under
+    // mutex_.
+    std::vector<std::unique_ptr<Endpoint>> connections_;
     std::vector<ReceivedReport> received_;
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -39,6 +40,9 @@ using Clock = std::chrono::steady_clock;
 // The interfaces of one keyboard appear (and go) within a few milliseconds of each other; one
 // rescan after the events have settled reports the keyboard whole instead of growing.
 constexpr auto kPlugSettle = std::chrono::milliseconds(250);
+// The collections the program uses; a node without any of them is never opened.
+constexpr std::array<Usage, 3> kUsedCollections{vwire::kControlUsage, vwire::kConsumerUsage,
+                                                vwire::kStatusUsage};
 
 int OpenDeviceNode(const fs::path& node) {
     return ::open(node.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
@@ -141,8 +145,9 @@ private:
     }
 
     void RescanLocked() {
-        const std::vector<KeyboardInfo> present = hidraw::ScanKeyboards(
-            config_.sysfsRoot, config_.devRoot, vwire::kVendorId, vwire::kProductId);
+        const std::vector<KeyboardInfo> present =
+            hidraw::ScanKeyboards(config_.sysfsRoot, config_.devRoot, vwire::kVendorId,
+                                  vwire::kProductId, kUsedCollections);
         std::vector<std::vector<fs::path>> identities;
         for (const KeyboardInfo& info : present) {
             identities.push_back(Identity(info));

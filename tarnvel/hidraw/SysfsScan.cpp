@@ -14,6 +14,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kHidIdKey = "HID_ID=";
+constexpr std::string_view kHidPhysKey = "HID_PHYS=";
+constexpr std::string_view kHidUniqKey = "HID_UNIQ=";
+// Drivers end a HID device's physical path with the interface it sits on ("usb-...-1/input2").
+constexpr std::string_view kInterfaceSuffix = "/input";
 // Far above the largest descriptor the kernel accepts (4096 bytes); a longer file is no
 // descriptor.
 constexpr std::size_t kMaxSysfsFile = 64 * 1024;
@@ -64,20 +68,46 @@ std::optional<std::string_view> FindLine(std::string_view text, std::string_view
     return std::nullopt;
 }
 
-// The USB device for a HID device on a USB interface. Any other HID device stands alone: its
-// parent may be shared by unrelated devices (every uhid device hangs below one misc device).
-fs::path PhysicalDevice(const fs::path& hidDevice) {
+std::string_view WithoutInterface(std::string_view phys) {
+    const std::size_t at = phys.rfind(kInterfaceSuffix);
+    if (at == std::string_view::npos) {
+        return phys;
+    }
+    const std::string_view number = phys.substr(at + kInterfaceSuffix.size());
+    const bool digits = !number.empty() && std::all_of(number.begin(), number.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+    return digits ? phys.substr(0, at) : phys;
+}
+
+// The USB device for a HID device on a USB interface. Outside USB the parent folder says nothing
+// (every uhid device hangs below one misc device), but the physical path the driver gave does:
+// the interfaces of one device share it up to their interface number. A device without one
+// stands alone.
+std::string PhysicalDevice(const fs::path& hidDevice, std::string_view uevent) {
     const fs::path parent = hidDevice.parent_path();
     std::error_code error;
     if (fs::exists(parent / kUsbInterfaceMarker, error)) {
-        return parent.parent_path();
+        return parent.parent_path().string();
     }
-    return hidDevice;
+    const std::string_view phys = FindLine(uevent, kHidPhysKey).value_or("");
+    if (phys.empty()) {
+        return hidDevice.string();
+    }
+    const std::string_view uniq = FindLine(uevent, kHidUniqKey).value_or("");
+    return "phys:" + std::string(WithoutInterface(phys)) + "\n" + std::string(uniq);
+}
+
+bool IsUserInput(Usage usage) {
+    constexpr std::uint16_t kGenericDesktop = 0x01;
+    constexpr std::array<std::uint16_t, 4> kTypingOrPointing{0x01, 0x02, 0x06, 0x07};
+    return usage.page == kGenericDesktop &&
+           std::find(kTypingOrPointing.begin(), kTypingOrPointing.end(), usage.usage) !=
+               kTypingOrPointing.end();
 }
 
 struct ScannedNode {
     HidId id;
-    fs::path physicalDevice;
+    std::string physicalDevice;
     NodeInfo node;
 };
 
@@ -99,11 +129,21 @@ std::optional<ScannedNode> ScanNode(const fs::path& classEntry, const fs::path& 
     }
     const std::string name = classEntry.filename().string();
     std::vector<std::uint8_t> bytes(descriptor->begin(), descriptor->end());
-    return ScannedNode{*id, PhysicalDevice(hidDevice),
+    return ScannedNode{*id, PhysicalDevice(hidDevice, *uevent),
                        NodeInfo{name, devRoot / name, sysfsNode, ParseReportDescriptor(bytes)}};
 }
 
 }  // namespace
+
+bool MayOpen(std::span<const HidCollection> collections, std::span<const Usage> wanted) {
+    const auto declares = [&](Usage usage) {
+        return std::any_of(collections.begin(), collections.end(),
+                           [&](const HidCollection& c) { return c.usage == usage; });
+    };
+    return std::any_of(wanted.begin(), wanted.end(), declares) &&
+           std::none_of(collections.begin(), collections.end(),
+                        [](const HidCollection& c) { return IsUserInput(c.usage); });
+}
 
 std::optional<HidId> ParseHidId(std::string_view uevent) {
     std::optional<std::string_view> rest = FindLine(uevent, kHidIdKey);
@@ -127,13 +167,15 @@ std::optional<HidId> ParseHidId(std::string_view uevent) {
 }
 
 std::vector<KeyboardInfo> ScanKeyboards(const fs::path& sysfsRoot, const fs::path& devRoot,
-                                        std::uint16_t vendor, std::uint16_t product) {
-    std::map<fs::path, KeyboardInfo> byDevice;
+                                        std::uint16_t vendor, std::uint16_t product,
+                                        std::span<const Usage> wanted) {
+    std::map<std::string, KeyboardInfo> byDevice;
     std::error_code error;
     for (const fs::directory_entry& entry :
          fs::directory_iterator(sysfsRoot / "class" / "hidraw", error)) {
         std::optional<ScannedNode> scanned = ScanNode(entry.path(), devRoot);
-        if (!scanned || scanned->id.vendor != vendor || scanned->id.product != product) {
+        if (!scanned || scanned->id.vendor != vendor || scanned->id.product != product ||
+            !MayOpen(scanned->node.collections, wanted)) {
             continue;
         }
         KeyboardInfo& keyboard = byDevice[scanned->physicalDevice];

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,15 +33,22 @@ struct NodeInfo {
 
 struct KeyboardInfo {
     HidId id;
-    std::filesystem::path physicalDevice;  // the USB device the nodes share
-    std::vector<NodeInfo> nodes;           // ordered by name
+    // What the nodes share: the USB device's folder, or for a HID device outside USB (uhid,
+    // Bluetooth) the physical path its driver gave, without the interface part, and its unique id.
+    std::string physicalDevice;
+    std::vector<NodeInfo> nodes;  // ordered by name
 };
 
+// True when a node with these collections may be opened: it declares one of `wanted` and nothing
+// through which the user types or points. Whoever opens a node reads every report it carries, so
+// a configurator must never hold the keyboard's typing interface.
+bool MayOpen(std::span<const HidCollection> collections, std::span<const Usage> wanted);
+
 // Every keyboard with this vendor and product id under <sysfsRoot>/class/hidraw, the nodes of
-// one physical device grouped into one keyboard, ordered by device path. Nodes whose uevent or
-// report descriptor cannot be read are left out.
+// one physical device grouped into one keyboard, ordered by device. Only nodes that MayOpen
+// with `wanted` are kept; nodes whose uevent or report descriptor cannot be read are left out.
 std::vector<KeyboardInfo> ScanKeyboards(const std::filesystem::path& sysfsRoot,
                                         const std::filesystem::path& devRoot, std::uint16_t vendor,
-                                        std::uint16_t product);
+                                        std::uint16_t product, std::span<const Usage> wanted);
 
 }  // namespace tarnvel::hidraw

@@ -52,6 +52,10 @@ struct NodeSpec {
     std::uint16_t vendor = 0x0C45;
     std::uint16_t product = 0x672E;
     Bytes descriptor;
+    // HID_PHYS and HID_UNIQ of the uevent; by default a USB device's path ending in its
+    // interface, and nothing outside USB.
+    std::optional<std::string> phys = std::nullopt;
+    std::string uniq = {};
 };
 
 // <root>/devices/.../usb1/<port>/<port>:1.<interface>/<HID device>/hidraw/<node>, with
@@ -107,9 +111,12 @@ private:
     static std::string HidUevent(const NodeSpec& fake) {
         char id[64];
         std::snprintf(id, sizeof id, "HID_ID=0003:%08X:%08X\n", fake.vendor, fake.product);
+        const std::string usbPhys =
+            fake.usbDevice.empty()
+                ? std::string()
+                : "usb-0000:00:14.0-" + fake.usbDevice + "/input" + std::to_string(fake.interface);
         return "DRIVER=hid-generic\n" + std::string(id) + "HID_NAME=Gaming Keyboard\n" +
-               "HID_PHYS=usb-0000:00:14.0-" + fake.usbDevice + "/input" +
-               std::to_string(fake.interface) + "\n";
+               "HID_PHYS=" + fake.phys.value_or(usbPhys) + "\nHID_UNIQ=" + fake.uniq + "\n";
     }
 
     fs::path root_;

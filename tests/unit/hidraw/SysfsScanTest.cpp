@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,9 +17,15 @@ using namespace orvantix::test::hid;
 using orvantix::test::TempDir;
 using tarnvel::hidraw::HidId;
 using tarnvel::hidraw::KeyboardInfo;
+using tarnvel::hidraw::MayOpen;
 using tarnvel::hidraw::ParseHidId;
 using tarnvel::hidraw::ParseReportDescriptor;
 using tarnvel::hidraw::ScanKeyboards;
+using tarnvel::vwire::kConsumerUsage;
+using tarnvel::vwire::kControlUsage;
+using tarnvel::vwire::kStatusUsage;
+
+const std::vector<tarnvel::Usage> kWanted{kControlUsage, kConsumerUsage, kStatusUsage};
 
 struct HidIdCase {
     std::string name;
@@ -55,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Uevent, HidIdTable, ::testing::ValuesIn(kHidIdCases),
 class SysfsScanTest : public ::testing::Test {
 protected:
     std::vector<KeyboardInfo> Scan() {
-        return ScanKeyboards(sysfs_.Root(), "/dev", 0x0C45, 0x672E);
+        return ScanKeyboards(sysfs_.Root(), "/dev", 0x0C45, 0x672E, kWanted);
     }
 
     TempDir dir_;
@@ -103,7 +110,7 @@ TEST_F(SysfsScanTest, SkipsNodesWithoutDescriptor) {
 }
 
 TEST_F(SysfsScanTest, NoHidrawClassMeansNoKeyboards) {
-    EXPECT_TRUE(ScanKeyboards(dir_ / "nowhere", "/dev", 0x0C45, 0x672E).empty());
+    EXPECT_TRUE(ScanKeyboards(dir_ / "nowhere", "/dev", 0x0C45, 0x672E, kWanted).empty());
 }
 
 // Interfaces of one USB device make one keyboard; the same keyboard model on another port is a
@@ -122,7 +129,7 @@ TEST_F(SysfsScanTest, GroupsTheInterfacesOfOneDevice) {
     ASSERT_EQ(keyboards.size(), 2u);
     EXPECT_EQ(NodeNames(keyboards[0]), std::vector<std::string>{"hidraw0"});
     EXPECT_EQ(NodeNames(keyboards[1]), (std::vector<std::string>{"hidraw3", "hidraw4", "hidraw5"}));
-    EXPECT_EQ(keyboards[1].physicalDevice.filename(), "1-2");
+    EXPECT_EQ(fs::path(keyboards[1].physicalDevice).filename(), "1-2");
     EXPECT_EQ(keyboards[1].nodes[1].collections, ParseReportDescriptor(kControlNumbered));
 }
 
@@ -137,5 +144,87 @@ TEST_F(SysfsScanTest, KeyboardsOutsideUsbStandAlone) {
     EXPECT_EQ(keyboards[0].nodes.size(), 1u);
     EXPECT_EQ(keyboards[1].nodes.size(), 1u);
 }
+
+// Interfaces created through uhid say which device they belong to by their physical path; a
+// second keyboard of the same model has another one.
+TEST_F(SysfsScanTest, KeyboardsOutsideUsbGroupByPhysicalPathAndUniqueId) {
+    const auto add = [&](const char* node, const char* phys, const char* uniq, const Bytes& d) {
+        sysfs_.Add({.node = node, .usbDevice = "", .descriptor = d, .phys = phys, .uniq = uniq});
+    };
+    add("hidraw0", "vkbd-7/input1", "a", kConsumerNumbered);
+    add("hidraw1", "vkbd-7/input2", "a", kControlNumbered);
+    add("hidraw2", "vkbd-7/input2", "b", kControlNumbered);
+    add("hidraw3", "vkbd-8/input12", "a", kControlNumbered);
+    add("hidraw4", "vkbd-8/input12x", "a", kStatusNumbered);
+
+    std::vector<std::vector<std::string>> groups;
+    for (const KeyboardInfo& keyboard : Scan()) {
+        groups.push_back(NodeNames(keyboard));
+    }
+    std::sort(groups.begin(), groups.end());
+
+    EXPECT_EQ(groups, (std::vector<std::vector<std::string>>{
+                          {"hidraw0", "hidraw1"}, {"hidraw2"}, {"hidraw3"}, {"hidraw4"}}));
+}
+
+// Keystrokes reach whoever holds a node open: the typing interface and any node that carries
+// keyboard or mouse input stay closed, and so does a node with nothing the program uses.
+TEST_F(SysfsScanTest, LeavesOutNodesThatCarryTypingOrNothingUsed) {
+    sysfs_.Add(
+        {.node = "hidraw0", .usbDevice = "1-4", .interface = 0, .descriptor = kBootKeyboard});
+    sysfs_.Add({.node = "hidraw1",
+                .usbDevice = "1-4",
+                .interface = 1,
+                .descriptor = Concat({&kConsumerNumbered, &kStatusNumbered})});
+    sysfs_.Add(
+        {.node = "hidraw2", .usbDevice = "1-4", .interface = 2, .descriptor = kControlNumbered});
+    sysfs_.Add({.node = "hidraw3",
+                .usbDevice = "1-5",
+                .interface = 1,
+                .descriptor = Concat({&kMouseNumbered, &kControlNumbered})});
+
+    const std::vector<KeyboardInfo> keyboards = Scan();
+
+    ASSERT_EQ(keyboards.size(), 1u);
+    EXPECT_EQ(NodeNames(keyboards[0]), (std::vector<std::string>{"hidraw1", "hidraw2"}));
+}
+
+struct MayOpenCase {
+    std::string name;
+    Bytes descriptor;
+    bool mayOpen;
+    friend void PrintTo(const MayOpenCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// A system-control collection (power, sleep) tells no keystrokes; keypads, pointers and
+// joysticks' neighbours do not occur on this keyboard but are typing or pointing all the same.
+const Bytes kSystemControl{0x05, 0x01, 0x09, 0x80, 0xA1, 0x01, 0x85, 0x01, 0x19,
+                           0x81, 0x29, 0x83, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01,
+                           0x95, 0x03, 0x81, 0x02, 0x95, 0x05, 0x81, 0x01, 0xC0};
+const Bytes kKeypad{0x05, 0x01, 0x09, 0x07, 0xA1, 0x01, 0xC0};
+const Bytes kPointer{0x05, 0x01, 0x09, 0x01, 0xA1, 0x01, 0xC0};
+const Bytes kVendorOther{0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0xC0};
+
+const std::vector<MayOpenCase> kMayOpenCases = {
+    {"Control", kControlNumbered, true},
+    {"ConsumerAndStatus", Concat({&kConsumerNumbered, &kStatusNumbered}), true},
+    {"SystemControlBesideConsumer", Concat({&kSystemControl, &kConsumerNumbered}), true},
+    {"BootKeyboard", kBootKeyboard, false},
+    {"KeyboardBesideConsumer", Concat({&kBootKeyboard, &kConsumerNumbered}), false},
+    {"MouseBesideControl", Concat({&kMouseNumbered, &kControlNumbered}), false},
+    {"KeypadBesideStatus", Concat({&kKeypad, &kStatusNumbered}), false},
+    {"PointerBesideControl", Concat({&kPointer, &kControlNumbered}), false},
+    {"OtherVendorCollection", kVendorOther, false},
+    {"NoCollections", Bytes{}, false},
+};
+
+class MayOpenTable : public ::testing::TestWithParam<MayOpenCase> {};
+
+TEST_P(MayOpenTable, OpensOnlyNodesOfUsedCollectionsWithoutUserInput) {
+    EXPECT_EQ(MayOpen(ParseReportDescriptor(GetParam().descriptor), kWanted), GetParam().mayOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, MayOpenTable, ::testing::ValuesIn(kMayOpenCases),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
