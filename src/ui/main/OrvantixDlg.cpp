@@ -500,10 +500,12 @@ LResult COrvantixDlg::OnProf() {
     RefreshKeyPicture();
     picture_->SelectProfile(profile);
     lighting_->LoadOnArrival(profile);
+    Trace("keyboard read");
     return 0;
 }
 
 LResult COrvantixDlg::OnKeyboardGone() {
+    Trace("keyboard gone");
     devicePrompts_->PresenceChanged();
     CloseSecondaryWindows();
     HideWindow();
@@ -516,6 +518,7 @@ LResult COrvantixDlg::OnLed() {
     picture_->ShowGKeys(Store().EditingCopy(), session_->State().activeProfile,
                         session_->State().BankB(),
                         [&](std::string_view key) { return texts.LookupText(key); });
+    Trace(session_->State().BankB() ? "bank B" : "bank A");
     return 0;
 }
 
