@@ -31,6 +31,8 @@ DeviceResult Transport::SendAndWait(std::span<const std::uint8_t> request,
                 return result::kOk;
             case Attempt::SendFailed:
                 return result::kSendRefused;
+            case Attempt::KeyboardGone:
+                return result::kNoKeyboard;
             case Attempt::Cancelled:
                 received = 0;
                 return result::kNoKeyboard;
@@ -61,9 +63,12 @@ Transport::Attempt Transport::TryOnce(const ReportBytes& request,
         hasAnswer_ = false;
         waiting_ = true;
     }
-    if (library_.WriteOne(RequestTag::Control, request) <= 0) {
+    // The library finds no keyboard (0) when the keyboard was unplugged as the report went out:
+    // that is no refusal, and must not be told as one.
+    const std::int32_t sent = library_.WriteOne(RequestTag::Control, request);
+    if (sent <= 0) {
         EndWaiting();
-        return Attempt::SendFailed;
+        return sent == 0 ? Attempt::KeyboardGone : Attempt::SendFailed;
     }
     std::unique_lock slot(slotMutex_);
     const bool arrived = answered_.wait_for(slot, timings_.answerTimeout,

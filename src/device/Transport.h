@@ -26,8 +26,8 @@ public:
     // Sends `request` (zero-filled or cut to 64 bytes) and waits for its answer. Returns kOk with
     // the answer in `answer` and its length in `received` (also when the keyboard refused every
     // attempt: the caller judges the status byte); kNoKeyboard when none is present (nothing is
-    // sent); kSendRefused when the library would not send; kNoAnswer after three attempts
-    // without a usable answer.
+    // sent) or it went away as the report was sent; kSendRefused when the library would not
+    // send; kNoAnswer after three attempts without a usable answer.
     DeviceResult SendAndWait(std::span<const std::uint8_t> request,
                              std::span<std::uint8_t, kReportSize> answer, std::size_t& received);
 
@@ -43,7 +43,7 @@ public:
     void RefuseAll(DeviceResult result) { refusal_ = result; }
 
 private:
-    enum class Attempt { Accepted, Refused, Retry, SendFailed, Cancelled };
+    enum class Attempt { Accepted, Refused, Retry, SendFailed, KeyboardGone, Cancelled };
 
     Attempt TryOnce(const ReportBytes& request, std::span<std::uint8_t, kReportSize> answer,
                     std::size_t& received);

@@ -62,17 +62,22 @@ HidrawKeyboard::HidrawKeyboard(HidId id, std::vector<HidrawNode> nodes)
     : id_(id), nodes_(std::move(nodes)) {}
 
 const HidrawNode* HidrawKeyboard::NodeWith(Usage collection) const {
+    const HidrawNode* closed = nullptr;
     for (const HidrawNode& node : nodes_) {
-        if (node.fd && Declares(node, collection)) {
-            return &node;
+        if (Declares(node, collection)) {
+            if (node.fd) {
+                return &node;
+            }
+            closed = closed != nullptr ? closed : &node;
         }
     }
-    return nullptr;
+    return closed;
 }
 
 bool HidrawKeyboard::HasCollection(Usage collection) const {
     std::lock_guard lock(mutex_);
-    return NodeWith(collection) != nullptr;
+    const HidrawNode* node = NodeWith(collection);
+    return node != nullptr && node->fd != nullptr;
 }
 
 std::optional<HidrawKeyboard::Target> HidrawKeyboard::TargetFor(Usage collection) const {
@@ -84,24 +89,30 @@ std::optional<HidrawKeyboard::Target> HidrawKeyboard::TargetFor(Usage collection
     return Target{node->fd, &node->info.collections};
 }
 
-bool HidrawKeyboard::Write(Usage collection, std::span<const std::uint8_t> report) {
+WriteResult HidrawKeyboard::Write(Usage collection, std::span<const std::uint8_t> report) {
     const std::optional<Target> target = TargetFor(collection);
     if (!target || report.empty()) {
-        return false;
+        return WriteResult::Refused;
+    }
+    if (!target->fd) {
+        return WriteResult::Gone;  // its node hung up
     }
     const std::vector<std::uint8_t> bytes = OutputBytes(*target->collections, report);
     ssize_t written = 0;
     do {
         written = ::write(target->fd->Get(), bytes.data(), bytes.size());
     } while (written < 0 && errno == EINTR);
-    return written == static_cast<ssize_t>(bytes.size());
+    if (written == static_cast<ssize_t>(bytes.size())) {
+        return WriteResult::Taken;
+    }
+    return written < 0 && GoneError(errno) ? WriteResult::Gone : WriteResult::Refused;
 }
 
 // Byte 0 is the report id as given, 0 on a node without ids: feature requests carry it either
 // way.
 bool HidrawKeyboard::SetFeature(Usage collection, std::span<const std::uint8_t> report) {
     const std::optional<Target> target = TargetFor(collection);
-    if (!target || report.empty()) {
+    if (!target || !target->fd || report.empty()) {
         return false;
     }
     std::vector<std::uint8_t> bytes(report.begin(), report.end());

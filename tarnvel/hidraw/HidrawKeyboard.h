@@ -46,7 +46,7 @@ public:
     std::uint16_t VendorId() const override { return id_.vendor; }
     std::uint16_t ProductId() const override { return id_.product; }
     bool HasCollection(Usage collection) const override;
-    bool Write(Usage collection, std::span<const std::uint8_t> report) override;
+    WriteResult Write(Usage collection, std::span<const std::uint8_t> report) override;
     bool SetFeature(Usage collection, std::span<const std::uint8_t> report) override;
 
     // The reader's side. Node indices stay valid for the keyboard's life.
@@ -64,10 +64,10 @@ public:
     void Close();
 
 private:
-    // The open node that declares `collection`; nullptr when there is none.
+    // The node that declares `collection`, an open one first; nullptr when there is none.
     const HidrawNode* NodeWith(Usage collection) const;
     struct Target {
-        std::shared_ptr<const UniqueFd> fd;
+        std::shared_ptr<const UniqueFd> fd;             // null once the node is closed
         const std::vector<HidCollection>* collections;  // fixed for the keyboard's life
     };
     // What a write to `collection` needs, taken under the lock so the write can run outside it.

@@ -2,6 +2,7 @@
 // The two kinds of keyboard the library serves (virtual sockets and hidraw nodes) meet the
 // library's core through these interfaces.
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -12,6 +13,16 @@ namespace tarnvel {
 
 using vwire::Usage;
 
+// What became of an output report: the keyboard took it, did not, or is gone (unplugged while
+// the report was on its way), which callers must be able to tell from a refusal.
+enum class WriteResult { Taken, Refused, Gone };
+
+// Whether a write that failed with `error` found the device, or the other end, gone.
+inline bool GoneError(int error) {
+    return error == ENODEV || error == ENXIO || error == EPIPE || error == ECONNRESET ||
+           error == ENOTCONN;
+}
+
 // One keyboard as a backend sees it. Every member may be called from any thread.
 class Keyboard {
 public:
@@ -20,8 +31,8 @@ public:
     virtual std::uint16_t ProductId() const = 0;
     virtual bool HasCollection(Usage collection) const = 0;
     // An output report, bytes as the collection defines them (control: 64 bytes, report id 4 at
-    // byte 0; status: 0x05, flags). False when the keyboard did not take it.
-    virtual bool Write(Usage collection, std::span<const std::uint8_t> report) = 0;
+    // byte 0; status: 0x05, flags).
+    virtual WriteResult Write(Usage collection, std::span<const std::uint8_t> report) = 0;
     // A feature report, byte 0 the report id.
     virtual bool SetFeature(Usage collection, std::span<const std::uint8_t> report) = 0;
 };

@@ -148,14 +148,21 @@ std::int32_t Core::WriteFirst(const CollectionSelector& selector,
     if (matching->empty()) {
         return TARNVEL_E_NONE;
     }
-    return matching->front()->Write(CollectionOf(selector), report) ? CountResult(report.size())
-                                                                    : TARNVEL_E_IO;
+    switch (matching->front()->Write(CollectionOf(selector), report)) {
+        case WriteResult::Taken:
+            return CountResult(report.size());
+        case WriteResult::Gone:
+            return TARNVEL_E_NONE;
+        case WriteResult::Refused:
+            break;
+    }
+    return TARNVEL_E_IO;
 }
 
 std::int32_t Core::WriteEach(const CollectionSelector& selector,
                              std::span<const std::uint8_t> report) {
     return CountTakers(selector, [&](Keyboard& keyboard) {
-        return keyboard.Write(CollectionOf(selector), report);
+        return keyboard.Write(CollectionOf(selector), report) == WriteResult::Taken;
     });
 }
 

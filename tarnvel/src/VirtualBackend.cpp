@@ -57,16 +57,19 @@ public:
     bool HasCollection(Usage collection) const override {
         return vwire::CollectionOf(collection).has_value();
     }
-    bool Write(Usage collection, std::span<const std::uint8_t> report) override {
+    WriteResult Write(Usage collection, std::span<const std::uint8_t> report) override {
         const auto number = vwire::CollectionOf(collection);
         const auto packet = number ? vwire::EncodePacket(*number, report) : std::nullopt;
         if (!packet) {
-            return false;
+            return WriteResult::Refused;
         }
         // Never block the caller on a keyboard that stopped reading.
         const ssize_t sent =
             ::send(connection_.Get(), packet->data(), packet->size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        return sent == static_cast<ssize_t>(packet->size());
+        if (sent == static_cast<ssize_t>(packet->size())) {
+            return WriteResult::Taken;
+        }
+        return sent < 0 && GoneError(errno) ? WriteResult::Gone : WriteResult::Refused;
     }
     // The socket wire has no feature reports.
     bool SetFeature(Usage, std::span<const std::uint8_t>) override { return false; }

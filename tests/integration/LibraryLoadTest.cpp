@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "device/HidLibrary.h"
+#include "device/Transport.h"
 
 namespace orvantix::device {
 namespace {
@@ -33,6 +35,40 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"MissingExport", ORVANTIX_TEST_BIN_DIR "/libTarnvelWithoutSetFeature.so",
                  "RequestStatusSetFeature"},
         LoadCase{"InitFails", ORVANTIX_TEST_BIN_DIR "/libTarnvelInitFails.so", "did not start"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SendCase {
+    const char* name;
+    std::string library;
+    DeviceResult result;
+};
+
+void PrintTo(const SendCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FailedSendTest : public ::testing::TestWithParam<SendCase> {};
+
+// A keyboard unplugged just as a report goes out is no keyboard, not a refusal to send.
+TEST_P(FailedSendTest, TellsAKeyboardThatWentFromARefusal) {
+    std::string why;
+    const auto library = HidLibrary::Load(GetParam().library, &why);
+    ASSERT_NE(library, nullptr) << why;
+    Transport transport(*library);
+    std::array<std::uint8_t, kReportSize> answer{};
+    std::size_t received = 1;
+    EXPECT_EQ(transport.SendAndWait(std::array<std::uint8_t, 1>{4}, answer, received),
+              GetParam().result);
+    EXPECT_EQ(received, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, FailedSendTest,
+    ::testing::Values(SendCase{"KeyboardGoesOnWrite",
+                               ORVANTIX_TEST_BIN_DIR "/libTarnvelKeyboardGoesOnWrite.so",
+                               result::kNoKeyboard},
+                      SendCase{"WriteRefused", ORVANTIX_TEST_BIN_DIR "/libTarnvelWriteRefused.so",
+                               result::kSendRefused}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LibraryLoadTest, TheRealLibraryLoadsAndStarts) {

@@ -57,7 +57,8 @@ int32_t End(void);
 int32_t RequestGetDeviceCount(const uint8_t* selector, int32_t reserved1, int32_t reserved2,
                               uint32_t sum, uint32_t* reserved3);
 // Writes `report` to the selected collection of the first matching keyboard. Returns the
-// number of bytes written.
+// number of bytes written; TARNVEL_E_NONE also when the keyboard went away as it was written to,
+// TARNVEL_E_IO when it did not take the bytes.
 int32_t RequestWriteOne(const uint8_t* selector, int32_t reserved1, int32_t reserved2,
                         const uint8_t* report, int32_t length, uint32_t sum, uint32_t* reserved3);
 // Writes `report` to the selected collection of every matching keyboard. Returns how many

@@ -23,6 +23,7 @@ using orvantix::test::TempDir;
 using tarnvel::HidrawBackend;
 using tarnvel::HidrawConfig;
 using tarnvel::Keyboard;
+using tarnvel::WriteResult;
 namespace vwire = tarnvel::vwire;
 
 constexpr Usage kAbsent{0x0001, 0x0006};
@@ -243,7 +244,7 @@ TEST_P(OutputWrites, ReachOnlyTheNodeDeclaringTheCollection) {
     const WriteCase& c = GetParam();
     StartWithBoth();
 
-    ASSERT_TRUE(Arrived(c.keyboard)->Write(c.collection, c.report));
+    ASSERT_EQ(Arrived(c.keyboard)->Write(c.collection, c.report), WriteResult::Taken);
 
     EXPECT_EQ(nodes_.TakePending(c.node), c.written);
     for (const std::string& node : kAllNodes) {
@@ -262,8 +263,10 @@ TEST_F(HidrawBackendTest, RefusedOutputReachesNoNode) {
         std::function<bool()> attempt;
     };
     const std::vector<Refusal> refusals = {
-        {"collection the keyboard lacks", [&] { return keyboard->Write(kAbsent, {{0x01}}); }},
-        {"empty report", [&] { return keyboard->Write(vwire::kControlUsage, {}); }},
+        {"collection the keyboard lacks",
+         [&] { return keyboard->Write(kAbsent, {{0x01}}) != WriteResult::Refused; }},
+        {"empty report",
+         [&] { return keyboard->Write(vwire::kControlUsage, {}) != WriteResult::Refused; }},
         // A socket is no hidraw node, so the feature request fails.
         {"feature on a node that is no hidraw node",
          [&] { return keyboard->SetFeature(vwire::kControlUsage, CommandReport()); }},
@@ -287,8 +290,8 @@ TEST_F(HidrawBackendTest, UnopenableNodeIsLeftOutOfItsKeyboard) {
     const std::shared_ptr<Keyboard> split = Arrived(kSplit);
     EXPECT_FALSE(split->HasCollection(vwire::kControlUsage));
     EXPECT_TRUE(split->HasCollection(vwire::kConsumerUsage));
-    EXPECT_FALSE(split->Write(vwire::kControlUsage, CommandReport()));
-    EXPECT_TRUE(split->Write(vwire::kStatusUsage, {{0x02}}));
+    EXPECT_EQ(split->Write(vwire::kControlUsage, CommandReport()), WriteResult::Refused);
+    EXPECT_EQ(split->Write(vwire::kStatusUsage, {{0x02}}), WriteResult::Taken);
 }
 
 TEST_F(HidrawBackendTest, KeyboardWithNoOpenableNodeArrivesOnceANodeOpens) {
@@ -341,7 +344,8 @@ TEST_F(HidrawBackendTest, HangUpOfTheOnlyNodeMakesTheKeyboardLeaveAfterItsReport
     EXPECT_EQ(events[3].kind, Event::Kind::Left);
     EXPECT_EQ(events[3].keyboard, combined.get());
     EXPECT_FALSE(combined->HasCollection(vwire::kControlUsage));
-    EXPECT_FALSE(combined->Write(vwire::kControlUsage, CommandReport()));
+    // Gone, not refused: the caller can tell an unplugged keyboard from one that said no.
+    EXPECT_EQ(combined->Write(vwire::kControlUsage, CommandReport()), WriteResult::Gone);
 }
 
 TEST_F(HidrawBackendTest, KeyboardStaysUntilItsLastNodeHangsUp) {
@@ -350,6 +354,8 @@ TEST_F(HidrawBackendTest, KeyboardStaysUntilItsLastNodeHangsUp) {
 
     nodes_.HangUp("hidraw2");
     ASSERT_TRUE(WaitUntil([&] { return !split->HasCollection(vwire::kControlUsage); }));
+    EXPECT_EQ(split->Write(vwire::kControlUsage, CommandReport()), WriteResult::Gone);
+    EXPECT_EQ(split->Write(vwire::kStatusUsage, {{0x02}}), WriteResult::Taken);
     nodes_.Send("hidraw1", {0xE9, 0x00});
     ASSERT_TRUE(sink_.WaitForCount(Event::Kind::Report, 1));
     EXPECT_TRUE(OfKind(sink_.Events(), Event::Kind::Left).empty());
@@ -402,7 +408,7 @@ TEST_F(HidrawBackendTest, ReplugUnderTheSameNodeNameIsANewKeyboard) {
     EXPECT_EQ(events[1].keyboard, before.get());
     EXPECT_EQ(events[2].kind, Event::Kind::Arrived);
     ASSERT_NE(events[2].keyboard, before.get());
-    EXPECT_TRUE(Arrived(1)->Write(vwire::kStatusUsage, {{0x05, 0x01}}));
+    EXPECT_EQ(Arrived(1)->Write(vwire::kStatusUsage, {{0x05, 0x01}}), WriteResult::Taken);
     EXPECT_EQ(nodes_.TakePending("hidraw0"), (Bytes{0x05, 0x01}));
 }
 
@@ -415,7 +421,7 @@ TEST_F(HidrawBackendTest, StopClosesEverythingWithoutCallingTheSink) {
     for (const std::string& node : kAllNodes) {
         EXPECT_TRUE(nodes_.ClosedByBackend(node)) << node;
     }
-    EXPECT_FALSE(Arrived(kCombined)->Write(vwire::kControlUsage, CommandReport()));
+    EXPECT_NE(Arrived(kCombined)->Write(vwire::kControlUsage, CommandReport()), WriteResult::Taken);
     nodes_.HangUp("hidraw1");
     sysfs_.Remove("hidraw0");
     backend_->Rescan();

@@ -21,30 +21,36 @@ const std::vector<std::uint8_t> kReport(64, 4);
 
 class ScriptedKeyboard final : public Keyboard {
 public:
-    explicit ScriptedKeyboard(bool takes) : takes_(takes) {}
+    explicit ScriptedKeyboard(WriteResult writes) : writes_(writes) {}
     std::uint16_t VendorId() const override { return kControl.vendorId; }
     std::uint16_t ProductId() const override { return kControl.productId; }
     bool HasCollection(Usage collection) const override {
         return collection == Usage{kControl.usagePage, kControl.usage};
     }
-    bool Write(Usage, std::span<const std::uint8_t>) override { return takes_; }
-    bool SetFeature(Usage, std::span<const std::uint8_t>) override { return takes_; }
+    WriteResult Write(Usage, std::span<const std::uint8_t>) override { return writes_; }
+    bool SetFeature(Usage, std::span<const std::uint8_t>) override {
+        return writes_ == WriteResult::Taken;
+    }
 
 private:
-    const bool takes_;
+    const WriteResult writes_;
 };
+
+constexpr WriteResult kTakes = WriteResult::Taken;
+constexpr WriteResult kRefuses = WriteResult::Refused;
+constexpr WriteResult kGone = WriteResult::Gone;
 
 // Reports its keyboards at Start, or cannot start at all.
 class ScriptedBackend final : public Backend {
 public:
-    ScriptedBackend(bool starts, std::vector<bool> keyboardsTake)
-        : starts_(starts), keyboardsTake_(std::move(keyboardsTake)) {}
+    ScriptedBackend(bool starts, std::vector<WriteResult> keyboardsWrite)
+        : starts_(starts), keyboardsWrite_(std::move(keyboardsWrite)) {}
     bool Start(BackendSink& sink) override {
         if (!starts_) {
             return false;
         }
-        for (bool takes : keyboardsTake_) {
-            sink.KeyboardArrived(std::make_shared<ScriptedKeyboard>(takes));
+        for (WriteResult writes : keyboardsWrite_) {
+            sink.KeyboardArrived(std::make_shared<ScriptedKeyboard>(writes));
         }
         return true;
     }
@@ -52,7 +58,7 @@ public:
 
 private:
     const bool starts_;
-    const std::vector<bool> keyboardsTake_;
+    const std::vector<WriteResult> keyboardsWrite_;
 };
 
 std::unique_ptr<Core> StartedCore(std::vector<std::unique_ptr<Backend>> backends) {
@@ -61,30 +67,36 @@ std::unique_ptr<Core> StartedCore(std::vector<std::unique_ptr<Backend>> backends
     return core;
 }
 
-std::unique_ptr<Core> CoreWithKeyboards(std::vector<bool> keyboardsTake) {
+std::unique_ptr<Core> CoreWithKeyboards(std::vector<WriteResult> keyboardsWrite) {
     std::vector<std::unique_ptr<Backend>> backends;
-    backends.push_back(std::make_unique<ScriptedBackend>(true, std::move(keyboardsTake)));
+    backends.push_back(std::make_unique<ScriptedBackend>(true, std::move(keyboardsWrite)));
     return StartedCore(std::move(backends));
 }
 
 TEST(TarnvelCore, ABackendThatCannotStartIsLeftOut) {
     std::vector<std::unique_ptr<Backend>> backends;
-    backends.push_back(std::make_unique<ScriptedBackend>(false, std::vector<bool>{true}));
-    backends.push_back(std::make_unique<ScriptedBackend>(true, std::vector<bool>{true}));
+    backends.push_back(std::make_unique<ScriptedBackend>(false, std::vector<WriteResult>{kTakes}));
+    backends.push_back(std::make_unique<ScriptedBackend>(true, std::vector<WriteResult>{kTakes}));
     const auto core = StartedCore(std::move(backends));
     EXPECT_EQ(core->DeviceCount(kControl), 1);
 }
 
 TEST(TarnvelCore, WritesCountTheKeyboardsThatTookThem) {
-    const auto core = CoreWithKeyboards({true, false, true});
+    const auto core = CoreWithKeyboards({kTakes, kRefuses, kTakes, kGone});
     EXPECT_EQ(core->WriteEach(kControl, kReport), 2);
     EXPECT_EQ(core->SetFeatureEach(kControl, kReport), 2);
     EXPECT_EQ(core->WriteFirst(kControl, kReport), 64);
 }
 
 TEST(TarnvelCore, AWriteTheFirstKeyboardRefusesFails) {
-    const auto core = CoreWithKeyboards({false, true});
+    const auto core = CoreWithKeyboards({kRefuses, kTakes});
     EXPECT_EQ(core->WriteFirst(kControl, kReport), TARNVEL_E_IO);
+}
+
+// Unplugged while the report was on its way: no keyboard, which a refusal is not.
+TEST(TarnvelCore, AWriteToAKeyboardThatWentFindsNone) {
+    const auto core = CoreWithKeyboards({kGone, kTakes});
+    EXPECT_EQ(core->WriteFirst(kControl, kReport), TARNVEL_E_NONE);
 }
 
 std::int32_t Ignore(const TarnvelNotification*) {
@@ -92,7 +104,7 @@ std::int32_t Ignore(const TarnvelNotification*) {
 }
 
 TEST(TarnvelCore, AStoppedCoreIsNotReady) {
-    const auto core = CoreWithKeyboards({true});
+    const auto core = CoreWithKeyboards({kTakes});
     std::uint32_t unitId = 0;
     ASSERT_EQ(core->AddRead(kControl, Ignore, 0, unitId), 1);
     core->Stop();
@@ -115,7 +127,9 @@ public:
         bool HasCollection(Usage collection) const override {
             return collection == vwire::kControlUsage || collection == vwire::kConsumerUsage;
         }
-        bool Write(Usage, std::span<const std::uint8_t>) override { return true; }
+        WriteResult Write(Usage, std::span<const std::uint8_t>) override {
+            return WriteResult::Taken;
+        }
         bool SetFeature(Usage, std::span<const std::uint8_t>) override { return true; }
     };
 
