@@ -6,6 +6,7 @@
 
 #include "VkbdTestSupport.h"
 #include "tests/unit/support/TempDir.h"
+#include "vkbd/UhidPort.h"
 #include "vkbd/VirtualKeyboard.h"
 
 namespace orvantix::vkbd {
@@ -166,6 +167,18 @@ TEST(VirtualKeyboardPlugTest, ReportsAPathTooLongForASocket) {
     EXPECT_FALSE(keyboard.Plug());
     EXPECT_NE(keyboard.LastError().find("too long"), std::string::npos);
     EXPECT_FALSE(keyboard.IsPlugged());
+}
+
+// Where the kernel has no uhid the keyboard stays unplugged and says what is missing.
+TEST(VirtualKeyboardPlugTest, UhidWithoutTheKernelDeviceSaysWhatIsMissing) {
+    const orvantix::test::TempDir dir;
+    UhidPort port("kb", UhidLayout::Split, dir / "uhid");
+    std::vector<std::unique_ptr<Endpoint>> endpoints;
+    std::string why;
+    EXPECT_FALSE(port.Open(endpoints, why));
+    EXPECT_TRUE(endpoints.empty());
+    EXPECT_NE(why.find((dir / "uhid").string()), std::string::npos) << why;
+    EXPECT_NE(why.find("modprobe uhid"), std::string::npos) << why;
 }
 
 TEST(VirtualKeyboardPlugTest, DestructionRemovesTheSocket) {
