@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/OrvantixApp.h"
+#include "app/Application.h"
 #include "app/RunMainWindow.h"
 
 int main(int argc, char** argv) {
@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
     // windowing system is opened only for the copy that runs the window. Qt's own options
     // among the arguments mean nothing to the program's switches.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    orvantix::app::COrvantixApp app(orvantix::app::AppEnvironment::ForThisProcess(),
-                                    [&argc, argv](orvantix::app::COrvantixApp& self) {
+    orvantix::app::Application app(orvantix::app::AppEnvironment::ForThisProcess(),
+                                    [&argc, argv](orvantix::app::Application& self) {
                                         QApplication application(argc, argv);
                                         return orvantix::app::RunMainWindow(
                                             self, orvantix::ui::MainWindowParts::ForThisProcess());

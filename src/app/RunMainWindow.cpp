@@ -10,8 +10,8 @@ constexpr int kSilentExitCode = 0;
 
 }  // namespace
 
-int RunMainWindow(COrvantixApp& app, ui::MainWindowParts parts) {
-    ui::COrvantixDlg window(app.ServicesForWindow(), std::move(parts));
+int RunMainWindow(Application& app, ui::MainWindowParts parts) {
+    ui::MainWindow window(app.ServicesForWindow(), std::move(parts));
     if (!window.Initialise()) {
         return kSilentExitCode;
     }

@@ -30,7 +30,7 @@
 #include "platform/text/Utf16.h"
 #include "session/DeviceOperations.h"
 #include "session/KeyboardSession.h"
-#include "ui/lang/LanguageTable.h"
+#include "lang/LanguageTable.h"
 
 namespace orvantix::cli {
 namespace {

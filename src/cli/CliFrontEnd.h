@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/FrontEnd.h"
-#include "ui/lang/LanguageTable.h"
+#include "lang/LanguageTable.h"
 
 // Messages of the model are kept, in the user's language, so the tool can report them with its
 // own outcome on one line; nothing is asked, since a script cannot answer: every question is

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/Lighting.h"
-#include "ui/lang/LanguageTable.h"
+#include "lang/LanguageTable.h"
 
 // `orvantix-cli light ...`: the lighting panel's settings from the command line.
 namespace orvantix::cli {

@@ -4,7 +4,7 @@
 
 #include "model/KeyCatalogue.h"
 #include "tests/unit/support/TempDir.h"
-#include "ui/lang/LanguageTable.h"
+#include "lang/LanguageTable.h"
 
 namespace orvantix {
 namespace {

@@ -27,7 +27,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/OrvantixApp.h"
+#include "app/Application.h"
 #include "app/SingleInstance.h"
 #include "device/Commands.h"
 #include "device/KeyboardReport.h"
@@ -38,7 +38,7 @@
 #include "tests/gui/support/LoopLatency.h"
 #include "tests/unit/support/MacroProfiles.h"
 #include "tests/unit/support/TempDir.h"
-#include "ui/main/OrvantixDlg.h"
+#include "ui/main/MainWindow.h"
 #include "vkbd/VirtualKeyboard.h"
 
 namespace orvantix::test {
@@ -83,7 +83,7 @@ public:
 
 // The running window and its keyboard, for the benchmarks below.
 struct Running {
-    ui::COrvantixDlg& window;
+    ui::MainWindow& window;
     vkbd::VirtualKeyboard& keyboard;
     std::filesystem::path importFile;
 };
@@ -100,7 +100,7 @@ void Report(benchmark::State& state, const LoopLatencyProbe& probe) {
 }
 
 void Arrival(benchmark::State& state) {
-    ui::COrvantixDlg& window = gRunning->window;
+    ui::MainWindow& window = gRunning->window;
     vkbd::VirtualKeyboard& keyboard = gRunning->keyboard;
     LoopLatencyProbe probe;
     for (auto _ : state) {
@@ -120,7 +120,7 @@ void Arrival(benchmark::State& state) {
 }
 
 void SilentKeyboard(benchmark::State& state) {
-    ui::COrvantixDlg& window = gRunning->window;
+    ui::MainWindow& window = gRunning->window;
     vkbd::VirtualKeyboard& keyboard = gRunning->keyboard;
     LoopLatencyProbe probe;
     for (auto _ : state) {
@@ -138,7 +138,7 @@ void SilentKeyboard(benchmark::State& state) {
 }
 
 void Import(benchmark::State& state) {
-    ui::COrvantixDlg& window = gRunning->window;
+    ui::MainWindow& window = gRunning->window;
     const std::filesystem::path file = gRunning->importFile;
     LoopLatencyProbe probe;
     for (auto _ : state) {
@@ -177,7 +177,7 @@ void Drag(ui::controls::BitmapSlider& slider, bool rightwards, std::chrono::micr
 }
 
 void SliderDrags(benchmark::State& state) {
-    ui::COrvantixDlg& window = gRunning->window;
+    ui::MainWindow& window = gRunning->window;
     vkbd::VirtualKeyboard& keyboard = gRunning->keyboard;
     ui::LightingPanel& panel = window.Panel();
     if (!panel.IsOpen()) {
@@ -233,7 +233,7 @@ BENCHMARK(SliderDrags)
 
 // Fills the keyboard's macro area through the window's own session, then slows the keyboard down
 // to a real one's pace.
-bool Prepare(ui::COrvantixDlg& window, vkbd::VirtualKeyboard& keyboard) {
+bool Prepare(ui::MainWindow& window, vkbd::VirtualKeyboard& keyboard) {
     if (!ProcessEventsUntil([&] { return window.Lighting().LoadsDone() >= 1; })) {
         return false;
     }
@@ -272,12 +272,12 @@ int RunInWindow() {
     environment.signalInstance = app::SignalRunningInstance;
     environment.startCompanion = [](const std::filesystem::path&) {};
     int status = 1;
-    app::COrvantixApp app(std::move(environment), [&](app::COrvantixApp& self) {
+    app::Application app(std::move(environment), [&](app::Application& self) {
         ui::MainWindowParts parts;
         parts.tray = std::make_unique<NoTray>();
         parts.desktop = std::make_unique<QuietDesktop>();
         parts.libraryFile = ORVANTIX_BIN_DIR "/libTarnvel.so";
-        ui::COrvantixDlg window(self.ServicesForWindow(), std::move(parts));
+        ui::MainWindow window(self.ServicesForWindow(), std::move(parts));
         if (!window.Initialise()) {
             return 1;
         }

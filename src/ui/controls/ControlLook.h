@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ui/skin/CPngButton.h"
+#include "ui/skin/ImageButton.h"
 
 class QLabel;
 class QWidget;

@@ -17,7 +17,7 @@ void EditorDialog::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         default:
-            CBaseDialog::keyPressEvent(event);
+            SkinnedDialog::keyPressEvent(event);
     }
 }
 

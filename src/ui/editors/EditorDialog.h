@@ -1,16 +1,16 @@
 #pragma once
 
-#include "ui/skin/CBaseDialog.h"
+#include "ui/skin/SkinnedDialog.h"
 
 namespace orvantix::ui::editors {
 
 // The base of the editor dialogs: Enter and Escape never close them, F1 asks for help, and the
 // window's own close closes them as Cancel does.
-class EditorDialog : public skin::CBaseDialog {
+class EditorDialog : public skin::SkinnedDialog {
     Q_OBJECT
 
 public:
-    using CBaseDialog::CBaseDialog;
+    using SkinnedDialog::SkinnedDialog;
 
 protected:
     virtual void CloseAsCancel() = 0;

@@ -16,7 +16,7 @@
 #include "platform/text/TextFormat.h"
 #include "ui/controls/ControlLook.h"
 #include "ui/controls/ReportList.h"
-#include "ui/lang/LanguageKeys.h"
+#include "lang/LanguageKeys.h"
 #include "ui/skin/SkinLayout.h"
 
 namespace orvantix::ui::editors {
@@ -110,7 +110,7 @@ void MacroPage::BuildControls(QWidget& dialog, const skin::SkinLayout& layout) {
     repeatLabel_ = controls::SkinLabel(dialog, layout, "FUNC_MACRO_CYCLES_PROMPT");
     delaysLabel_ = controls::SkinLabel(dialog, layout, "FUNC_MACRO_RECORD_DELAY2");
     for (const PageButton& entry : kButtons) {
-        auto* button = new skin::CPngButton(&dialog);
+        auto* button = new skin::ImageButton(&dialog);
         layout.PlaceImageButton(*button, skin::kButtonSection, entry.skinKey, {});
         button->setFont(controls::DialogFont(kButtonPoints));
         button->SetTextOptions(true, false, controls::CaptionColours());
@@ -149,14 +149,14 @@ void MacroPage::Connect() {
         {macro_id::kClearSteps, &MacroPage::ClearSteps},
     }};
     for (const auto& [id, action] : actions) {
-        connect(Button(id), &skin::CPngButton::clicked, this, action);
+        connect(Button(id), &skin::ImageButton::clicked, this, action);
     }
     for (const int id : {macro_id::kTop, macro_id::kUp, macro_id::kDown, macro_id::kBottom}) {
-        connect(Button(id), &skin::CPngButton::clicked, this, [this, id] { MoveStep(id); });
+        connect(Button(id), &skin::ImageButton::clicked, this, [this, id] { MoveStep(id); });
     }
 }
 
-skin::CPngButton* MacroPage::Button(int controlId) const {
+skin::ImageButton* MacroPage::Button(int controlId) const {
     for (const auto& [id, button] : buttons_) {
         if (id == controlId) {
             return button;
@@ -504,7 +504,7 @@ void MacroPage::ToggleRecording() {
     FinishCellEdit();
     recorder_.Start(NowMs());
     recordFilter_.Install();
-    skin::CPngButton& record = *Button(macro_id::kRecord);
+    skin::ImageButton& record = *Button(macro_id::kRecord);
     record.setText(Text(lang::TextKey("MACRO_ACTION_STOP_RECORD")));
     record.SetSelected(true);
     EnableStepControls();
@@ -516,7 +516,7 @@ void MacroPage::StopRecording() {
     }
     recorder_.Stop();
     recordFilter_.Remove();
-    skin::CPngButton& record = *Button(macro_id::kRecord);
+    skin::ImageButton& record = *Button(macro_id::kRecord);
     record.setText(Text(lang::TextKey("MACRO_ACTION_RECORD")));
     record.SetSelected(false);
     EnableStepControls();

@@ -12,7 +12,7 @@
 #include "model/Macro.h"
 #include "model/MacroList.h"
 #include "ui/editors/KeyCapture.h"
-#include "ui/skin/CPngButton.h"
+#include "ui/skin/ImageButton.h"
 
 class QCheckBox;
 class QComboBox;
@@ -103,7 +103,7 @@ public:
     QLineEdit& RepeatField() const { return *repeat_; }
     QCheckBox& RecordDelaysBox() const { return *recordDelays_; }
     QProgressBar& MemoryBar() const { return *memory_; }
-    skin::CPngButton* Button(int controlId) const;
+    skin::ImageButton* Button(int controlId) const;
     const std::vector<model::MacroAction>& Steps() const { return rows_; }
     QComboBox& KeyEditor() const { return *keyEditor_; }
     QComboBox& PressEditor() const { return *pressEditor_; }
@@ -158,7 +158,7 @@ private:
     QComboBox* keyEditor_;
     QComboBox* pressEditor_;
     QLineEdit* pauseEditor_;
-    std::vector<std::pair<int, skin::CPngButton*>> buttons_;
+    std::vector<std::pair<int, skin::ImageButton*>> buttons_;
 };
 
 }  // namespace orvantix::ui::editors

@@ -11,7 +11,7 @@
 #include "platform/paths/AppPaths.h"
 #include "session/DeviceOperations.h"
 #include "session/KeyboardSession.h"
-#include "ui/lang/LanguageKeys.h"
+#include "lang/LanguageKeys.h"
 #include "ui/main/ApplyController.h"
 #include "ui/main/KeyboardPicture.h"
 #include "ui/main/LightingController.h"
@@ -254,7 +254,7 @@ void ControlsController::UpdateProfileCaption() {
         active >= 0 && active < static_cast<std::int32_t>(model::kOnboardLayers)
             ? host_.workingFile().stem().string()
             : host_.text(lang::TextKey("DEFAULT_PROFILE_NAME"));
-    skin::CPngButton& button = *picture_.Button(id::kProfiles);
+    skin::ImageButton& button = *picture_.Button(id::kProfiles);
     button.setText(QString::fromStdString(caption));
     button.SetTooltipText(
         QString::fromStdString(host_.text(lang::TextKey("PROFILE_TIP")) + caption));

@@ -5,7 +5,7 @@
 
 #include "session/DeviceOperations.h"
 #include "session/KeyboardSession.h"
-#include "ui/lang/LanguageKeys.h"
+#include "lang/LanguageKeys.h"
 #include "ui/main/Desktop.h"
 
 namespace orvantix::ui {

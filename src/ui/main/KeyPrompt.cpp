@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/text/Utf16.h"
-#include "ui/lang/LanguageKeys.h"
+#include "lang/LanguageKeys.h"
 
 namespace orvantix::ui {
 namespace {

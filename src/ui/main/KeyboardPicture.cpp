@@ -11,7 +11,7 @@
 #include "model/KeyAssignment.h"
 #include "model/KeyButtonTable.h"
 #include "model/ProfileImage.h"
-#include "ui/lang/LanguageTable.h"
+#include "lang/LanguageTable.h"
 #include "ui/main/KeyPrompt.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/RgbColour.h"
@@ -21,7 +21,7 @@
 namespace orvantix::ui {
 namespace {
 
-using skin::CPngButton;
+using skin::ImageButton;
 
 constexpr std::size_t kGKeysPerBank = controls::kGButtonIds.size();
 // The skin writes each G key's own name in its top-left corner; the bank caption keeps clear.
@@ -75,7 +75,7 @@ KeyboardPicture::KeyboardPicture(QWidget& window, const skin::SkinLayout& layout
     : clicked_(std::move(clicked)) {
     const skin::ButtonPictures none;
     for (std::size_t g = 0; g < controls::kGButtonIds.size(); ++g) {
-        CPngButton& button = AddButton(window, controls::kGButtonIds[g], true, [&](CPngButton& b) {
+        ImageButton& button = AddButton(window, controls::kGButtonIds[g], true, [&](ImageButton& b) {
             layout.PlaceImageButton(b, skin::kButtonSection,
                                     skin::GKeyButtonName(static_cast<int>(g) + 1), none);
         });
@@ -83,35 +83,35 @@ KeyboardPicture::KeyboardPicture(QWidget& window, const skin::SkinLayout& layout
         button.SetTextMargins(kGKeyNameWidth, 0, 0, 0);
     }
     for (const model::KeyButton& key : model::KeyButtonTable) {
-        AddButton(window, key.controlId, true, [&](CPngButton& b) {
+        AddButton(window, key.controlId, true, [&](ImageButton& b) {
             layout.PlaceImageButton(b, skin::kButtonSection,
                                     skin::KeyButtonName(model::KeyIndexFromCode(key.code)), none);
         });
     }
     for (const controls::NamedControl& control : controls::kNamedControls) {
         const bool followsState = control.look == controls::Look::States;
-        CPngButton& button = AddButton(window, control.id, followsState, [&](CPngButton& b) {
+        ImageButton& button = AddButton(window, control.id, followsState, [&](ImageButton& b) {
             layout.PlaceImageButton(b, skin::kButtonSection, control.skinKey, none);
         });
         controls::ApplyTextStyle(button, control.style);
     }
-    CPngButton& version = *Button(controls::id::kVersion);
+    ImageButton& version = *Button(controls::id::kVersion);
     version.setText(QString());
     version.setEnabled(false);
 }
 
 template <class Place>
-CPngButton& KeyboardPicture::AddButton(QWidget& window, int controlId, bool followsState,
+ImageButton& KeyboardPicture::AddButton(QWidget& window, int controlId, bool followsState,
                                        Place place) {
-    auto* button = new CPngButton(&window);
-    QObject::connect(button, &CPngButton::clicked, button,
+    auto* button = new ImageButton(&window);
+    QObject::connect(button, &ImageButton::clicked, button,
                      [this, controlId] { clicked_(controlId); });
     place(*button);
     buttons_[controlId] = Placed{button, button->ImageOrigin(), followsState};
     return *button;
 }
 
-CPngButton* KeyboardPicture::Button(int controlId) const {
+ImageButton* KeyboardPicture::Button(int controlId) const {
     const auto found = buttons_.find(controlId);
     return found == buttons_.end() ? nullptr : found->second.button;
 }
@@ -119,7 +119,7 @@ CPngButton* KeyboardPicture::Button(int controlId) const {
 void KeyboardPicture::ApplyTexts(const lang::LanguageTable& texts, std::size_t slot,
                                  const QString& linkAddress) {
     for (const controls::NamedControl& control : controls::kNamedControls) {
-        CPngButton& button = *Button(control.id);
+        ImageButton& button = *Button(control.id);
         if (!control.captionKey.empty()) {
             button.setText(Text(texts, control.captionKey, slot));
         }
@@ -141,7 +141,7 @@ void KeyboardPicture::ShowAssignments(const model::ProfileCopy& editing, std::in
     ShowGKeys(editing, profile, bankB, text);
 }
 
-void KeyboardPicture::ShowKey(CPngButton& button, const std::string& name,
+void KeyboardPicture::ShowKey(ImageButton& button, const std::string& name,
                               const model::ProfileImage& image, std::int32_t profile,
                               std::size_t slot, const model::TextLookup& text) {
     const KeyPrompt prompt =
@@ -154,7 +154,7 @@ void KeyboardPicture::ShowGKeys(const model::ProfileCopy& editing, std::int32_t 
                                 const model::TextLookup& text) {
     const auto lock = editing.Take();
     for (std::size_t g = 0; g < controls::kGButtonIds.size(); ++g) {
-        CPngButton& button = *Button(controls::kGButtonIds[g]);
+        ImageButton& button = *Button(controls::kGButtonIds[g]);
         button.setText(controls::GButtonCaption(g, bankB));
         ShowKey(button, GKeyName(g), editing.Image(), profile, GKeySlot(g, bankB), text);
     }
@@ -188,7 +188,7 @@ void KeyboardPicture::SetIndicator(int controlId, bool highlighted) {
 }
 
 void KeyboardPicture::SetHighlighted(int controlId, bool highlighted) {
-    CPngButton* button = Button(controlId);
+    ImageButton* button = Button(controlId);
     if (button == nullptr) {
         return;
     }
@@ -246,7 +246,7 @@ void KeyboardPicture::ReleasePictures() {
 }
 
 void KeyboardPicture::TintKey(int controlId, model::Rgb colour) {
-    if (skin::CPngButton* button = Button(controlId); button != nullptr) {
+    if (skin::ImageButton* button = Button(controlId); button != nullptr) {
         button->SetColourOverlay(ToQColor(colour), kTintStrength);
     }
 }

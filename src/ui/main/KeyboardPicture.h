@@ -12,7 +12,7 @@
 
 #include "model/ColourScheme.h"
 #include "model/KeyCatalogue.h"
-#include "ui/skin/CPngButton.h"
+#include "ui/skin/ImageButton.h"
 
 class QWidget;
 
@@ -44,7 +44,7 @@ public:
     KeyboardPicture(QWidget& window, const skin::SkinLayout& layout, ClickHandler clicked);
 
     // Null for an id the picture does not have.
-    skin::CPngButton* Button(int controlId) const;
+    skin::ImageButton* Button(int controlId) const;
 
     // Captions and tooltips in language slot `slot`; the link button's tooltip is its address.
     void ApplyTexts(const lang::LanguageTable& texts, std::size_t slot, const QString& linkAddress);
@@ -81,17 +81,17 @@ public:
 private:
     // `place` puts the new button where the skin says, before its image origin is kept.
     template <class Place>
-    skin::CPngButton& AddButton(QWidget& window, int controlId, bool followsState, Place place);
+    skin::ImageButton& AddButton(QWidget& window, int controlId, bool followsState, Place place);
     void SetIndicator(int controlId, bool highlighted);
 
-    void ShowKey(skin::CPngButton& button, const std::string& name,
+    void ShowKey(skin::ImageButton& button, const std::string& name,
                  const model::ProfileImage& image, std::int32_t profile, std::size_t slot,
                  const model::TextLookup& text);
 
     // A button with where the whole-window faces put its face, and whether its face follows
     // its state.
     struct Placed {
-        skin::CPngButton* button;
+        skin::ImageButton* button;
         QPoint origin;
         bool followsState;
     };

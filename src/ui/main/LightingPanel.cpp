@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "ui/lang/LanguageTable.h"
+#include "lang/LanguageTable.h"
 #include "ui/main/KeyboardPicture.h"
 #include "ui/main/RgbColour.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ui/controls/ControlLook.h"
-#include "ui/lang/LanguageKeys.h"
-#include "ui/lang/LanguageTable.h"
+#include "lang/LanguageKeys.h"
+#include "lang/LanguageTable.h"
 #include "ui/main/RgbColour.h"
 #include "ui/skin/SkinLayout.h"
 

@@ -36,7 +36,7 @@ QString GButtonCaption(std::size_t position, bool bankB) {
     return QString(QChar(bankB ? 'B' : 'A')) + QString::number(position + 1);
 }
 
-void ApplyTextStyle(skin::CPngButton& button, TextStyle style) {
+void ApplyTextStyle(skin::ImageButton& button, TextStyle style) {
     for (const TextLook& look : kTextLooks) {
         if (look.style != style) {
             continue;

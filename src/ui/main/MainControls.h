@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "model/KeyButtonTable.h"
-#include "ui/lang/LanguageKeys.h"
-#include "ui/skin/CPngButton.h"
+#include "lang/LanguageKeys.h"
+#include "ui/skin/ImageButton.h"
 
 // The main window's controls besides the key buttons: their ids, skin keys, texts and looks.
 namespace orvantix::ui::controls {
@@ -185,6 +185,6 @@ inline constexpr std::array<int, 4> kFlipKeyIds{1010, 1011, 1012, 1013};
 QString GButtonCaption(std::size_t position, bool bankB);
 
 // Gives `button` the font, alignment and colours of `style`.
-void ApplyTextStyle(skin::CPngButton& button, TextStyle style);
+void ApplyTextStyle(skin::ImageButton& button, TextStyle style);
 
 }  // namespace orvantix::ui::controls

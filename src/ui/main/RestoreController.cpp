@@ -6,7 +6,7 @@
 #include "model/ProfileStore.h"
 #include "platform/text/TextFormat.h"
 #include "session/KeyboardSession.h"
-#include "ui/lang/LanguageKeys.h"
+#include "lang/LanguageKeys.h"
 #include "ui/main/ApplyController.h"
 
 namespace orvantix::ui {

@@ -48,7 +48,7 @@ std::unique_ptr<TrayPlatform> MakeSystemTrayPlatform() {
     return std::make_unique<SystemTrayPlatform>();
 }
 
-CTrayIcon::CTrayIcon(std::filesystem::path skinsFolder, std::unique_ptr<TrayPlatform> platform,
+TrayIcon::TrayIcon(std::filesystem::path skinsFolder, std::unique_ptr<TrayPlatform> platform,
                      QObject* parent)
     : QObject(parent),
       skinsFolder_(std::move(skinsFolder)),
@@ -60,20 +60,20 @@ CTrayIcon::CTrayIcon(std::filesystem::path skinsFolder, std::unique_ptr<TrayPlat
                 [this, command = item.command] { emit CommandChosen(command); });
     }
     menu_->setDefaultAction(menu_->actions().front());
-    connect(menu_.get(), &QMenu::aboutToShow, this, &CTrayIcon::CaptionMenu);
+    connect(menu_.get(), &QMenu::aboutToShow, this, &TrayIcon::CaptionMenu);
 
     platform_->SetContextMenu(menu_.get());
     platform_->SetDoubleClickAction([this] { OnDoubleClick(); });
 
     hostWatch_.setInterval(kTrayHostCheckPeriodMs);
-    connect(&hostWatch_, &QTimer::timeout, this, &CTrayIcon::CheckTrayHost);
+    connect(&hostWatch_, &QTimer::timeout, this, &TrayIcon::CheckTrayHost);
 }
 
-CTrayIcon::~CTrayIcon() {
+TrayIcon::~TrayIcon() {
     RemoveTrayIcon();
 }
 
-bool CTrayIcon::CreateTrayIcon(QWidget* owner, const std::string& toolTip, int id) {
+bool TrayIcon::CreateTrayIcon(QWidget* owner, const std::string& toolTip, int id) {
     if (created_) {
         return true;
     }
@@ -93,7 +93,7 @@ bool CTrayIcon::CreateTrayIcon(QWidget* owner, const std::string& toolTip, int i
     return true;
 }
 
-void CTrayIcon::RemoveTrayIcon() {
+void TrayIcon::RemoveTrayIcon() {
     if (!created_) {
         return;
     }
@@ -103,7 +103,7 @@ void CTrayIcon::RemoveTrayIcon() {
     currentPicture_ = 0;
 }
 
-void CTrayIcon::SetTrayPicture(device::TrayPictureMode mode, int id) {
+void TrayIcon::SetTrayPicture(device::TrayPictureMode mode, int id) {
     if (QThread::currentThread() == thread()) {
         ApplyPicture(mode, id);
         return;
@@ -112,11 +112,11 @@ void CTrayIcon::SetTrayPicture(device::TrayPictureMode mode, int id) {
         this, [this, mode, id] { ApplyPicture(mode, id); }, Qt::QueuedConnection);
 }
 
-void CTrayIcon::SetCaptionFunction(CaptionFunction captions) {
+void TrayIcon::SetCaptionFunction(CaptionFunction captions) {
     captions_ = std::move(captions);
 }
 
-void CTrayIcon::CheckTrayHost() {
+void TrayIcon::CheckTrayHost() {
     const bool available = platform_->IsAvailable();
     const bool cameBack = available && !trayWasAvailable_;
     trayWasAvailable_ = available;
@@ -129,7 +129,7 @@ void CTrayIcon::CheckTrayHost() {
     platform_->Show();
 }
 
-void CTrayIcon::ApplyPicture(device::TrayPictureMode mode, int id) {
+void TrayIcon::ApplyPicture(device::TrayPictureMode mode, int id) {
     if (mode == device::TrayPictureMode::Presence && id != 0) {
         presencePicture_ = id;
     }
@@ -142,7 +142,7 @@ void CTrayIcon::ApplyPicture(device::TrayPictureMode mode, int id) {
     platform_->SetIcon(Picture(picture));
 }
 
-QIcon CTrayIcon::Picture(int picture) const {
+QIcon TrayIcon::Picture(int picture) const {
     const std::filesystem::path file = skinsFolder_ / ("tray_" + std::to_string(picture) + ".png");
     QPixmap pixmap;
     if (!pixmap.load(QString::fromStdString(file.string()))) {
@@ -151,7 +151,7 @@ QIcon CTrayIcon::Picture(int picture) const {
     return QIcon(pixmap);
 }
 
-void CTrayIcon::CaptionMenu() {
+void TrayIcon::CaptionMenu() {
     if (!captions_) {
         return;
     }
@@ -162,7 +162,7 @@ void CTrayIcon::CaptionMenu() {
     }
 }
 
-void CTrayIcon::OnDoubleClick() {
+void TrayIcon::OnDoubleClick() {
     if (!created_) {
         return;
     }

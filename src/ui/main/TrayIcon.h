@@ -40,7 +40,7 @@ std::unique_ptr<TrayPlatform> MakeSystemTrayPlatform();
 // The program's icon in the notification area: shows whether a keyboard is present, offers
 // open, About and exit, and opens the window on a double click. Chosen commands arrive as
 // CommandChosen. Everything but SetTrayPicture belongs to the GUI thread.
-class CTrayIcon : public QObject {
+class TrayIcon : public QObject {
     Q_OBJECT
 
 public:
@@ -64,12 +64,12 @@ public:
     using CaptionFunction = std::function<std::string(std::string_view languageKey)>;
 
     // Pictures are "tray_<id>.png" in `skinsFolder`; a missing one shows an empty icon.
-    explicit CTrayIcon(std::filesystem::path skinsFolder,
+    explicit TrayIcon(std::filesystem::path skinsFolder,
                        std::unique_ptr<TrayPlatform> platform = MakeSystemTrayPlatform(),
                        QObject* parent = nullptr);
-    ~CTrayIcon() override;
-    CTrayIcon(const CTrayIcon&) = delete;
-    CTrayIcon& operator=(const CTrayIcon&) = delete;
+    ~TrayIcon() override;
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
 
     // Shows the icon with the presence picture (128 until a keyboard was reported) and the
     // tooltip cut to 127 characters. False when there is no owner or the desktop has no system

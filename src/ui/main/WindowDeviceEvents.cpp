@@ -7,7 +7,7 @@
 
 namespace orvantix::ui {
 
-WindowDeviceEvents::WindowDeviceEvents(WindowHandle window, CTrayIcon& tray)
+WindowDeviceEvents::WindowDeviceEvents(WindowHandle window, TrayIcon& tray)
     : window_(std::move(window)), tray_(tray) {}
 
 void WindowDeviceEvents::KeyboardGone() {

@@ -8,7 +8,7 @@
 
 namespace orvantix::ui {
 
-class CTrayIcon;
+class TrayIcon;
 
 // A prompt about the keyboard of one presence change.
 struct DevicePrompt {
@@ -20,7 +20,7 @@ struct DevicePrompt {
 // the window only as its messages, or through the tray icon's thread-safe picture change.
 class WindowDeviceEvents final : public device::DeviceEvents {
 public:
-    WindowDeviceEvents(WindowHandle window, CTrayIcon& tray);
+    WindowDeviceEvents(WindowHandle window, TrayIcon& tray);
 
     void KeyboardGone() override;
     // The keyboard was read back into the editing copy: the window shows it and loads the
@@ -35,7 +35,7 @@ public:
 
 private:
     WindowHandle window_;
-    CTrayIcon& tray_;
+    TrayIcon& tray_;
 };
 
 }  // namespace orvantix::ui

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/FrontEnd.h"
-#include "ui/lang/LanguageTable.h"
+#include "lang/LanguageTable.h"
 #include "ui/main/WindowMessages.h"
 
 namespace orvantix::ui {

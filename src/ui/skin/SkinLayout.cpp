@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/ini/IniFile.h"
-#include "ui/skin/CPngButton.h"
+#include "ui/skin/ImageButton.h"
 
 namespace orvantix::skin {
 
@@ -84,7 +84,7 @@ std::string SkinLayout::ScreenValue(std::string_view key, std::string_view defau
     return ini::ReadString(file_, kScreenSection, key, defaultValue);
 }
 
-void SkinLayout::PlaceImageButton(CPngButton& button, std::string_view section,
+void SkinLayout::PlaceImageButton(ImageButton& button, std::string_view section,
                                   std::string_view key, const ButtonPictures& pictures) const {
     const QRect rect = Rect(section, key);
     button.setGeometry(rect);
@@ -94,7 +94,7 @@ void SkinLayout::PlaceImageButton(CPngButton& button, std::string_view section,
     }
 }
 
-void SkinLayout::PlaceImageButton(CPngButton& button, std::string_view section,
+void SkinLayout::PlaceImageButton(ImageButton& button, std::string_view section,
                                   std::string_view key, std::string_view originSection,
                                   std::string_view originKey, const QPixmap& picture) const {
     button.setGeometry(Rect(section, key));

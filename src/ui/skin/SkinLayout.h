@@ -11,7 +11,7 @@ class QPixmap;
 
 namespace orvantix::skin {
 
-class CPngButton;
+class ImageButton;
 struct ButtonPictures;
 
 inline constexpr std::string_view kScreenSection = "SCREEN";
@@ -50,11 +50,11 @@ public:
 
     // Moves the button to the key's rectangle, takes (x, y) as its image origin and gives it the
     // five pictures; a button whose key is missing (x = 1 and y = 1) is also disabled.
-    void PlaceImageButton(CPngButton& button, std::string_view section, std::string_view key,
+    void PlaceImageButton(ImageButton& button, std::string_view section, std::string_view key,
                           const ButtonPictures& pictures) const;
     // Moves the button to the rectangle of `key`; its image origin is the first two numbers of
     // `originKey` in `originSection`, and all five slots show the one picture.
-    void PlaceImageButton(CPngButton& button, std::string_view section, std::string_view key,
+    void PlaceImageButton(ImageButton& button, std::string_view section, std::string_view key,
                           std::string_view originSection, std::string_view originKey,
                           const QPixmap& picture) const;
     // Moves and sizes the control to the key's rectangle.

@@ -60,9 +60,9 @@ private:
     Calls calls_;
 };
 
-class TrayIcon : public testing::Test {
+class TrayIconTest : public testing::Test {
 protected:
-    TrayIcon() {
+    TrayIconTest() {
         const std::filesystem::path skins = dir_ / "Skins";
         std::filesystem::create_directories(skins);
         for (const int id : {128, 141, 142}) {
@@ -73,7 +73,7 @@ protected:
         }
         auto fake = std::make_unique<FakeTray>();
         tray_ = fake.get();
-        icon_ = std::make_unique<CTrayIcon>(skins, std::move(fake));
+        icon_ = std::make_unique<TrayIcon>(skins, std::move(fake));
     }
 
     bool Create(const std::string& toolTip = "Orvantix keyboard") {
@@ -83,14 +83,14 @@ protected:
     test::TempDir dir_;
     QWidget owner_;
     FakeTray* tray_ = nullptr;
-    std::unique_ptr<CTrayIcon> icon_;
+    std::unique_ptr<TrayIcon> icon_;
 };
 
 // The commands the icon gives, in order.
 class CommandLog {
 public:
-    explicit CommandLog(CTrayIcon& icon) {
-        QObject::connect(&icon, &CTrayIcon::CommandChosen, &context_,
+    explicit CommandLog(TrayIcon& icon) {
+        QObject::connect(&icon, &TrayIcon::CommandChosen, &context_,
                          [this](int command) { chosen.push_back(command); });
     }
     std::vector<int> chosen;
@@ -99,7 +99,7 @@ private:
     QObject context_;
 };
 
-TEST_F(TrayIcon, CreationShowsThePresencePictureWithTheToolTip) {
+TEST_F(TrayIconTest, CreationShowsThePresencePictureWithTheToolTip) {
     ASSERT_TRUE(Create());
     EXPECT_TRUE(icon_->Created());
     EXPECT_EQ(icon_->Id(), 140);
@@ -107,7 +107,7 @@ TEST_F(TrayIcon, CreationShowsThePresencePictureWithTheToolTip) {
     EXPECT_EQ(tray_->Take(), (Calls{"icon 128", "tip Orvantix keyboard", "show"}));
 }
 
-TEST_F(TrayIcon, PictureFollowsPresenceAndIndicatorAndSkipsTheCurrentOne) {
+TEST_F(TrayIconTest, PictureFollowsPresenceAndIndicatorAndSkipsTheCurrentOne) {
     ASSERT_TRUE(Create());
     tray_->Take();
     struct Step {
@@ -136,7 +136,7 @@ TEST_F(TrayIcon, PictureFollowsPresenceAndIndicatorAndSkipsTheCurrentOne) {
     }
 }
 
-TEST_F(TrayIcon, PictureChangesFromWorkersArriveOnTheGuiThreadInOrder) {
+TEST_F(TrayIconTest, PictureChangesFromWorkersArriveOnTheGuiThreadInOrder) {
     ASSERT_TRUE(Create());
     tray_->Take();
     std::thread worker([this] {
@@ -156,7 +156,7 @@ TEST_F(TrayIcon, PictureChangesFromWorkersArriveOnTheGuiThreadInOrder) {
     EXPECT_FALSE(tray_->calledOffMainThread);
 }
 
-TEST_F(TrayIcon, PresenceReportedBeforeCreationIsTheFirstPicture) {
+TEST_F(TrayIconTest, PresenceReportedBeforeCreationIsTheFirstPicture) {
     icon_->SetTrayPicture(TrayPictureMode::Presence, 141);
     icon_->SetTrayPicture(TrayPictureMode::Indicator, 0);
     EXPECT_TRUE(tray_->Take().empty());
@@ -164,7 +164,7 @@ TEST_F(TrayIcon, PresenceReportedBeforeCreationIsTheFirstPicture) {
     EXPECT_EQ(tray_->Take().front(), "icon 141");
 }
 
-TEST_F(TrayIcon, MissingPictureFileGivesAnEmptyIcon) {
+TEST_F(TrayIconTest, MissingPictureFileGivesAnEmptyIcon) {
     std::filesystem::remove(dir_ / "Skins" / "tray_142.png");
     ASSERT_TRUE(Create());
     tray_->Take();
@@ -172,7 +172,7 @@ TEST_F(TrayIcon, MissingPictureFileGivesAnEmptyIcon) {
     EXPECT_EQ(tray_->Take(), Calls{"icon none"});
 }
 
-TEST_F(TrayIcon, LongToolTipsAreCutTo127Characters) {
+TEST_F(TrayIconTest, LongToolTipsAreCutTo127Characters) {
     const std::string smile = "\xF0\x9F\x98\x80";  // one character, two UTF-16 units
     struct Case {
         std::string toolTip;
@@ -189,13 +189,13 @@ TEST_F(TrayIcon, LongToolTipsAreCutTo127Characters) {
         SCOPED_TRACE(c.toolTip.size());
         auto fake = std::make_unique<FakeTray>();
         FakeTray* tray = fake.get();
-        CTrayIcon icon(dir_ / "Skins", std::move(fake));
+        TrayIcon icon(dir_ / "Skins", std::move(fake));
         ASSERT_TRUE(icon.CreateTrayIcon(&owner_, c.toolTip));
         EXPECT_EQ(tray->Take().at(1), "tip " + c.shown);
     }
 }
 
-TEST_F(TrayIcon, MenuIsCaptionedEveryTimeItOpensAndTheFirstItemIsTheDefault) {
+TEST_F(TrayIconTest, MenuIsCaptionedEveryTimeItOpensAndTheFirstItemIsTheDefault) {
     int opened = 0;
     icon_->SetCaptionFunction(
         [&](std::string_view key) { return std::string(key) + "/" + std::to_string(opened); });
@@ -216,7 +216,7 @@ TEST_F(TrayIcon, MenuIsCaptionedEveryTimeItOpensAndTheFirstItemIsTheDefault) {
     }
 }
 
-TEST_F(TrayIcon, MenuItemsAndDoubleClickGiveTheirCommands) {
+TEST_F(TrayIconTest, MenuItemsAndDoubleClickGiveTheirCommands) {
     ASSERT_TRUE(Create());
     const CommandLog commands(*icon_);
     for (QAction* action : icon_->Menu()->actions()) {
@@ -226,7 +226,7 @@ TEST_F(TrayIcon, MenuItemsAndDoubleClickGiveTheirCommands) {
     EXPECT_EQ(commands.chosen, (std::vector<int>{32771, 32773, 32774, 32771}));
 }
 
-TEST_F(TrayIcon, WithoutATrayOrOwnerNothingIsCreatedAndLaterCallsDoNothing) {
+TEST_F(TrayIconTest, WithoutATrayOrOwnerNothingIsCreatedAndLaterCallsDoNothing) {
     EXPECT_FALSE(icon_->CreateTrayIcon(nullptr, "tip"));
     tray_->available = false;
     EXPECT_FALSE(Create());
@@ -242,7 +242,7 @@ TEST_F(TrayIcon, WithoutATrayOrOwnerNothingIsCreatedAndLaterCallsDoNothing) {
     EXPECT_TRUE(commands.chosen.empty());
 }
 
-TEST_F(TrayIcon, ComesBackWithItsPictureAndToolTipWhenTheTrayReturns) {
+TEST_F(TrayIconTest, ComesBackWithItsPictureAndToolTipWhenTheTrayReturns) {
     ASSERT_TRUE(Create("tip"));
     icon_->SetTrayPicture(TrayPictureMode::Presence, 141);
     tray_->Take();
@@ -260,7 +260,7 @@ TEST_F(TrayIcon, ComesBackWithItsPictureAndToolTipWhenTheTrayReturns) {
     EXPECT_TRUE(tray_->Take().empty());
 }
 
-TEST_F(TrayIcon, RemovedIconStaysAwayAndForgetsItsPicture) {
+TEST_F(TrayIconTest, RemovedIconStaysAwayAndForgetsItsPicture) {
     ASSERT_TRUE(Create());
     tray_->Take();
     icon_->RemoveTrayIcon();
@@ -280,7 +280,7 @@ TEST_F(TrayIcon, RemovedIconStaysAwayAndForgetsItsPicture) {
 TEST(SystemTray, WithoutATrayOnTheDesktopCreationFails) {
     const test::TempDir dir;
     QWidget owner;
-    CTrayIcon icon(dir.path());
+    TrayIcon icon(dir.path());
     EXPECT_FALSE(icon.CreateTrayIcon(&owner, "tip"));
     icon.SetTrayPicture(TrayPictureMode::Presence, 141);
     icon.RemoveTrayIcon();

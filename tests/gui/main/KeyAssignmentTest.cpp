@@ -18,14 +18,14 @@
 #include "platform/text/TextFormat.h"
 #include "tests/gui/main/MainWindowFixture.h"
 #include "ui/controls/ReportList.h"
-#include "ui/editors/KeyAssignmentDlg.h"
+#include "ui/editors/KeyAssignmentDialog.h"
 #include "ui/editors/MacroPage.h"
 
 namespace orvantix::test {
 namespace {
 
-using ui::COrvantixDlg;
-using ui::editors::Orvantix_DlgComposite;
+using ui::MainWindow;
+using ui::editors::KeyAssignmentDialog;
 namespace key_id = ui::editors::key_id;
 namespace macro_id = ui::editors::macro_id;
 namespace assignment = model::assignment;
@@ -42,22 +42,22 @@ constexpr quint32 kLinuxB = 48;
 
 class KeyAssignment : public MainWindowFixture {
 protected:
-    static void SetUpCopy(COrvantixDlg& window,
+    static void SetUpCopy(MainWindow& window,
                           const std::function<void(model::ProfileImage&)>& set) {
         model::ProfileCopy& editing = window.Store().EditingCopy();
         const auto lock = editing.Take();
         set(editing.Image());
     }
 
-    static model::KeyAssignment Slot(COrvantixDlg& window, std::size_t slot) {
+    static model::KeyAssignment Slot(MainWindow& window, std::size_t slot) {
         model::ProfileCopy& editing = window.Store().EditingCopy();
         const auto lock = editing.Take();
         return editing.Image().keys[model::TableIndex(0, slot)];
     }
 
-    static Orvantix_DlgComposite& Open(COrvantixDlg& window, int controlId) {
+    static KeyAssignmentDialog& Open(MainWindow& window, int controlId) {
         window.Picture()->Button(controlId)->click();
-        Orvantix_DlgComposite* dialog = window.KeyAssignment();
+        KeyAssignmentDialog* dialog = window.KeyAssignment();
         EXPECT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->OpenCount(), 1);
         return *dialog;
@@ -92,8 +92,8 @@ protected:
 };
 
 TEST_F(KeyAssignment, ACapturedKeyIsStoredAndTheKeyItselfMeansItsDefault) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
-        Orvantix_DlgComposite& dialog = Open(window, kKeyA);
+    RunWithKeyboard([&](MainWindow& window) {
+        KeyAssignmentDialog& dialog = Open(window, kKeyA);
         EXPECT_EQ(dialog.KeySlot(), kSlotA);
         EXPECT_TRUE(dialog.CaptureOn());
         EXPECT_FALSE(dialog.Button(key_id::kApply)->isEnabled());
@@ -123,11 +123,11 @@ TEST_F(KeyAssignment, ACapturedKeyIsStoredAndTheKeyItselfMeansItsDefault) {
 }
 
 TEST_F(KeyAssignment, ClearThenOkReturnsTheKeyToItsDefault) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         SetUpCopy(window, [](model::ProfileImage& image) {
             image.keys[model::TableIndex(0, kSlotA)] = {.type = assignment::kKey, .value = 0x30};
         });
-        Orvantix_DlgComposite& dialog = Open(window, kKeyA);
+        KeyAssignmentDialog& dialog = Open(window, kKeyA);
         EXPECT_EQ(dialog.CapturedKeyField().text(), "B");
         EXPECT_TRUE(dialog.KeyboardRadio().isChecked());
 
@@ -140,8 +140,8 @@ TEST_F(KeyAssignment, ClearThenOkReturnsTheKeyToItsDefault) {
 }
 
 TEST_F(KeyAssignment, OtherPagesStoreTheirListPositionsAndMouseFunctions) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
-        Orvantix_DlgComposite& dialog = Open(window, kKeyA);
+    RunWithKeyboard([&](MainWindow& window) {
+        KeyAssignmentDialog& dialog = Open(window, kKeyA);
         dialog.Button(key_id::kMediaTab)->click();
         EXPECT_FALSE(dialog.CaptureOn());
         dialog.MultimediaList().setCurrentIndex(5);
@@ -164,7 +164,7 @@ TEST_F(KeyAssignment, OtherPagesStoreTheirListPositionsAndMouseFunctions) {
                                                               .value = model::keys::kWheelDown}));
 
         // Opened again, the page and the mouse function come back.
-        Orvantix_DlgComposite& again = Open(window, kKeyA);
+        KeyAssignmentDialog& again = Open(window, kKeyA);
         EXPECT_TRUE(again.MouseRadio().isChecked());
         EXPECT_EQ(again.MouseList().currentIndex(), 4);
         again.Button(key_id::kCancel)->click();
@@ -172,11 +172,11 @@ TEST_F(KeyAssignment, OtherPagesStoreTheirListPositionsAndMouseFunctions) {
 }
 
 TEST_F(KeyAssignment, G9OpensCentredOnTheMacroPageAndItsPromptNamesTheMacro) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         SetUpCopy(window, [](model::ProfileImage& image) {
             image.macros = {MacroWithSteps(u"Fire", 1, 2)};
         });
-        Orvantix_DlgComposite& dialog = Open(window, key_id::kMacroKey);
+        KeyAssignmentDialog& dialog = Open(window, key_id::kMacroKey);
         EXPECT_TRUE(dialog.MacroMode());
         EXPECT_EQ(dialog.Page(), assignment::kMacro);
         EXPECT_EQ(dialog.KeySlot(), kSlotG9);
@@ -204,11 +204,11 @@ TEST_F(KeyAssignment, G9OpensCentredOnTheMacroPageAndItsPromptNamesTheMacro) {
         const auto shown = [](const QPixmap& picture) {
             return picture.toImage().convertToFormat(QImage::Format_RGB32);
         };
-        const skin::CPngButton& tab = *dialog.Button(key_id::kKeyTab);
+        const skin::ImageButton& tab = *dialog.Button(key_id::kKeyTab);
         EXPECT_EQ(shown(tab.Pictures().normal), piece("macro2_normal.jpg", tab));
-        const skin::CPngButton& ok = *dialog.Button(key_id::kOk);
+        const skin::ImageButton& ok = *dialog.Button(key_id::kOk);
         EXPECT_EQ(shown(ok.Pictures().hover), piece("key_over.jpg", ok));
-        const skin::CPngButton& page = *dialog.Button(key_id::kPagePicture);
+        const skin::ImageButton& page = *dialog.Button(key_id::kPagePicture);
         EXPECT_EQ(shown(page.Pictures().disabled), piece("macro_disable.jpg", page));
 
         dialog.Button(key_id::kOk)->click();
@@ -221,10 +221,10 @@ TEST_F(KeyAssignment, G9OpensCentredOnTheMacroPageAndItsPromptNamesTheMacro) {
 }
 
 TEST_F(KeyAssignment, BankBAddressesTheSecondSetOfGKeys) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         Keyboard().PressBankButton();
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Session().State().BankB(); }));
-        Orvantix_DlgComposite& dialog = Open(window, kG3);
+        KeyAssignmentDialog& dialog = Open(window, kG3);
         EXPECT_EQ(dialog.KeySlot(), 0x10B);
         EXPECT_FALSE(dialog.MacroMode());
         dialog.Button(key_id::kCancel)->click();
@@ -232,13 +232,13 @@ TEST_F(KeyAssignment, BankBAddressesTheSecondSetOfGKeys) {
 }
 
 TEST_F(KeyAssignment, ADeletedMacroWhoseIdIsReusedResetsTheKeysThatPlayedIt) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         SetUpCopy(window, [](model::ProfileImage& image) {
             image.macros = {MacroWithSteps(u"Old", 1, 2)};
             image.keys[model::TableIndex(0, kSlotB)] = {
                 .type = assignment::kMacro, .auxiliary = 1, .value = 1};
         });
-        Orvantix_DlgComposite& dialog = Open(window, kKeyA);
+        KeyAssignmentDialog& dialog = Open(window, kKeyA);
         dialog.Button(key_id::kMacroTab)->click();
         ui::editors::MacroPage& page = dialog.Macros();
         EXPECT_EQ(page.SelectedMacroIndex(), 0);
@@ -259,7 +259,7 @@ TEST_F(KeyAssignment, ADeletedMacroWhoseIdIsReusedResetsTheKeysThatPlayedIt) {
 }
 
 TEST_F(KeyAssignment, TypedPausesAreRoundedAndLimited) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         SetUpCopy(window, [](model::ProfileImage& image) {
             image.macros = {MacroWithSteps(u"Fire", 1, 2)};
         });
@@ -296,11 +296,11 @@ TEST_F(KeyAssignment, TypedPausesAreRoundedAndLimited) {
 }
 
 TEST_F(KeyAssignment, RecordingTurnsTypedKeysIntoSteps) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         SetUpCopy(window, [](model::ProfileImage& image) {
             image.macros = {MacroWithSteps(u"Fire", 1, 0)};
         });
-        Orvantix_DlgComposite& dialog = Open(window, key_id::kMacroKey);
+        KeyAssignmentDialog& dialog = Open(window, key_id::kMacroKey);
         ui::editors::MacroPage& page = dialog.Macros();
         EXPECT_FALSE(page.RecordDelaysBox().isChecked());
         page.Button(macro_id::kRecord)->click();
@@ -343,11 +343,11 @@ TEST_F(KeyAssignment, TheRecordDelaysOptionIsStoredNormalised) {
     };
     std::filesystem::create_directories(dir_ / "config");
     registry::RegistryStore(dir_ / "config" / "registry.txt").WriteString(key, name, "7");
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         SetUpCopy(window, [](model::ProfileImage& image) {
             image.macros = {MacroWithSteps(u"Fire", 1, 0)};
         });
-        Orvantix_DlgComposite& dialog = Open(window, key_id::kMacroKey);
+        KeyAssignmentDialog& dialog = Open(window, key_id::kMacroKey);
         EXPECT_FALSE(dialog.Macros().RecordDelaysBox().isChecked());
         EXPECT_EQ(stored(), "0");
         dialog.Macros().RecordDelaysBox().click();
@@ -359,7 +359,7 @@ TEST_F(KeyAssignment, TheRecordDelaysOptionIsStoredNormalised) {
 }
 
 TEST_F(KeyAssignment, TheMemoryLineTellsWhetherTheMacrosFit) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         const std::uint32_t capacity = window.Session().State().macroCapacity;
         ASSERT_GT(capacity, 0u);
         SetUpCopy(window, [&](model::ProfileImage& image) {
@@ -390,7 +390,7 @@ TEST_F(KeyAssignment, TheMemoryLineTellsWhetherTheMacrosFit) {
 }
 
 TEST_F(KeyAssignment, WithoutAKnownProfileTheDialogSaysWhyInsteadOfOpening) {
-    RunProgram({}, [&](COrvantixDlg& window) {
+    RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
         window.Picture()->Button(kKeyB)->click();
         EXPECT_EQ(window.KeyAssignment(), nullptr);
@@ -400,8 +400,8 @@ TEST_F(KeyAssignment, WithoutAKnownProfileTheDialogSaysWhyInsteadOfOpening) {
 }
 
 TEST_F(KeyAssignment, ScreenshotOfTheSingleKeyPage) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
-        Orvantix_DlgComposite& dialog = Open(window, kKeyA);
+    RunWithKeyboard([&](MainWindow& window) {
+        KeyAssignmentDialog& dialog = Open(window, kKeyA);
         Tap(dialog, kLinuxB);
         SaveScreenshot(dialog, "key_assignment_key.png");
         dialog.Button(key_id::kCancel)->click();

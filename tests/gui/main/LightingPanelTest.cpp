@@ -10,7 +10,7 @@
 #include "model/ColourScheme.h"
 #include "model/Lighting.h"
 #include "tests/gui/main/MainControlsFixture.h"
-#include "ui/editors/KeyAssignmentDlg.h"
+#include "ui/editors/KeyAssignmentDialog.h"
 #include "ui/main/LightingPanel.h"
 #include "ui/main/RgbColour.h"
 
@@ -23,31 +23,31 @@ namespace at = model::lighting_byte;
 class LightingPanel : public MainControls {
 protected:
     // Every job posted so far has ended and its result reached the window.
-    static void Settle(COrvantixDlg& window) {
+    static void Settle(MainWindow& window) {
         window.Session().Run([](session::DeviceWork&) {});
         QApplication::processEvents();
         ASSERT_TRUE(ProcessEventsUntil(
             [&] { return !window.Panel().Writes().Pending() && !window.Lighting().Held(); }));
     }
 
-    static bool Shows(COrvantixDlg& window, int control) {
+    static bool Shows(MainWindow& window, int control) {
         return window.Panel().Controls().Control(control)->isVisibleTo(&window);
     }
 
-    static void OpenPanel(COrvantixDlg& window) {
+    static void OpenPanel(MainWindow& window) {
         window.Panel().Controls().Picture(panel::kToggle).click();
         Settle(window);
         ASSERT_TRUE(window.Panel().IsOpen());
     }
 
-    static void SelectEffect(COrvantixDlg& window, std::uint8_t code) {
+    static void SelectEffect(MainWindow& window, std::uint8_t code) {
         const int position = model::PositionOfEffect(window.Lighting().Current()->effects, code);
         ASSERT_GE(position, 0);
         window.Panel().Controls().EffectList().setCurrentIndex(position);
     }
 
     // The lighting as the keyboard has it, read again as after a change made on the keyboard.
-    static void Reload(COrvantixDlg& window) {
+    static void Reload(MainWindow& window) {
         const int loads = window.Lighting().LoadsDone();
         window.Lighting().Reload();
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() > loads; }));
@@ -84,14 +84,14 @@ protected:
     }
 
     // Chooses the palette's entry `index` with the colour button `button`.
-    static QColor ChooseColour(COrvantixDlg& window, int button, int index) {
+    static QColor ChooseColour(MainWindow& window, int button, int index) {
         ui::controls::ColourButton& colours = window.Panel().Controls().ColourButton(button);
         const QList<QToolButton*> swatches = colours.OpenPalette()->findChildren<QToolButton*>();
         swatches[index]->click();
         return ui::controls::StandardPalette()[static_cast<std::size_t>(index)];
     }
 
-    static void SaveScreenshot(COrvantixDlg& window, const char* name) {
+    static void SaveScreenshot(MainWindow& window, const char* name) {
         const std::filesystem::path folder =
             std::filesystem::path(ORVANTIX_BUILD_DIR) / "screenshots";
         std::filesystem::create_directories(folder);
@@ -100,7 +100,7 @@ protected:
 };
 
 TEST_F(LightingPanel, BeforeTheFirstLoadOnlyTheTitleAndADisabledToggleShow) {
-    RunProgram({"/Start"}, [](COrvantixDlg& window) {
+    RunProgram({"/Start"}, [](MainWindow& window) {
         EXPECT_TRUE(Shows(window, panel::kTitle));
         EXPECT_TRUE(Shows(window, panel::kToggle));
         EXPECT_FALSE(window.Panel().Controls().Picture(panel::kToggle).isEnabled());
@@ -110,7 +110,7 @@ TEST_F(LightingPanel, BeforeTheFirstLoadOnlyTheTitleAndADisabledToggleShow) {
 }
 
 TEST_F(LightingPanel, ClosedItAssignsKeysAndOpenItShowsTheEffectAndIsRemembered) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         for (const int hidden : {panel::kEffectList, panel::kBrightnessSlider, panel::kSpeedSlider,
                                  panel::kColourA, panel::kLampLists[0]}) {
             EXPECT_FALSE(Shows(window, hidden)) << hidden;
@@ -148,7 +148,7 @@ TEST_F(LightingPanel, ClosedItAssignsKeysAndOpenItShowsTheEffectAndIsRemembered)
 }
 
 TEST_F(LightingPanel, OpeningWithUnappliedKeysAnsweredYesAppliesThemAndStaysOpen) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         Edit(window, kSlotA, {.type = model::assignment::kKey, .value = 0x30});
         desktop_->answers = {true};
         window.Panel().Controls().Picture(panel::kToggle).click();
@@ -164,7 +164,7 @@ TEST_F(LightingPanel, OpeningWithUnappliedKeysAnsweredYesAppliesThemAndStaysOpen
 }
 
 TEST_F(LightingPanel, Effect18ShowsTheDirectionPicturesAndAClickWritesTheDirection) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
         SelectEffect(window, 18);
         Settle(window);
@@ -193,7 +193,7 @@ TEST_F(LightingPanel, Effect18ShowsTheDirectionPicturesAndAClickWritesTheDirecti
 }
 
 TEST_F(LightingPanel, DraggingTheSpeedSliderAcrossWritesEachSpeedOnceAndARefreshKeepsIt) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
         ui::controls::BitmapSlider& slider = window.Panel().Controls().Slider(panel::kSpeedSlider);
         const int step = slider.width() / model::kSliderPositions;
@@ -224,7 +224,7 @@ TEST_F(LightingPanel, DraggingTheSpeedSliderAcrossWritesEachSpeedOnceAndARefresh
 }
 
 TEST_F(LightingPanel, PositionsSupersededBeforeTheyAreSentAreDroppedButTheLastLands) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
         Keyboard().ClearReceived();
         // The device thread is held busy while the slider moves across.
@@ -246,7 +246,7 @@ TEST_F(LightingPanel, PositionsSupersededBeforeTheyAreSentAreDroppedButTheLastLa
 }
 
 TEST_F(LightingPanel, ASettingChangedOnTheKeyboardShowsOnThePanel) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
         const int loads = window.Lighting().LoadsDone();
         Keyboard().ChangeSetting();  // the brightness key: 4 becomes 0
@@ -259,7 +259,7 @@ TEST_F(LightingPanel, ASettingChangedOnTheKeyboardShowsOnThePanel) {
 }
 
 TEST_F(LightingPanel, AWriteTheKeyboardRefusesIsUndoneOnThePanelByReadingItAgain) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
         const int loads = window.Lighting().LoadsDone();
         Keyboard().ClearReceived();
@@ -276,7 +276,7 @@ TEST_F(LightingPanel, AWriteTheKeyboardRefusesIsUndoneOnThePanelByReadingItAgain
 }
 
 TEST_F(LightingPanel, AColourFromButtonATurnsMulticolourOffOnTheKeyboardAndBothToggles) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
         SelectEffect(window, 16);
         Settle(window);
@@ -306,7 +306,7 @@ TEST_F(LightingPanel, AColourFromButtonATurnsMulticolourOffOnTheKeyboardAndBothT
 }
 
 TEST_F(LightingPanel, Effect15ShowsColourBAfterALoadButNotWhenSelected) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
         window.Session().Run([](session::DeviceWork& work) { work.lighting.SelectEffect(15); });
         Reload(window);
@@ -325,7 +325,7 @@ TEST_F(LightingPanel, Effect15ShowsColourBAfterALoadButNotWhenSelected) {
 }
 
 TEST_F(LightingPanel, AnEffectTheProgramDoesNotKnowLeavesTheListToChooseAnother) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
         window.Session().Run([](session::DeviceWork& work) {
             const std::array<std::uint8_t, 1> unknown{8};
@@ -345,7 +345,7 @@ TEST_F(LightingPanel, AnEffectTheProgramDoesNotKnowLeavesTheListToChooseAnother)
 }
 
 TEST_F(LightingPanel, DefaultShowsTheDefaultLighting) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
         SelectEffect(window, 16);
         SendWindowMessage(window.Handle(), ui::msg::kSlider, panel::kBrightnessSlider, 1);
@@ -372,7 +372,7 @@ TEST_F(LightingPanel, DefaultShowsTheDefaultLighting) {
 
 TEST_F(LightingPanel, KeysPaintedWithThePanelsColourReachTheColourPageAndTheSchemeFile) {
     RunWithKeyboard(
-        [&](COrvantixDlg& window) {
+        [&](MainWindow& window) {
             OpenPanel(window);
             SelectEffect(window, model::kPerKeyEffect);
             Settle(window);
@@ -414,7 +414,7 @@ TEST_F(LightingPanel, KeysPaintedWithThePanelsColourReachTheColourPageAndTheSche
 }
 
 TEST_F(LightingPanel, ColoursTheSchemeFileCannotKeepAreToldWithTheFile) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
         SelectEffect(window, model::kPerKeyEffect);
         Settle(window);
@@ -439,7 +439,7 @@ TEST_F(LightingPanel, ColoursTheSchemeFileCannotKeepAreToldWithTheFile) {
 }
 
 TEST_F(LightingPanel, FillingEveryKeySendsTheWholePageOnce) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
         SelectEffect(window, model::kPerKeyEffect);
         const QColor chosen = ChooseColour(window, panel::kPaintColour, 5);
@@ -462,7 +462,7 @@ TEST_F(LightingPanel, FillingEveryKeySendsTheWholePageOnce) {
 }
 
 TEST_F(LightingPanel, ChoosingAnotherPageSendsItAndShowsItsBrush) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
         SelectEffect(window, model::kPerKeyEffect);
         window.Panel()
@@ -487,7 +487,7 @@ TEST_F(LightingPanel, ChoosingAnotherPageSendsItAndShowsItsBrush) {
 }
 
 TEST_F(LightingPanel, AProfileButtonClosesAnOpenPanel) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
         Click(window, id::kFirstProfile + 1);
         EXPECT_FALSE(window.Panel().IsOpen());
@@ -503,7 +503,7 @@ TEST_F(LightingPanel, AProfileButtonClosesAnOpenPanel) {
 
 TEST_F(LightingPanel, Screenshots) {
     RunWithKeyboard(
-        [&](COrvantixDlg& window) {
+        [&](MainWindow& window) {
             OpenPanel(window);
             for (const auto& [code, name] :
                  {std::pair{10, "lighting_effect10.png"}, std::pair{18, "lighting_effect18.png"}}) {

@@ -16,7 +16,7 @@
 // keyboard's memory.
 namespace orvantix::test {
 
-using ui::COrvantixDlg;
+using ui::MainWindow;
 namespace id = ui::controls::id;
 
 constexpr int kKeyA = 1058;
@@ -30,7 +30,7 @@ class MainControls : public MainWindowFixture {
 protected:
     // Gives the editing copy's layer `profile` these assignments, as the editors would, and
     // writes them to the keyboard.
-    static void WriteAssignments(COrvantixDlg& window) {
+    static void WriteAssignments(MainWindow& window) {
         {
             model::ProfileCopy& editing = window.Store().EditingCopy();
             const auto lock = editing.Take();
@@ -45,7 +45,7 @@ protected:
     }
 
     // Writes the editing copy to the keyboard, checked, as Apply does.
-    static void WriteEditingCopy(COrvantixDlg& window) {
+    static void WriteEditingCopy(MainWindow& window) {
         model::TransferResult written;
         ASSERT_TRUE(window.Session().Run([&](session::DeviceWork& work) {
             written = work.store.WriteFromEditingCopy(work.device, work.facts, true);
@@ -62,11 +62,11 @@ protected:
         return keys;
     }
 
-    static bool WriteEnded(COrvantixDlg& window) {
+    static bool WriteEnded(MainWindow& window) {
         return ProcessEventsUntil([&] { return !window.Writes().Busy(); });
     }
 
-    static void Click(COrvantixDlg& window, int control) {
+    static void Click(MainWindow& window, int control) {
         window.Picture()->Button(control)->click();
     }
 
@@ -80,7 +80,7 @@ protected:
         return commands;
     }
 
-    void Edit(COrvantixDlg& window, std::size_t slot, model::KeyAssignment assignment) {
+    void Edit(MainWindow& window, std::size_t slot, model::KeyAssignment assignment) {
         {
             model::ProfileCopy& editing = window.Store().EditingCopy();
             const auto lock = editing.Take();

@@ -28,7 +28,7 @@ namespace orvantix::test {
 namespace {
 
 TEST_F(MainControls, DefaultAnsweredNoChangesNothingAndYesClearsTheProfileAndApplies) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         WriteAssignments(window);
         window.Session().Run([](session::DeviceWork& work) {
             work.store.ReloadFromKeyboard(work.device, work.facts, false);
@@ -60,7 +60,7 @@ TEST_F(MainControls, DefaultAnsweredNoChangesNothingAndYesClearsTheProfileAndApp
 }
 
 TEST_F(MainControls, AReportRateClickWritesTheActiveProfilesRecordAtOnce) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         Click(window, ui::controls::kReportRateIds[2]);
         EXPECT_TRUE(window.Picture()->Button(ui::controls::kReportRateIds[2])->IsSelected());
         EXPECT_FALSE(window.Picture()->Button(ui::controls::kReportRateIds[0])->IsSelected());
@@ -78,7 +78,7 @@ TEST_F(MainControls, AReportRateClickWritesTheActiveProfilesRecordAtOnce) {
 }
 
 TEST_F(MainControls, AProfileButtonSwitchesTheKeyboardUnlessItIsActiveAlready) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         const int loads = window.Lighting().LoadsDone();
         Keyboard().ClearReceived();
         Click(window, id::kFirstProfile);
@@ -99,7 +99,7 @@ TEST_F(MainControls, AProfileButtonSwitchesTheKeyboardUnlessItIsActiveAlready) {
 }
 
 TEST_F(MainControls, ImportWritesTheMacrosThenBlocks0To2InOneUpdate) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         model::ProfileImage profile = ProfileWithMacros(3, 4);
         profile.keys[model::TableIndex(1, kSlotA)] = {.type = model::assignment::kMacro,
                                                       .value = 2};
@@ -141,7 +141,7 @@ TEST_F(MainControls, ImportWritesTheMacrosThenBlocks0To2InOneUpdate) {
 }
 
 TEST_F(MainControls, ExportWritesTheEditingCopyToTheChosenFile) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         Edit(window, kSlotA, {.type = model::assignment::kKey, .value = 0x30});
         const std::filesystem::path file = dir_ / "export.fwc";
         desktop_->chosenFiles = {file};
@@ -161,7 +161,7 @@ TEST_F(MainControls, ExportWritesTheEditingCopyToTheChosenFile) {
 }
 
 TEST_F(MainControls, ApplyWithoutChangesSendsNothing) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         Keyboard().ClearReceived();
         ASSERT_FALSE(window.ApplyEnabled());
         bool done = false;
@@ -174,7 +174,7 @@ TEST_F(MainControls, ApplyWithoutChangesSendsNothing) {
 
 // Without a keyboard the profile file is saved, Apply stays enabled and one box says why.
 TEST_F(MainControls, ApplyWithoutAKeyboardKeepsTheChangesAndSaysWhy) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         Keyboard().Unplug();
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Session().State().deviceCount == 0; }));
         Edit(window, kSlotA, {.type = model::assignment::kKey, .value = 0x30});
@@ -198,7 +198,7 @@ TEST_F(MainControls, ApplyWithoutAKeyboardKeepsTheChangesAndSaysWhy) {
 // A keyboard pulled out while Apply writes to it: the change stays unapplied, the working file
 // stays whole, and the window went on answering meanwhile.
 TEST_F(MainControls, AKeyboardUnpluggedDuringApplyLeavesTheChangesPending) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         {
             model::ProfileCopy& editing = window.Store().EditingCopy();
             const auto lock = editing.Take();
@@ -227,7 +227,7 @@ TEST_F(MainControls, AKeyboardUnpluggedDuringApplyLeavesTheChangesPending) {
 }
 
 TEST_F(MainControls, ExitWithUnappliedChangesOffersToApplyThem) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         Edit(window, kSlotA, {.type = model::assignment::kKey, .value = 0x30});
         desktop_->threeWayAnswers = {ui::Desktop::Answer::Cancel};
         Click(window, id::kClose);
@@ -242,10 +242,10 @@ TEST_F(MainControls, ExitWithUnappliedChangesOffersToApplyThem) {
 }
 
 TEST_F(MainControls, ExitWithoutApplyingLeavesTheKeyboardAsItWas) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         Edit(window, kSlotA, {.type = model::assignment::kKey, .value = 0x30});
         desktop_->threeWayAnswers = {ui::Desktop::Answer::No};
-        emit window.TrayIcon().CommandChosen(ui::CTrayIcon::kCommandExit);
+        emit window.Tray().CommandChosen(ui::TrayIcon::kCommandExit);
         EXPECT_TRUE(window.Exiting());
         EXPECT_EQ(KeyboardKeys(0)[kSlotA].type, model::assignment::kDefault);
     });
@@ -254,7 +254,7 @@ TEST_F(MainControls, ExitWithoutApplyingLeavesTheKeyboardAsItWas) {
 // Flip makes F1..F4 usable or not and is remembered; the links open the site, the help page and
 // the folder of the user's files.
 TEST_F(MainControls, FlipAndTheLinks) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         constexpr int kF1 = 1010;
         ASSERT_TRUE(window.Picture()->Button(kF1)->isEnabled());
         Click(window, id::kFlipRight);
@@ -320,7 +320,7 @@ TEST(KeyPrompt, NamesTheKeyAndWhatItWasGiven) {
 // The window with assigned keys, one key's tooltip and the busy indicator turning.
 TEST_F(MainControls, Screenshot) {
     RunWithKeyboard(
-        [&](COrvantixDlg& window) {
+        [&](MainWindow& window) {
             WriteAssignments(window);
             window.Session().Run([](session::DeviceWork& work) {
                 work.store.ReloadFromKeyboard(work.device, work.facts, false);
@@ -331,7 +331,7 @@ TEST_F(MainControls, Screenshot) {
             window.StartProgress();
             ProcessEventsUntil([&] { return window.Progress()->Frame() == 3; });
 
-            skin::CPngButton& key = *window.Picture()->Button(kKeyA);
+            skin::ImageButton& key = *window.Picture()->Button(kKeyA);
             EXPECT_TRUE(key.toolTip().contains("→")) << key.toolTip().toStdString();
             const QPoint at = key.mapToGlobal(key.rect().center());
             QToolTip::showText(at, key.toolTip(), &key);

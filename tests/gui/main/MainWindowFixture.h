@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "app/OrvantixApp.h"
+#include "app/Application.h"
 #include "app/SingleInstance.h"
 #include "tests/gui/app/GuiWait.h"
 #include "tests/unit/support/TempDir.h"
 #include "ui/main/Desktop.h"
 #include "ui/main/LightingController.h"
-#include "ui/main/OrvantixDlg.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/TrayIcon.h"
 #include "vkbd/VirtualKeyboard.h"
 
@@ -172,7 +172,7 @@ private:
 
 class MainWindowFixture : public ::testing::Test {
 protected:
-    using Scenario = std::function<void(ui::COrvantixDlg&)>;
+    using Scenario = std::function<void(ui::MainWindow&)>;
 
     MainWindowFixture() {
         for (const auto& [variable, folder] :
@@ -211,8 +211,8 @@ protected:
         environment.findRunningCopy = app::RunningCopy;
         environment.signalInstance = app::SignalRunningInstance;
         environment.startCompanion = [](const std::filesystem::path&) {};
-        app::COrvantixApp app(std::move(environment), [&](app::COrvantixApp& self) {
-            ui::COrvantixDlg window(self.ServicesForWindow(), Parts(library));
+        app::Application app(std::move(environment), [&](app::Application& self) {
+            ui::MainWindow window(self.ServicesForWindow(), Parts(library));
             if (!window.Initialise()) {
                 return 0;
             }
@@ -230,7 +230,7 @@ protected:
     void RunWithKeyboard(const Scenario& scenario,
                          std::vector<std::string> arguments = {"/Start"}) {
         PlugKeyboard();
-        RunProgram(std::move(arguments), [&](ui::COrvantixDlg& window) {
+        RunProgram(std::move(arguments), [&](ui::MainWindow& window) {
             ASSERT_TRUE(ProcessEventsUntil([&] {
                 return window.Lighting().LoadsDone() >= 1 && window.Session().State().keyboardRead;
             }));
@@ -253,8 +253,8 @@ protected:
         return QString::fromStdString(texts.LookupText(key));
     }
 
-    static bool ShownWithKeyboard(ui::COrvantixDlg& window) {
-        return window.isVisible() && window.TrayIcon().CurrentPicture() == device::tray::kKeyboard;
+    static bool ShownWithKeyboard(ui::MainWindow& window) {
+        return window.isVisible() && window.Tray().CurrentPicture() == device::tray::kKeyboard;
     }
 
     TempDir dir_;

@@ -20,22 +20,22 @@
 namespace orvantix::test {
 namespace {
 
-using ui::COrvantixDlg;
+using ui::MainWindow;
 using ui::WindowMessage;
 namespace id = ui::controls::id;
 
 constexpr int kKeyA = 1058;
 constexpr int kG1 = 1000;
 
-ui::LResult Send(COrvantixDlg& window, std::uint32_t message, ui::WParam code) {
+ui::LResult Send(MainWindow& window, std::uint32_t message, ui::WParam code) {
     return ui::SendWindowMessage(window.Handle(), message, code, 0);
 }
 
-class MainWindow : public MainWindowFixture {};
+class MainWindowTest : public MainWindowFixture {};
 
-TEST_F(MainWindow, StartWithKeyboardShowsTheWindowAndTheKeyboardInTheTray) {
+TEST_F(MainWindowTest, StartWithKeyboardShowsTheWindowAndTheKeyboardInTheTray) {
     PlugKeyboard();
-    const int exitCode = RunProgram({}, [&](COrvantixDlg& window) {
+    const int exitCode = RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return ShownWithKeyboard(window); }));
         EXPECT_TRUE(tray_->shown);
         EXPECT_EQ(tray_->toolTip, LanguageText("KEYBOARD_TRAY_DESC"));
@@ -49,12 +49,12 @@ TEST_F(MainWindow, StartWithKeyboardShowsTheWindowAndTheKeyboardInTheTray) {
     EXPECT_FALSE(tray_->shown);
 }
 
-TEST_F(MainWindow, StartWithoutKeyboardStaysHiddenAndOpenOnlyTellsThatNoneIsThere) {
-    RunProgram({}, [&](COrvantixDlg& window) {
+TEST_F(MainWindowTest, StartWithoutKeyboardStaysHiddenAndOpenOnlyTellsThatNoneIsThere) {
+    RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
-        EXPECT_EQ(window.TrayIcon().CurrentPicture(), device::tray::kNoKeyboard);
+        EXPECT_EQ(window.Tray().CurrentPicture(), device::tray::kNoKeyboard);
 
-        emit window.TrayIcon().CommandChosen(ui::CTrayIcon::kCommandOpen);
+        emit window.Tray().CommandChosen(ui::TrayIcon::kCommandOpen);
         ASSERT_EQ(desktop_->informs.size(), 1u);
         EXPECT_EQ(desktop_->informs[0].text, LanguageText("MAIN_NO_DEVICE_PROMPT"));
         EXPECT_TRUE(desktop_->informs[0].caption.isEmpty());
@@ -63,34 +63,34 @@ TEST_F(MainWindow, StartWithoutKeyboardStaysHiddenAndOpenOnlyTellsThatNoneIsTher
         // A keyboard plugged in later is shown in the tray but does not bring the window up.
         PlugKeyboard();
         ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return window.TrayIcon().CurrentPicture() == device::tray::kKeyboard; }));
+            [&] { return window.Tray().CurrentPicture() == device::tray::kKeyboard; }));
         EXPECT_FALSE(window.isVisible());
     });
 }
 
-TEST_F(MainWindow, StartSwitchKeepsTheWindowHiddenWhenTheKeyboardIsThere) {
+TEST_F(MainWindowTest, StartSwitchKeepsTheWindowHiddenWhenTheKeyboardIsThere) {
     PlugKeyboard();
-    RunProgram({"/start"}, [&](COrvantixDlg& window) {
+    RunProgram({"/start"}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return window.TrayIcon().CurrentPicture() == device::tray::kKeyboard; }));
+            [&] { return window.Tray().CurrentPicture() == device::tray::kKeyboard; }));
         EXPECT_FALSE(window.isVisible());
 
-        emit window.TrayIcon().CommandChosen(ui::CTrayIcon::kCommandOpen);
+        emit window.Tray().CommandChosen(ui::TrayIcon::kCommandOpen);
         EXPECT_TRUE(window.isVisible());
         EXPECT_TRUE(desktop_->questions.empty());
     });
 }
 
-TEST_F(MainWindow, UnpluggingHidesTheWindowAndClosesAbout) {
+TEST_F(MainWindowTest, UnpluggingHidesTheWindowAndClosesAbout) {
     PlugKeyboard();
-    RunProgram({}, [&](COrvantixDlg& window) {
+    RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return ShownWithKeyboard(window); }));
-        emit window.TrayIcon().CommandChosen(ui::CTrayIcon::kCommandAbout);
+        emit window.Tray().CommandChosen(ui::TrayIcon::kCommandAbout);
         ASSERT_TRUE(window.About()->IsOpen());
 
         Keyboard().Unplug();
         ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return window.TrayIcon().CurrentPicture() == device::tray::kNoKeyboard; }));
+            [&] { return window.Tray().CurrentPicture() == device::tray::kNoKeyboard; }));
         EXPECT_FALSE(window.isVisible());
         EXPECT_FALSE(window.About()->IsOpen());
         EXPECT_FALSE(window.About()->isVisible());
@@ -99,11 +99,11 @@ TEST_F(MainWindow, UnpluggingHidesTheWindowAndClosesAbout) {
 
 // A desktop without a tray gives the program no other place to live: its window stays reachable,
 // minimised where it would hide.
-TEST_F(MainWindow, WithoutATrayTheWindowIsShownAndMinimisedInsteadOfHidden) {
+TEST_F(MainWindowTest, WithoutATrayTheWindowIsShownAndMinimisedInsteadOfHidden) {
     tray_->available = false;
-    RunProgram({}, [&](COrvantixDlg& window) {
+    RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
-        EXPECT_FALSE(window.TrayIcon().Created());
+        EXPECT_FALSE(window.Tray().Created());
         EXPECT_TRUE(window.isVisible());
 
         window.Picture()->Button(id::kCancel)->click();
@@ -112,11 +112,11 @@ TEST_F(MainWindow, WithoutATrayTheWindowIsShownAndMinimisedInsteadOfHidden) {
     });
 }
 
-TEST_F(MainWindow, AboutOpensOnceInTheCurrentLanguage) {
-    RunProgram({}, [&](COrvantixDlg& window) {
+TEST_F(MainWindowTest, AboutOpensOnceInTheCurrentLanguage) {
+    RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
-        emit window.TrayIcon().CommandChosen(ui::CTrayIcon::kCommandAbout);
-        ui::CAboutDlg& about = *window.About();
+        emit window.Tray().CommandChosen(ui::TrayIcon::kCommandAbout);
+        ui::AboutDialog& about = *window.About();
         ASSERT_TRUE(about.isVisible());
         EXPECT_EQ(about.windowTitle(), LanguageText("LANG_ABOUT_TITLE"));
         EXPECT_FALSE(about.Open());
@@ -128,11 +128,11 @@ TEST_F(MainWindow, AboutOpensOnceInTheCurrentLanguage) {
     });
 }
 
-TEST_F(MainWindow, MessagesWithAWrongCodeAreIgnored) {
+TEST_F(MainWindowTest, MessagesWithAWrongCodeAreIgnored) {
     PlugKeyboard();
-    RunProgram({"/Start"}, [&](COrvantixDlg& window) {
+    RunProgram({"/Start"}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return window.TrayIcon().CurrentPicture() == device::tray::kKeyboard; }));
+            [&] { return window.Tray().CurrentPicture() == device::tray::kKeyboard; }));
         EXPECT_EQ(Send(window, ui::msg::kOpen, ui::msg::kKillCode), 0);
         EXPECT_EQ(Send(window, ui::msg::kOpen, ui::msg::kOpenCode + 1), 0);
         EXPECT_FALSE(window.isVisible());
@@ -147,10 +147,10 @@ TEST_F(MainWindow, MessagesWithAWrongCodeAreIgnored) {
     });
 }
 
-TEST_F(MainWindow, TrayPictureFollowsTheKeyboardAndItsIndicator) {
+TEST_F(MainWindowTest, TrayPictureFollowsTheKeyboardAndItsIndicator) {
     PlugKeyboard();
-    RunProgram({"/Start"}, [&](COrvantixDlg& window) {
-        const auto picture = [&] { return window.TrayIcon().CurrentPicture(); };
+    RunProgram({"/Start"}, [&](MainWindow& window) {
+        const auto picture = [&] { return window.Tray().CurrentPicture(); };
         ASSERT_TRUE(ProcessEventsUntil([&] { return picture() == device::tray::kKeyboard; }));
         const int changes = tray_->iconChanges;
 
@@ -174,11 +174,11 @@ TEST_F(MainWindow, TrayPictureFollowsTheKeyboardAndItsIndicator) {
 
 // The keyboard is the master copy: an arrival reads it back, and the key picture marks what the
 // keyboard's active profile assigns, also on the G keys of the bank shown.
-TEST_F(MainWindow, ArrivalMarksTheKeysTheKeyboardAssigns) {
+TEST_F(MainWindowTest, ArrivalMarksTheKeysTheKeyboardAssigns) {
     PlugKeyboard();
-    RunProgram({"/Start"}, [&](COrvantixDlg& window) {
+    RunProgram({"/Start"}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return window.TrayIcon().CurrentPicture() == device::tray::kKeyboard; }));
+            [&] { return window.Tray().CurrentPicture() == device::tray::kKeyboard; }));
         ui::KeyboardPicture& picture = *window.Picture();
         EXPECT_FALSE(picture.Button(kKeyA)->IsSelected());
         EXPECT_FALSE(picture.Button(kG1)->IsSelected());
@@ -202,7 +202,7 @@ TEST_F(MainWindow, ArrivalMarksTheKeysTheKeyboardAssigns) {
 
         Keyboard().Unplug();
         ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return window.TrayIcon().CurrentPicture() == device::tray::kNoKeyboard; }));
+            [&] { return window.Tray().CurrentPicture() == device::tray::kNoKeyboard; }));
         ASSERT_TRUE(Keyboard().Plug());
         ASSERT_TRUE(ProcessEventsUntil([&] { return picture.Button(kKeyA)->IsSelected(); }));
         EXPECT_TRUE(picture.Button(kG1)->IsSelected());
@@ -222,9 +222,9 @@ TEST_F(MainWindow, ArrivalMarksTheKeysTheKeyboardAssigns) {
 // arrival is read back and its lighting loaded at a real keyboard's pace, and while a keyboard
 // that stopped answering is retried for seconds. The figures themselves are measured by
 // bench_window_latency; this shows the window never blocks on a transfer.
-TEST_F(MainWindow, AnswersEventsWhileTheKeyboardIsReadOrSilent) {
+TEST_F(MainWindowTest, AnswersEventsWhileTheKeyboardIsReadOrSilent) {
     PlugKeyboard();
-    RunProgram({"/Start"}, [&](COrvantixDlg& window) {
+    RunProgram({"/Start"}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() == 1; }));
         {
             model::ProfileStore& store = window.Store();
@@ -265,13 +265,13 @@ TEST_F(MainWindow, AnswersEventsWhileTheKeyboardIsReadOrSilent) {
 
 // A keyboard plugged in and out many times, each arrival with a prompt about it: a prompt about a
 // keyboard that has since gone or arrived again goes with it, so no stale box is left behind.
-TEST_F(MainWindow, APluggingStormLeavesNoStaleBoxes) {
+TEST_F(MainWindowTest, APluggingStormLeavesNoStaleBoxes) {
     timings_.transport.retryPause = std::chrono::milliseconds(1);
     timings_.commands.endUpdatePause = std::chrono::milliseconds(0);
     PlugKeyboard();
-    RunProgram({"/Start"}, [&](COrvantixDlg& window) {
+    RunProgram({"/Start"}, [&](MainWindow& window) {
         const auto present = [&] {
-            return window.TrayIcon().CurrentPicture() == device::tray::kKeyboard;
+            return window.Tray().CurrentPicture() == device::tray::kKeyboard;
         };
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() == 1; }));
         // The default layout cannot be read: every arrival says so. A box on screen goes when its
@@ -313,14 +313,14 @@ TEST_F(MainWindow, APluggingStormLeavesNoStaleBoxes) {
 
 // A keyboard that answers nothing is present but unread: the window says so once and leaves the
 // working profile file as it was.
-TEST_F(MainWindow, ASilentKeyboardIsReportedOnceAndItsFileKept) {
+TEST_F(MainWindowTest, ASilentKeyboardIsReportedOnceAndItsFileKept) {
     timings_.transport.answerTimeout = std::chrono::milliseconds(100);
     timings_.transport.retryPause = std::chrono::milliseconds(1);
     timings_.arrivalRetryPause = std::chrono::milliseconds(10);
     PlugKeyboard();
-    RunProgram({"/Start"}, [&](COrvantixDlg& window) {
+    RunProgram({"/Start"}, [&](MainWindow& window) {
         const auto present = [&] {
-            return window.TrayIcon().CurrentPicture() == device::tray::kKeyboard;
+            return window.Tray().CurrentPicture() == device::tray::kKeyboard;
         };
         ASSERT_TRUE(ProcessEventsUntil(present));
         const std::filesystem::path working = window.Store().WorkingProfileFile();
@@ -358,9 +358,9 @@ class FirmwareCheck : public MainWindowFixture,
 TEST_P(FirmwareCheck, OnlyOldFirmwareLeadsToTheUpdatePrompt) {
     PlugKeyboard().WithFirmware(
         [&](vkbd::Firmware& firmware) { firmware.SetFirmwareVersion(GetParam().version); });
-    RunProgram({"/Start"}, [&](COrvantixDlg& window) {
+    RunProgram({"/Start"}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return window.TrayIcon().CurrentPicture() == device::tray::kKeyboard; }));
+            [&] { return window.Tray().CurrentPicture() == device::tray::kKeyboard; }));
         desktop_->answers = {true, true};
         Keyboard().ClearReceived();
         Send(window, ui::msg::kOpen, ui::msg::kOpenCode);
@@ -386,24 +386,24 @@ INSTANTIATE_TEST_SUITE_P(
                QString::number(info.param.version, 16).rightJustified(4, '0').toStdString();
     });
 
-TEST_F(MainWindow, RefusingTheFirmwareUpdateEndsTheProgramNormally) {
+TEST_F(MainWindowTest, RefusingTheFirmwareUpdateEndsTheProgramNormally) {
     PlugKeyboard().WithFirmware(
         [](vkbd::Firmware& firmware) { firmware.SetFirmwareVersion(0x0100); });
-    RunProgram({}, [&](COrvantixDlg& window) {
+    RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Exiting(); }));
         EXPECT_EQ(desktop_->questions, std::vector<QString>{LanguageText("UPDATE_VISION")});
         EXPECT_FALSE(tray_->shown);
-        EXPECT_FALSE(window.TrayIcon().Created());
-        EXPECT_EQ(window.TrayIcon().CurrentPicture(), 0);
+        EXPECT_FALSE(window.Tray().Created());
+        EXPECT_EQ(window.Tray().CurrentPicture(), 0);
         // The lock is free: a start now would be the first copy.
         EXPECT_EQ(app::InstanceLock::Acquire(app::InstanceLockFile(RuntimeFolder())).state(),
                   app::InstanceLock::State::Owned);
     });
 }
 
-TEST_F(MainWindow, FirstStartSeedsTheUserFolderWithTheThreeSchemes) {
+TEST_F(MainWindowTest, FirstStartSeedsTheUserFolderWithTheThreeSchemes) {
     const std::filesystem::path userFolder = DataHome() / paths::kUserFolderName;
-    RunProgram({}, [&](COrvantixDlg& window) {
+    RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
         for (int n = 0; n < 3; ++n) {
             const auto scheme = userFolder / ("UserDengColor_" + std::to_string(n) + ".userd");
@@ -412,8 +412,8 @@ TEST_F(MainWindow, FirstStartSeedsTheUserFolderWithTheThreeSchemes) {
     });
 }
 
-TEST_F(MainWindow, TakesItsShapeFromTheSkinMask) {
-    RunProgram({}, [&](COrvantixDlg& window) {
+TEST_F(MainWindowTest, TakesItsShapeFromTheSkinMask) {
+    RunProgram({}, [&](MainWindow& window) {
         const skin::SkinLayout& layout = window.Layout();
         const QImage mask(QString::fromStdString(
             skin::SkinPicturePath(window.SkinFolder(), layout.ScreenValue(skin::kMaskKey))
@@ -426,9 +426,9 @@ TEST_F(MainWindow, TakesItsShapeFromTheSkinMask) {
     });
 }
 
-TEST_F(MainWindow, EnterAndEscapeNeverReachTheWindowAndF1OpensTheHelp) {
+TEST_F(MainWindowTest, EnterAndEscapeNeverReachTheWindowAndF1OpensTheHelp) {
     PlugKeyboard();
-    RunProgram({}, [&](COrvantixDlg& window) {
+    RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return ShownWithKeyboard(window); }));
         for (const int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -444,9 +444,9 @@ TEST_F(MainWindow, EnterAndEscapeNeverReachTheWindowAndF1OpensTheHelp) {
     });
 }
 
-TEST_F(MainWindow, CancelHidesAndCloseEndsTheProgram) {
+TEST_F(MainWindowTest, CancelHidesAndCloseEndsTheProgram) {
     PlugKeyboard();
-    RunProgram({}, [&](COrvantixDlg& window) {
+    RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return ShownWithKeyboard(window); }));
         window.Picture()->Button(id::kCancel)->click();
         EXPECT_FALSE(window.isVisible());
@@ -457,13 +457,13 @@ TEST_F(MainWindow, CancelHidesAndCloseEndsTheProgram) {
 }
 
 // "/Kill" while a box waits for the user ends the program: the box closes with it.
-TEST_F(MainWindow, KillWhileABoxWaitsEndsTheProgram) {
+TEST_F(MainWindowTest, KillWhileABoxWaitsEndsTheProgram) {
     desktop_->informsWait = true;
-    RunProgram({}, [&](COrvantixDlg& window) {
+    RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
         // A later start's KILL arrives while the no-keyboard box is open.
         PostWindowMessage(window.Handle(), ui::msg::kKill, ui::msg::kKillCode, 0);
-        emit window.TrayIcon().CommandChosen(ui::CTrayIcon::kCommandOpen);
+        emit window.Tray().CommandChosen(ui::TrayIcon::kCommandOpen);
 
         EXPECT_EQ(desktop_->informs.size(), 1u);
         EXPECT_TRUE(desktop_->waiting.empty());
@@ -472,8 +472,8 @@ TEST_F(MainWindow, KillWhileABoxWaitsEndsTheProgram) {
     });
 }
 
-TEST_F(MainWindow, ProgressPictureTurnsUntilStopped) {
-    RunProgram({}, [&](COrvantixDlg& window) {
+TEST_F(MainWindowTest, ProgressPictureTurnsUntilStopped) {
+    RunProgram({}, [&](MainWindow& window) {
         ui::ProgressPicture& progress = *window.Progress();
         window.StartProgress();
         ASSERT_TRUE(ProcessEventsUntil([&] { return progress.Frame() == 2; }));
@@ -509,7 +509,7 @@ TEST_P(BrokenStart, EndsSilentlyWithExitCodeZero) {
         GetParam().libraryMissing ? install / "libTarnvel.so" : ORVANTIX_BIN_DIR "/libTarnvel.so";
     bool ran = false;
     const int exitCode = RunProgram(
-        {}, [&](COrvantixDlg&) { ran = true; }, install / "orvantix", library);
+        {}, [&](MainWindow&) { ran = true; }, install / "orvantix", library);
     EXPECT_EQ(exitCode, 0);
     EXPECT_FALSE(ran);
     EXPECT_FALSE(tray_->shown);
@@ -526,13 +526,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A program that lives in the tray holds no pictures: they are decoded when the window shows and
 // let go when it hides, and the window looks the same each time it comes back.
-TEST_F(MainWindow, PicturesAreHeldOnlyWhileTheWindowShows) {
+TEST_F(MainWindowTest, PicturesAreHeldOnlyWhileTheWindowShows) {
     PlugKeyboard();
-    RunProgram({}, [&](COrvantixDlg& window) {
+    RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return ShownWithKeyboard(window); }));
         const QImage first = window.grab().toImage();
         ASSERT_TRUE(window.PicturesLoaded());
-        const skin::CPngButton& key = *window.Picture()->Button(kG1);
+        const skin::ImageButton& key = *window.Picture()->Button(kG1);
         // Each button keeps only the piece of a face that lies under it.
         const QImage face(ORVANTIX_BIN_DIR "/Skins/main_normal.jpg");
         EXPECT_EQ(
@@ -546,16 +546,16 @@ TEST_F(MainWindow, PicturesAreHeldOnlyWhileTheWindowShows) {
         EXPECT_TRUE(key.Pictures().normal.isNull());
         EXPECT_TRUE(key.Pictures().hover.isNull());
 
-        emit window.TrayIcon().CommandChosen(ui::CTrayIcon::kCommandOpen);
+        emit window.Tray().CommandChosen(ui::TrayIcon::kCommandOpen);
         ASSERT_TRUE(window.isVisible());
         EXPECT_EQ(window.grab().toImage(), first);
         EXPECT_FALSE(key.Pictures().hover.isNull());
     });
 }
 
-TEST_F(MainWindow, Screenshot) {
+TEST_F(MainWindowTest, Screenshot) {
     PlugKeyboard();
-    RunProgram({}, [&](COrvantixDlg& window) {
+    RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return ShownWithKeyboard(window); }));
         const std::filesystem::path folder =
             std::filesystem::path(ORVANTIX_BUILD_DIR) / "screenshots";

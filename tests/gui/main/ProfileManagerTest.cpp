@@ -11,8 +11,8 @@
 #include "model/KeyImage.h"
 #include "tests/gui/main/MainWindowFixture.h"
 #include "ui/controls/ReportList.h"
-#include "ui/editors/KeyAssignmentDlg.h"
-#include "ui/editors/ProfileDlg.h"
+#include "ui/editors/KeyAssignmentDialog.h"
+#include "ui/editors/ProfileManagerDialog.h"
 #include "ui/main/ControlsController.h"
 #include "ui/main/MainControls.h"
 #include "vkbd/Firmware.h"
@@ -20,8 +20,8 @@
 namespace orvantix::test {
 namespace {
 
-using ui::COrvantixDlg;
-using ui::editors::COrvantix_DlgProfile;
+using ui::MainWindow;
+using ui::editors::ProfileManagerDialog;
 namespace id = ui::controls::id;
 namespace profile_id = ui::editors::profile_id;
 
@@ -56,13 +56,13 @@ protected:
         return sent;
     }
 
-    static model::KeyAssignment EditingSlot(COrvantixDlg& window, std::int32_t profile) {
+    static model::KeyAssignment EditingSlot(MainWindow& window, std::int32_t profile) {
         model::ProfileCopy& editing = window.Store().EditingCopy();
         const auto lock = editing.Take();
         return editing.Image().keys[model::TableIndex(static_cast<std::size_t>(profile), kSlotA)];
     }
 
-    static void EditKeyA(COrvantixDlg& window) {
+    static void EditKeyA(MainWindow& window) {
         {
             model::ProfileCopy& editing = window.Store().EditingCopy();
             const auto lock = editing.Take();
@@ -83,15 +83,15 @@ protected:
         }
     }
 
-    static COrvantix_DlgProfile& Open(COrvantixDlg& window) {
+    static ProfileManagerDialog& Open(MainWindow& window) {
         window.Picture()->Button(id::kProfiles)->click();
-        COrvantix_DlgProfile* dialog = window.ProfileDialog();
+        ProfileManagerDialog* dialog = window.ProfileDialog();
         EXPECT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->OpenCount(), 1);
         return *dialog;
     }
 
-    static bool SwitchTo(COrvantixDlg& window, int profile) {
+    static bool SwitchTo(MainWindow& window, int profile) {
         window.Controls().SelectOnboardProfile(profile);
         return ProcessEventsUntil(
             [&] { return window.Session().State().activeProfile == profile; });
@@ -99,10 +99,10 @@ protected:
 };
 
 TEST_F(ProfileManager, OpensOnTheActiveProfileAndCancelLeavesTheKeyboardAlone) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         ASSERT_TRUE(SwitchTo(window, 1));
         Keyboard().ClearReceived();
-        COrvantix_DlgProfile& dialog = Open(window);
+        ProfileManagerDialog& dialog = Open(window);
         EXPECT_EQ(dialog.List().rowCount(), 3);
         EXPECT_EQ(dialog.CheckedRow(), 1);
         EXPECT_EQ(dialog.List().item(0, 1)->text().toStdString(),
@@ -121,9 +121,9 @@ TEST_F(ProfileManager, OpensOnTheActiveProfileAndCancelLeavesTheKeyboardAlone) {
 }
 
 TEST_F(ProfileManager, ApplyMakesTheCheckedProfileActiveAndReloadsTheEditingCopy) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         EditKeyA(window);
-        COrvantix_DlgProfile& dialog = Open(window);
+        ProfileManagerDialog& dialog = Open(window);
         EXPECT_EQ(dialog.CheckedRow(), 0);
         dialog.CheckRow(2);
         dialog.Button(profile_id::kApply)->click();
@@ -143,7 +143,7 @@ TEST_F(ProfileManager, ApplyMakesTheCheckedProfileActiveAndReloadsTheEditingCopy
 }
 
 TEST_F(ProfileManager, AProfileButtonSettlesUnappliedChangesFirst) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         // No: the changes are dropped and the working file's assignments come back.
         EditKeyA(window);
         window.Picture()->Button(id::kFirstProfile + 1)->click();
@@ -168,7 +168,7 @@ TEST_F(ProfileManager, AProfileButtonSettlesUnappliedChangesFirst) {
 }
 
 TEST_F(ProfileManager, TheSwitchIsRefusedWhileAKeyIsBeingAssigned) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         window.Picture()->Button(kKeyA)->click();
         ASSERT_NE(window.KeyAssignment(), nullptr);
         EXPECT_FALSE(window.Controls().SelectOnboardProfile(2));
@@ -180,10 +180,10 @@ TEST_F(ProfileManager, TheSwitchIsRefusedWhileAKeyIsBeingAssigned) {
 }
 
 TEST_F(ProfileManager, ACheckedFourthRowIsRefusedAndNothingIsWritten) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         const std::filesystem::path other = dir_ / "Other.fwc";
         desktop_->chosenFiles.push_back(other);
-        COrvantix_DlgProfile& dialog = Open(window);
+        ProfileManagerDialog& dialog = Open(window);
         dialog.Button(profile_id::kLoad)->click();
         ASSERT_EQ(dialog.List().rowCount(), 4);
         EXPECT_EQ(dialog.List().item(3, 1)->text(), "Other");
@@ -209,8 +209,8 @@ TEST_F(ProfileManager, ACheckedFourthRowIsRefusedAndNothingIsWritten) {
 }
 
 TEST_F(ProfileManager, DeleteRemovesTheSelectedRowOnly) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
-        COrvantix_DlgProfile& dialog = Open(window);
+    RunWithKeyboard([&](MainWindow& window) {
+        ProfileManagerDialog& dialog = Open(window);
         dialog.Button(profile_id::kDelete)->click();
         EXPECT_EQ(dialog.List().rowCount(), 3);
         EXPECT_FALSE(dialog.PendingChange());
@@ -223,7 +223,7 @@ TEST_F(ProfileManager, DeleteRemovesTheSelectedRowOnly) {
 }
 
 TEST_F(ProfileManager, TheProfilesButtonNamesTheDefaultWhileTheProfileIsUnknown) {
-    RunProgram({}, [&](COrvantixDlg& window) {
+    RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
         const auto& button = *window.Picture()->Button(id::kProfiles);
         EXPECT_EQ(button.text(), LanguageText("DEFAULT_PROFILE_NAME"));

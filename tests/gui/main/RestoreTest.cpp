@@ -24,7 +24,7 @@ class Restore : public MainControls {
 protected:
     // Three backups: the factory state the arrival read, then two more states the keyboard was
     // given elsewhere and read at arrivals.
-    void KeepThreeBackups(COrvantixDlg& window) {
+    void KeepThreeBackups(MainWindow& window) {
         WriteAssignments(window);
         Arrive(window);
         Edit(window, kSlotB, {.type = model::assignment::kKey, .value = 0x1E});
@@ -32,15 +32,15 @@ protected:
         Arrive(window);
         ASSERT_EQ(Backups(window).size(), 3u);
     }
-    static void Arrive(COrvantixDlg& window) {
+    static void Arrive(MainWindow& window) {
         window.Session().Run([](session::DeviceWork& work) {
             work.store.ReloadFromKeyboard(work.device, work.facts, false);
         });
     }
-    static std::vector<model::Backup> Backups(COrvantixDlg& window) {
+    static std::vector<model::Backup> Backups(MainWindow& window) {
         return model::ListBackups(window.Store().BackupFolder());
     }
-    static std::vector<model::BackupRow> Rows(COrvantixDlg& window) {
+    static std::vector<model::BackupRow> Rows(MainWindow& window) {
         std::vector<model::BackupRow> rows;
         window.Session().Run(
             [&](session::DeviceWork& work) { rows = work.store.BackupRows(work.facts); });
@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(Restore, TheChosenBackupIsWrittenLikeAnImportAfterAQuestion) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         KeepThreeBackups(window);
 
         // Cancelled, then answered No: nothing is written.
@@ -91,7 +91,7 @@ TEST_F(Restore, TheChosenBackupIsWrittenLikeAnImportAfterAQuestion) {
 // A keyboard that acknowledges writes and keeps its old bytes: Apply and import say which block
 // it did not keep and stay unapplied.
 TEST_F(Restore, AWriteTheKeyboardDidNotKeepFailsAndApplyStaysEnabled) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         Edit(window, kSlotA, {.type = model::assignment::kDisabled});
         window.Writes().Apply();
         ASSERT_TRUE(WriteEnded(window));
@@ -122,7 +122,7 @@ TEST_F(Restore, AWriteTheKeyboardDidNotKeepFailsAndApplyStaysEnabled) {
 
 TEST_F(Restore, WithVerificationOffTheSameWriteSucceedsAsBefore) {
     TurnVerificationOff();
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         Keyboard().ForgetWrites(-1);
         Keyboard().ClearReceived();
         Edit(window, kSlotA, {.type = model::assignment::kDisabled});
@@ -138,7 +138,7 @@ TEST_F(Restore, WithVerificationOffTheSameWriteSucceedsAsBefore) {
 
 // The restore list with three backups taken days apart, the oldest chosen.
 TEST_F(Restore, Screenshot) {
-    RunWithKeyboard([&](COrvantixDlg& window) {
+    RunWithKeyboard([&](MainWindow& window) {
         // The arrival's backup is the factory state, from two days ago.
         const std::filesystem::path first = Backups(window).front().file;
         const auto now = std::chrono::system_clock::now();

@@ -6,7 +6,7 @@
 
 #include "tests/gui/skin/SkinTestSupport.h"
 #include "tests/unit/support/TempDir.h"
-#include "ui/skin/CPngButton.h"
+#include "ui/skin/ImageButton.h"
 #include "ui/skin/SkinLayout.h"
 
 namespace orvantix::skin {
@@ -79,7 +79,7 @@ TEST_F(SkinLayoutTest, ScreenValuesComeWithTheirDefault) {
 TEST_F(SkinLayoutTest, ImageButtonTakesItsRectangleAsOriginAndSharesThePictures) {
     const QPixmap normal = CoordinatePicture(1);
     const QPixmap pressed = CoordinatePicture(2);
-    CPngButton button(&window_);
+    ImageButton button(&window_);
     layout_.PlaceImageButton(button, kButtonSection, "KEY_01E",
                              {normal, normal, pressed, pressed, pressed});
 
@@ -91,7 +91,7 @@ TEST_F(SkinLayoutTest, ImageButtonTakesItsRectangleAsOriginAndSharesThePictures)
 }
 
 TEST_F(SkinLayoutTest, ImageButtonWithMissingKeyIsParkedAndDisabled) {
-    CPngButton button(&window_);
+    ImageButton button(&window_);
     layout_.PlaceImageButton(button, kButtonSection, KeyButtonName(0x1F),
                              ButtonPictures::Single(CoordinatePicture(1)));
 
@@ -102,7 +102,7 @@ TEST_F(SkinLayoutTest, ImageButtonWithMissingKeyIsParkedAndDisabled) {
 
 TEST_F(SkinLayoutTest, ImageButtonWithSeparateOriginShowsOnePictureInEverySlot) {
     const QPixmap arrow = CoordinatePicture(7);
-    CPngButton button(&window_);
+    ImageButton button(&window_);
     layout_.PlaceImageButton(button, kButtonSection, "LEFT_ARROW", kOriginSection, "UP_ARROW_LEFT1",
                              arrow);
 

@@ -19,7 +19,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/text/Utf8.h"
 #include "tests/unit/support/TempDir.h"
-#include "ui/lang/LanguageTable.h"
+#include "lang/LanguageTable.h"
 
 // The shipped English language file must name everything the program can ask for, and its format
 // texts must match the arguments the program passes.

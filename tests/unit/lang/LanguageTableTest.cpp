@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/unit/support/TempDir.h"
-#include "ui/lang/LanguageTable.h"
+#include "lang/LanguageTable.h"
 
 namespace orvantix::lang {
 namespace {

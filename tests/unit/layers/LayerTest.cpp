@@ -25,7 +25,7 @@ const std::vector<stdfs::path> kIncludeRoots = {kSource / "src", kSource,
                                                 kSource / "tarnvel" / "include"};
 const std::vector<std::string> kCodeFolders = {"src", "vkbd", "tarnvel", "tools"};
 
-// A file by its path below the source folder, "src/ui/main/OrvantixDlg.cpp".
+// A file by its path below the source folder, "src/ui/main/MainWindow.cpp".
 using File = std::string;
 
 struct Include {
@@ -142,7 +142,7 @@ TEST(Layers, NoFolderIncludesWhatItsLayerMustNotKnow) {
 
 TEST(Layers, OnlyTheWindowsAndTheDrawingToolUseQt) {
     for (const std::string folder : {"src/model", "src/device", "src/platform", "src/session",
-                                     "src/cli", "src/ui/lang", "vkbd", "tarnvel"}) {
+                                     "src/cli", "src/lang", "vkbd", "tarnvel"}) {
         for (const File& file : FilesBelow(folder)) {
             for (const Include& include : IncludesOf(file)) {
                 EXPECT_FALSE(!include.quoted && include.name.starts_with("Q"))

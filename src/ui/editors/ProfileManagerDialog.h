@@ -35,7 +35,7 @@ inline constexpr int kCancel = 2;
 // The profile manager: a list of profile files whose first three rows stand for the keyboard's
 // onboard profiles, of which the checked one is made active. Rows added with Add and Load only
 // reach the settings' profile list. One object lives as long as the main window.
-class COrvantix_DlgProfile : public EditorDialog {
+class ProfileManagerDialog : public EditorDialog {
     Q_OBJECT
 
 public:
@@ -55,9 +55,9 @@ public:
         std::function<void()> openHelp;
     };
 
-    COrvantix_DlgProfile(std::filesystem::path skinFile, std::filesystem::path skinFolder,
+    ProfileManagerDialog(std::filesystem::path skinFile, std::filesystem::path skinFolder,
                          Host host, QWidget* parent = nullptr);
-    ~COrvantix_DlgProfile() override;
+    ~ProfileManagerDialog() override;
 
     // Shows the dialog filled from the keyboard's active profile.
     void Open();
@@ -70,7 +70,7 @@ public:
     void ApplyLanguage();
 
     controls::ReportList& List() const { return *list_; }
-    skin::CPngButton* Button(int controlId) const;
+    skin::ImageButton* Button(int controlId) const;
     // The first checked row; -1 for none.
     int CheckedRow() const;
     void CheckRow(int row);
@@ -97,7 +97,7 @@ private:
 
     Host host_;
     controls::ReportList* list_;
-    std::map<int, skin::CPngButton*> buttons_;
+    std::map<int, skin::ImageButton*> buttons_;
     std::map<int, QPoint> origins_;
     int openCount_ = 0;
     bool pending_ = false;

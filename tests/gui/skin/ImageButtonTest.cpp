@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "tests/gui/skin/SkinTestSupport.h"
-#include "ui/skin/CPngButton.h"
+#include "ui/skin/ImageButton.h"
 
 namespace orvantix::skin {
 namespace {
@@ -37,7 +37,7 @@ const StateColours kTextColours = {QColor(0x7F, 0x7F, 0xFF), QColor(0xFF, 0x9B, 
                                    QColor(0xFF, 0xFF, 0xFF)};
 const QColor kNormalTextColour = kTextColours[static_cast<std::size_t>(ButtonState::Normal)];
 
-QImage Face(CPngButton& button) {
+QImage Face(ImageButton& button) {
     return button.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -67,12 +67,12 @@ int CountPixels(const QImage& image, const QColor& colour) {
     return count;
 }
 
-void SendEnter(CPngButton& button) {
+void SendEnter(ImageButton& button) {
     QEnterEvent enter(QPointF(5, 5), QPointF(105, 55), QPointF(105, 55));
     QCoreApplication::sendEvent(&button, &enter);
 }
 
-void SendLeave(CPngButton& button) {
+void SendLeave(ImageButton& button) {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&button, &leave);
 }
@@ -124,7 +124,7 @@ struct Subject {
 
     // What shows through where the face leaves pixels undrawn.
     QRgb Background() {
-        CPngButton bare(&window);
+        ImageButton bare(&window);
         bare.resize(4, 4);
         return Face(bare).pixel(0, 0);
     }
@@ -138,13 +138,13 @@ struct Subject {
     }
 
     QWidget window;
-    CPngButton button{&window};
+    ImageButton button{&window};
 };
 
 // Where the face of the subject starts in its pictures.
 const QPoint kFaceSource(99, 49);
 
-TEST(CPngButtonTest, FaceIsTheBlockOneUpAndLeftOfTheOrigin) {
+TEST(ImageButtonTest, FaceIsTheBlockOneUpAndLeftOfTheOrigin) {
     Subject subject;
     const QImage face = Face(subject.button);
     ASSERT_EQ(face.size(), kButtonRect.size());
@@ -152,7 +152,7 @@ TEST(CPngButtonTest, FaceIsTheBlockOneUpAndLeftOfTheOrigin) {
     EXPECT_TRUE(ShowsBlock(face, kFaceSource, kNormalTag));
 }
 
-TEST(CPngButtonTest, FaceReachingPastThePictureShowsOnlyWhatThePictureHas) {
+TEST(ImageButtonTest, FaceReachingPastThePictureShowsOnlyWhatThePictureHas) {
     Subject subject;
     const QRgb background = subject.Background();
     // Six columns and rows of the picture lie under the button, from (250, 250).
@@ -165,12 +165,12 @@ TEST(CPngButtonTest, FaceReachingPastThePictureShowsOnlyWhatThePictureHas) {
     EXPECT_EQ(face.pixel(39, 19), background);
 }
 
-TEST(CPngButtonTest, PictureFollowsTheStateOrder) {
+TEST(ImageButtonTest, PictureFollowsTheStateOrder) {
     for (const StateCase& setup : kStateCases) {
         Subject subject;
         subject.Apply(setup);
         std::optional<bool> normalShown;
-        QObject::connect(&subject.button, &CPngButton::Drawn,
+        QObject::connect(&subject.button, &ImageButton::Drawn,
                          [&normalShown](bool shown) { normalShown = shown; });
 
         const QImage face = Face(subject.button);
@@ -180,7 +180,7 @@ TEST(CPngButtonTest, PictureFollowsTheStateOrder) {
     }
 }
 
-TEST(CPngButtonTest, OverrideShowsTheChosenPictureUntilCleared) {
+TEST(ImageButtonTest, OverrideShowsTheChosenPictureUntilCleared) {
     Subject subject;
     subject.button.SetOverridePictures(CoordinatePicture(kFirstOverrideTag),
                                        CoordinatePicture(kSecondOverrideTag),
@@ -191,7 +191,7 @@ TEST(CPngButtonTest, OverrideShowsTheChosenPictureUntilCleared) {
     EXPECT_TRUE(ShowsBlock(Face(subject.button), kFaceSource, kNormalTag));
 }
 
-TEST(CPngButtonTest, TextTakesTheColourOfTheState) {
+TEST(ImageButtonTest, TextTakesTheColourOfTheState) {
     for (const StateCase& setup : kStateCases) {
         Subject subject;
         subject.UseCaptionFont(12);
@@ -210,14 +210,14 @@ TEST(CPngButtonTest, TextTakesTheColourOfTheState) {
     }
 }
 
-TEST(CPngButtonTest, TextIsDrawnOnlyWhenTurnedOn) {
+TEST(ImageButtonTest, TextIsDrawnOnlyWhenTurnedOn) {
     Subject subject;
     subject.UseCaptionFont(10);
     subject.button.SetTextOptions(false, false, kTextColours);
     EXPECT_EQ(CountPixels(Face(subject.button), kNormalTextColour), 0);
 }
 
-TEST(CPngButtonTest, BoldTextIsHeavier) {
+TEST(ImageButtonTest, BoldTextIsHeavier) {
     Subject subject;
     subject.UseCaptionFont(10);
     subject.button.SetTextOptions(true, false, kTextColours);
@@ -226,7 +226,7 @@ TEST(CPngButtonTest, BoldTextIsHeavier) {
     EXPECT_GT(CountPixels(Face(subject.button), kNormalTextColour), regular);
 }
 
-TEST(CPngButtonTest, TextStaysInsideTheMargins) {
+TEST(ImageButtonTest, TextStaysInsideTheMargins) {
     Subject subject;
     subject.UseCaptionFont(10);
     subject.button.SetTextOptions(true, false, kTextColours);
@@ -238,7 +238,7 @@ TEST(CPngButtonTest, TextStaysInsideTheMargins) {
     EXPECT_GT(CountPixels(face, kNormalTextColour), 0);
 }
 
-TEST(CPngButtonTest, SwatchFillsAllButTheEdgeWithTheColourAtItsAlpha) {
+TEST(ImageButtonTest, SwatchFillsAllButTheEdgeWithTheColourAtItsAlpha) {
     Subject subject;
     const QRgb background = subject.Background();
     const QColor red(255, 0, 0);
@@ -259,7 +259,7 @@ TEST(CPngButtonTest, SwatchFillsAllButTheEdgeWithTheColourAtItsAlpha) {
     EXPECT_TRUE(ShowsBlock(Face(subject.button), kFaceSource, kNormalTag));
 }
 
-TEST(CPngButtonTest, ColourOverlayTintsTheFaceWithItsStrength) {
+TEST(ImageButtonTest, ColourOverlayTintsTheFaceWithItsStrength) {
     Subject subject;
     QPixmap black(test::kPictureSize, test::kPictureSize);
     black.fill(Qt::black);
@@ -275,10 +275,10 @@ TEST(CPngButtonTest, ColourOverlayTintsTheFaceWithItsStrength) {
     EXPECT_EQ(Face(subject.button).pixel(20, 10), QColor(Qt::black).rgb());
 }
 
-TEST(CPngButtonTest, HoverTellsThePartnerAndLeavingRestoresTheFace) {
+TEST(ImageButtonTest, HoverTellsThePartnerAndLeavingRestoresTheFace) {
     Subject subject;
     int hovers = 0;
-    QObject::connect(&subject.button, &CPngButton::Hovered, [&hovers] { ++hovers; });
+    QObject::connect(&subject.button, &ImageButton::Hovered, [&hovers] { ++hovers; });
 
     SendEnter(subject.button);
     EXPECT_EQ(hovers, 1);

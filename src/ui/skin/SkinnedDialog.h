@@ -22,11 +22,11 @@ std::filesystem::path SkinPicturePath(const std::filesystem::path& skinFolder,
 // when its background is dragged with the left button. Pictures are decoded only while they can
 // be seen: on the first paint, and let go again (memory returned to the system) whenever the
 // window is hidden or minimised, since a program living in the tray should not hold them.
-class CBaseDialog : public QDialog {
+class SkinnedDialog : public QDialog {
     Q_OBJECT
 
 public:
-    CBaseDialog(std::filesystem::path skinFile, std::filesystem::path skinFolder,
+    SkinnedDialog(std::filesystem::path skinFile, std::filesystem::path skinFolder,
                 QWidget* parent = nullptr);
 
     // False when the background or the mask is missing or not a picture; the main window then

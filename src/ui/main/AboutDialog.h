@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "ui/lang/LanguageTable.h"
+#include "lang/LanguageTable.h"
 
 class QIcon;
 class QLabel;
@@ -16,11 +16,11 @@ namespace orvantix::ui {
 // The About window: the program icon, a description, the copyright line, the link address and
 // OK. One object for the program's life that is opened and closed; while it is open, a further
 // open changes nothing.
-class CAboutDlg : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 
 public:
-    CAboutDlg(const lang::LanguageTable& texts, QString linkAddress, const QIcon& icon,
+    AboutDialog(const lang::LanguageTable& texts, QString linkAddress, const QIcon& icon,
               QWidget* parent = nullptr);
 
     // Shows the window in the current language; false when it is open already.

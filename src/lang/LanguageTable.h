@@ -11,7 +11,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
-#include "ui/lang/SystemLanguage.h"
+#include "lang/SystemLanguage.h"
 
 namespace orvantix::lang {
 

@@ -1,4 +1,4 @@
-#include "ui/main/OrvantixDlg.h"
+#include "ui/main/MainWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,9 +14,9 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/TextFormat.h"
 #include "platform/text/Utf16.h"
-#include "ui/editors/KeyAssignmentDlg.h"
-#include "ui/editors/ProfileDlg.h"
-#include "ui/lang/LanguageKeys.h"
+#include "ui/editors/KeyAssignmentDialog.h"
+#include "ui/editors/ProfileManagerDialog.h"
+#include "lang/LanguageKeys.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/MainWindowMessages.h"
 
@@ -67,8 +67,8 @@ MainWindowParts MainWindowParts::ForThisProcess() {
     return parts;
 }
 
-COrvantixDlg::COrvantixDlg(WindowServices services, MainWindowParts parts)
-    : CBaseDialog(services.paths.mainSkinFile, services.paths.skinsFolder),
+MainWindow::MainWindow(WindowServices services, MainWindowParts parts)
+    : SkinnedDialog(services.paths.mainSkinFile, services.paths.skinsFolder),
       services_(std::move(services)),
       paths_(WithUserPaths(services_.paths)),
       desktop_(parts.desktop ? std::move(parts.desktop) : MakeSystemDesktop()),
@@ -84,18 +84,18 @@ COrvantixDlg::COrvantixDlg(WindowServices services, MainWindowParts parts)
     frontEnd_.Attach(messages_.Handle());
     RegisterMessages();
     RegisterCommands();
-    connect(&tray_, &CTrayIcon::CommandChosen, this, [this](int id) { router_.RunCommand(id); });
+    connect(&tray_, &TrayIcon::CommandChosen, this, [this](int id) { router_.RunCommand(id); });
     qApp->installEventFilter(this);
 }
 
-COrvantixDlg::~COrvantixDlg() {
+MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
     // The device thread may be waiting for the window in a send: release it before stopping it.
     messages_.Close();
     session_.reset();
 }
 
-void COrvantixDlg::RegisterMessages() {
+void MainWindow::RegisterMessages() {
     using When = MessageRouter::When;
     router_.On(
         msg::kInit, [this](const WindowMessage&) { return OnInit(); }, When::Always);
@@ -119,7 +119,7 @@ void COrvantixDlg::RegisterMessages() {
         When::Always);
 }
 
-void COrvantixDlg::RegisterCommands() {
+void MainWindow::RegisterCommands() {
     router_.OnCommand(controls::id::kOk, [this] {
         apply_->Apply();
         HideWindow();
@@ -129,13 +129,13 @@ void COrvantixDlg::RegisterCommands() {
     router_.OnCommand(controls::id::kHelp, [this] { OpenHelp(); });
     router_.OnCommand(controls::id::kMinimise, [this] { MinimiseWindow(); });
     router_.OnCommand(controls::id::kClose, [this] { RequestExit(); });
-    router_.OnCommand(CTrayIcon::kCommandAbout, [this] { AboutWindow().Open(); });
-    router_.OnCommand(CTrayIcon::kCommandExit, [this] { RequestExit(); });
+    router_.OnCommand(TrayIcon::kCommandAbout, [this] { AboutWindow().Open(); });
+    router_.OnCommand(TrayIcon::kCommandExit, [this] { RequestExit(); });
     // The tray's "Open": as OPEN, without the firmware check.
-    router_.OnCommand(CTrayIcon::kCommandOpen, [this] { ShowWindow(); });
+    router_.OnCommand(TrayIcon::kCommandOpen, [this] { ShowWindow(); });
 }
 
-bool COrvantixDlg::Initialise() {
+bool MainWindow::Initialise() {
     setWindowIcon(icon_);
     if (!OpenSession()) {
         return false;
@@ -167,7 +167,7 @@ bool COrvantixDlg::Initialise() {
     return true;
 }
 
-void COrvantixDlg::OpenKeyAssignment(int controlId) {
+void MainWindow::OpenKeyAssignment(int controlId) {
     const std::int32_t profile = session_->State().activeProfile;
     if (profile < 0 || profile >= static_cast<std::int32_t>(model::kOnboardLayers)) {
         ShowText(Text(lang::TextKey("KEY_ASSIGN_NO_PROFILE")));
@@ -176,12 +176,12 @@ void COrvantixDlg::OpenKeyAssignment(int controlId) {
     KeyAssignmentWindow().OpenKeyAssignment(controlId);
 }
 
-editors::Orvantix_DlgComposite& COrvantixDlg::KeyAssignmentWindow() {
+editors::KeyAssignmentDialog& MainWindow::KeyAssignmentWindow() {
     // Built when first asked for, like About.
     if (!keyAssignment_) {
         const std::string onScreenKeyboard =
             QStandardPaths::findExecutable(QStringLiteral("onboard")).toStdString();
-        editors::Orvantix_DlgComposite::Host host{
+        editors::KeyAssignmentDialog::Host host{
             .text = [this](std::string_view key) { return texts_.LookupText(key); },
             .prompts = frontEnd_,
             .editing = Store().EditingCopy(),
@@ -203,15 +203,15 @@ editors::Orvantix_DlgComposite& COrvantixDlg::KeyAssignmentWindow() {
                 [this](const std::filesystem::path& program) {
                     desktop_->StartProgram(program, {}, program.parent_path());
                 }};
-        keyAssignment_ = std::make_unique<editors::Orvantix_DlgComposite>(
+        keyAssignment_ = std::make_unique<editors::KeyAssignmentDialog>(
             paths_.compositeSkinFile, paths_.skinsFolder, std::move(host), this);
     }
     return *keyAssignment_;
 }
 
-editors::COrvantix_DlgProfile& COrvantixDlg::ProfileManager() {
+editors::ProfileManagerDialog& MainWindow::ProfileManager() {
     if (!profileManager_) {
-        editors::COrvantix_DlgProfile::Host host{
+        editors::ProfileManagerDialog::Host host{
             .text = [this](std::string_view key) { return texts_.LookupText(key); },
             .prompts = frontEnd_,
             .workingFile = Store().WorkingProfileFile(),
@@ -243,24 +243,24 @@ editors::COrvantix_DlgProfile& COrvantixDlg::ProfileManager() {
                     });
                 },
             .openHelp = [this] { OpenHelp(); }};
-        profileManager_ = std::make_unique<editors::COrvantix_DlgProfile>(
+        profileManager_ = std::make_unique<editors::ProfileManagerDialog>(
             paths_.profileSkinFile, paths_.skinsFolder, std::move(host), this);
     }
     return *profileManager_;
 }
 
-CAboutDlg& COrvantixDlg::AboutWindow() {
+AboutDialog& MainWindow::AboutWindow() {
     // Built when first asked for: most runs never open it.
     if (!about_) {
-        about_ = std::make_unique<CAboutDlg>(texts_, linkAddress_, icon_);
-        connect(about_.get(), &CAboutDlg::LinkChosen, this,
+        about_ = std::make_unique<AboutDialog>(texts_, linkAddress_, icon_);
+        connect(about_.get(), &AboutDialog::LinkChosen, this,
                 [this](const QString& address) { desktop_->OpenUrl(QUrl(address)); });
-        connect(about_.get(), &CAboutDlg::HelpRequested, this, &COrvantixDlg::OpenHelp);
+        connect(about_.get(), &AboutDialog::HelpRequested, this, &MainWindow::OpenHelp);
     }
     return *about_;
 }
 
-bool COrvantixDlg::OpenSession() {
+bool MainWindow::OpenSession() {
     session::SessionOptions options{.libraryFile = libraryFile_,
                                     .paths = paths_,
                                     .reloadOnArrival = true,
@@ -274,7 +274,7 @@ bool COrvantixDlg::OpenSession() {
     return session_ != nullptr;
 }
 
-void COrvantixDlg::StartControllers() {
+void MainWindow::StartControllers() {
     firmwareCheck_ = std::make_unique<FirmwareCheck>(
         *session_, messages_.Handle(), router_, *desktop_, paths_.helpFolder,
         FirmwareCheck::Actions{.ask = [this](std::string_view key) { return AskText(Text(key)); },
@@ -348,7 +348,7 @@ void COrvantixDlg::StartControllers() {
             .presenceChange = [this] { return session_->State().presenceChanges.load(); }});
 }
 
-bool COrvantixDlg::PlaceControls() {
+bool MainWindow::PlaceControls() {
     if (!WindowPicturesReadable(paths_.skinsFolder) || !SkinLoaded()) {
         return false;
     }
@@ -362,7 +362,7 @@ bool COrvantixDlg::PlaceControls() {
     return true;
 }
 
-std::optional<std::string> COrvantixDlg::ReadProfilesSetting(const std::string& name) const {
+std::optional<std::string> MainWindow::ReadProfilesSetting(const std::string& name) const {
     if (services_.settings == nullptr) {
         return std::nullopt;
     }
@@ -371,22 +371,22 @@ std::optional<std::string> COrvantixDlg::ReadProfilesSetting(const std::string& 
     return stored.present() ? std::optional<std::string>(std::move(stored.value)) : std::nullopt;
 }
 
-void COrvantixDlg::WriteProfilesSetting(const std::string& name, const std::string& value) {
+void MainWindow::WriteProfilesSetting(const std::string& name, const std::string& value) {
     if (services_.settings != nullptr) {
         services_.settings->WriteString(services_.appProfileKey + std::string(kProfilesSection),
                                         name, value);
     }
 }
 
-bool COrvantixDlg::ReadFlipSetting() const {
+bool MainWindow::ReadFlipSetting() const {
     return ReadProfilesSetting(std::string(kFlipValue)) == "1";
 }
 
-void COrvantixDlg::WriteFlipSetting(bool flip) {
+void MainWindow::WriteFlipSetting(bool flip) {
     WriteProfilesSetting(std::string(kFlipValue), flip ? "1" : "0");
 }
 
-void COrvantixDlg::RequestExit() {
+void MainWindow::RequestExit() {
     if (exiting_) {
         return;
     }
@@ -412,7 +412,7 @@ void COrvantixDlg::RequestExit() {
     }
 }
 
-void COrvantixDlg::ShowWriting(bool writing) {
+void MainWindow::ShowWriting(bool writing) {
     writing_ = writing;
     if (writing) {
         StartProgress();
@@ -423,16 +423,16 @@ void COrvantixDlg::ShowWriting(bool writing) {
     SetApplyEnabled(applyEnabled_);
 }
 
-void COrvantixDlg::Tell(std::string_view languageKey, const std::string& argument) {
+void MainWindow::Tell(std::string_view languageKey, const std::string& argument) {
     ShowText(QString::fromStdString(
         text::FormatText(texts_.LookupText(languageKey), {std::string_view(argument)})));
 }
 
-void COrvantixDlg::TellUnsaved(const std::filesystem::path& schemeFile) {
+void MainWindow::TellUnsaved(const std::filesystem::path& schemeFile) {
     Tell(lang::TextKey("LIGHTING_SCHEME_NOT_SAVED"), schemeFile.string());
 }
 
-int COrvantixDlg::Exec() {
+int MainWindow::Exec() {
     // Only the exit preparation ends the program: closing the last window (About) must not.
     QApplication::setQuitOnLastWindowClosed(false);
     if (!exiting_) {
@@ -441,7 +441,7 @@ int COrvantixDlg::Exec() {
     return kNormalExitCode;
 }
 
-LResult COrvantixDlg::OnInit() {
+LResult MainWindow::OnInit() {
     tray_.SetCaptionFunction([this](std::string_view key) { return texts_.LookupText(key); });
     const bool inTray =
         tray_.CreateTrayIcon(this, texts_.LookupText(lang::TextKey("KEYBOARD_TRAY_DESC")));
@@ -468,7 +468,7 @@ LResult COrvantixDlg::OnInit() {
     return 0;
 }
 
-LResult COrvantixDlg::OnLang(const WindowMessage& message) {
+LResult MainWindow::OnLang(const WindowMessage& message) {
     const auto slot = static_cast<std::size_t>(message.lParam);
     if (about_) {
         about_->ApplyLanguage(slot);
@@ -485,7 +485,7 @@ LResult COrvantixDlg::OnLang(const WindowMessage& message) {
     return 0;
 }
 
-LResult COrvantixDlg::OnOpen() {
+LResult MainWindow::OnOpen() {
     Trace("open");
     if (ShowWindow()) {
         firmwareCheck_->Start();
@@ -493,7 +493,7 @@ LResult COrvantixDlg::OnOpen() {
     return 0;
 }
 
-LResult COrvantixDlg::OnProf() {
+LResult MainWindow::OnProf() {
     // The keyboard was read back on the device thread; show it, then load its lighting there.
     devicePrompts_->PresenceChanged();
     const std::int32_t profile = session_->State().activeProfile;
@@ -504,7 +504,7 @@ LResult COrvantixDlg::OnProf() {
     return 0;
 }
 
-LResult COrvantixDlg::OnKeyboardGone() {
+LResult MainWindow::OnKeyboardGone() {
     Trace("keyboard gone");
     devicePrompts_->PresenceChanged();
     CloseSecondaryWindows();
@@ -513,7 +513,7 @@ LResult COrvantixDlg::OnKeyboardGone() {
     return 0;
 }
 
-LResult COrvantixDlg::OnLed() {
+LResult MainWindow::OnLed() {
     const lang::TextSnapshot texts = texts_.SnapshotTexts();
     picture_->ShowGKeys(Store().EditingCopy(), session_->State().activeProfile,
                         session_->State().BankB(),
@@ -522,7 +522,7 @@ LResult COrvantixDlg::OnLed() {
     return 0;
 }
 
-bool COrvantixDlg::ShowWindow() {
+bool MainWindow::ShowWindow() {
     if (session_->State().deviceCount == 0) {
         desktop_->Inform(nullptr, QString(), Text(lang::TextKey("MAIN_NO_DEVICE_PROMPT")));
         return false;
@@ -534,7 +534,7 @@ bool COrvantixDlg::ShowWindow() {
     return true;
 }
 
-void COrvantixDlg::HideWindow() {
+void MainWindow::HideWindow() {
     if (!tray_.Created()) {
         MinimiseWindow();
         return;
@@ -543,17 +543,17 @@ void COrvantixDlg::HideWindow() {
     Trace("hidden");
 }
 
-void COrvantixDlg::MinimiseWindow() {
+void MainWindow::MinimiseWindow() {
     showMinimized();
     Trace("minimised");
 }
 
-void COrvantixDlg::OpenHelp() {
+void MainWindow::OpenHelp() {
     desktop_->OpenUrl(
         QUrl::fromLocalFile(QString::fromStdString((paths_.helpFolder / kHelpPage).string())));
 }
 
-void COrvantixDlg::CloseSecondaryWindows() {
+void MainWindow::CloseSecondaryWindows() {
     if (about_) {
         about_->CloseIfOpen();
     }
@@ -565,7 +565,7 @@ void COrvantixDlg::CloseSecondaryWindows() {
     }
 }
 
-void COrvantixDlg::PrepareExit() {
+void MainWindow::PrepareExit() {
     if (exiting_) {
         return;
     }
@@ -595,8 +595,8 @@ void COrvantixDlg::PrepareExit() {
     loop_.quit();
 }
 
-void COrvantixDlg::LoadPictures() {
-    CBaseDialog::LoadPictures();
+void MainWindow::LoadPictures() {
+    SkinnedDialog::LoadPictures();
     if (picture_) {
         picture_->LoadPictures(paths_.skinsFolder);
     }
@@ -605,17 +605,17 @@ void COrvantixDlg::LoadPictures() {
     }
 }
 
-void COrvantixDlg::DropPictures() {
+void MainWindow::DropPictures() {
     if (picture_) {
         picture_->ReleasePictures();
     }
     if (panel_) {
         panel_->ReleasePictures();
     }
-    CBaseDialog::DropPictures();
+    SkinnedDialog::DropPictures();
 }
 
-void COrvantixDlg::SetApplyEnabled(bool enabled) {
+void MainWindow::SetApplyEnabled(bool enabled) {
     applyEnabled_ = enabled;
     if (picture_) {
         // A write under way finishes before another may start.
@@ -623,27 +623,27 @@ void COrvantixDlg::SetApplyEnabled(bool enabled) {
     }
 }
 
-void COrvantixDlg::StartProgress() {
+void MainWindow::StartProgress() {
     progress_->Start();
 }
 
-void COrvantixDlg::StopProgress() {
+void MainWindow::StopProgress() {
     progress_->Stop();
 }
 
-void COrvantixDlg::RefreshKeyPicture() {
+void MainWindow::RefreshKeyPicture() {
     ShowAssignments(session_->State().activeProfile);
 }
 
-void COrvantixDlg::ShowText(const QString& text) {
+void MainWindow::ShowText(const QString& text) {
     desktop_->Inform(PromptParent(), QString::fromUtf8(paths::kApplicationTitle), text);
 }
 
-bool COrvantixDlg::AskText(const QString& text) {
+bool MainWindow::AskText(const QString& text) {
     return desktop_->AskYesNo(PromptParent(), QString::fromUtf8(paths::kApplicationTitle), text);
 }
 
-void COrvantixDlg::ShowAssignments(std::int32_t profile) {
+void MainWindow::ShowAssignments(std::int32_t profile) {
     if (picture_) {
         // One reading of the language file for the whole picture, not one per key.
         const lang::TextSnapshot texts = texts_.SnapshotTexts();
@@ -655,16 +655,16 @@ void COrvantixDlg::ShowAssignments(std::int32_t profile) {
     }
 }
 
-void COrvantixDlg::SlotReset(std::uint16_t /*slot*/) {
+void MainWindow::SlotReset(std::uint16_t /*slot*/) {
     if (picture_) {
         RefreshKeyPicture();
     }
 }
 
-bool COrvantixDlg::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!IsKeyEvent(event) || widget == nullptr || widget->window() != this) {
-        return CBaseDialog::eventFilter(watched, event);
+        return SkinnedDialog::eventFilter(watched, event);
     }
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_F1 && event->type() == QEvent::KeyPress) {
@@ -674,21 +674,21 @@ bool COrvantixDlg::eventFilter(QObject* watched, QEvent* event) {
     return IsSwallowedKey(key) || (IsArrowKey(key) && panel_ && panel_->EffectListHasFocus());
 }
 
-void COrvantixDlg::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing the window, as Cancel does, only hides it: the program lives on in the tray.
     event->ignore();
     HideWindow();
 }
 
-void COrvantixDlg::reject() {
+void MainWindow::reject() {
     HideWindow();
 }
 
-QString COrvantixDlg::Text(std::string_view languageKey) const {
+QString MainWindow::Text(std::string_view languageKey) const {
     return QString::fromStdString(texts_.LookupText(languageKey));
 }
 
-QWidget* COrvantixDlg::PromptParent() {
+QWidget* MainWindow::PromptParent() {
     if (keyAssignment_ && keyAssignment_->OpenCount() > 0) {
         return keyAssignment_.get();
     }
@@ -698,7 +698,7 @@ QWidget* COrvantixDlg::PromptParent() {
     return isVisible() && !isMinimized() ? this : nullptr;
 }
 
-void COrvantixDlg::Trace(const char* state) const {
+void MainWindow::Trace(const char* state) const {
     if (traceStates_) {
         std::fprintf(stderr, "orvantix: %s\n", state);
         std::fflush(stderr);

@@ -56,7 +56,7 @@ enum class KeyPage : std::int16_t { Default = 0, Key = 2, Macro = 4, Multimedia 
 // macro editor. It works on the editing copy only; its Apply stores the key's assignment and the
 // macro list and leaves the writing to the main window's Apply. One object lives as long as the
 // main window and is opened and closed.
-class Orvantix_DlgComposite : public EditorDialog {
+class KeyAssignmentDialog : public EditorDialog {
     Q_OBJECT
 
 public:
@@ -69,7 +69,7 @@ public:
         std::function<bool()> bankB;
         std::function<std::uint32_t()> macroCapacity;
         // The main window's key button of a control id; null for none.
-        std::function<skin::CPngButton*(int controlId)> keyButton;
+        std::function<skin::ImageButton*(int controlId)> keyButton;
         std::function<void(int controlId, bool highlighted)> highlightKey;
         // Tooltips and looks of every key from the editing copy.
         std::function<void()> refreshKeys;
@@ -84,9 +84,9 @@ public:
         std::function<void(const std::filesystem::path& program)> startProgram;
     };
 
-    Orvantix_DlgComposite(std::filesystem::path skinFile, std::filesystem::path skinFolder,
+    KeyAssignmentDialog(std::filesystem::path skinFile, std::filesystem::path skinFolder,
                           Host host, QWidget* parent = nullptr);
-    ~Orvantix_DlgComposite() override;
+    ~KeyAssignmentDialog() override;
 
     // Opens the dialog for a key control id (a key, G1..G9, or kMacroKey); false for an id it
     // does not know or while no profile is known.
@@ -103,7 +103,7 @@ public:
     bool KeyboardMode() const { return keyboardMode_; }
     bool CaptureOn() const { return captureFilter_.Installed(); }
     MacroPage& Macros() const { return *macroPage_; }
-    skin::CPngButton* Button(int controlId) const;
+    skin::ImageButton* Button(int controlId) const;
     QLineEdit& CapturedKeyField() const { return *keyName_; }
     QCheckBox& KeyboardRadio() const { return *keyboardRadio_; }
     QCheckBox& MouseRadio() const { return *mouseRadio_; }
@@ -159,7 +159,7 @@ private:
     bool keyboardMode_ = true;
     int openCount_ = 0;
 
-    std::map<int, skin::CPngButton*> buttons_;
+    std::map<int, skin::ImageButton*> buttons_;
     // Each button's pieces of the picture sets it can show, while the dialog shows.
     std::map<int, std::map<PictureSet, skin::ButtonPictures>> pieces_;
     // Where the whole-window pictures put each button's face.

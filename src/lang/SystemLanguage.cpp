@@ -1,4 +1,4 @@
-#include "ui/lang/SystemLanguage.h"
+#include "lang/SystemLanguage.h"
 
 #include <algorithm>
 #include <cctype>

@@ -21,12 +21,12 @@ namespace orvantix::app {
 using paths::kApplicationTitle;
 using paths::kAppProfileRoot;
 
-class COrvantixApp;
+class Application;
 
 // Builds the main window, runs it until its loop ends and destroys it; returns the process's
 // exit code. Before returning it must have closed (or destroyed) the window whose handler it gave
 // to AcceptLaterStarts, so the listener thread is never left waiting for it.
-using MainWindowRunner = std::function<int(COrvantixApp& app)>;
+using MainWindowRunner = std::function<int(Application& app)>;
 
 // What the start-up asks of the system; tests replace parts of it.
 struct AppEnvironment {
@@ -52,12 +52,12 @@ void StartCompanion(const std::filesystem::path& program);
 // The application object: resolves the paths, opens the settings key, makes sure only one copy
 // runs, reacts to "/Start" and "/Kill", starts the companion program and then hands over to the
 // main window. The two profile locks belong to the model's ProfileStore.
-class COrvantixApp {
+class Application {
 public:
-    COrvantixApp(AppEnvironment environment, MainWindowRunner runner);
-    ~COrvantixApp();
-    COrvantixApp(const COrvantixApp&) = delete;
-    COrvantixApp& operator=(const COrvantixApp&) = delete;
+    Application(AppEnvironment environment, MainWindowRunner runner);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
 
     // The start-up sequence and the main window; the process's exit code. A start that finds a
     // running copy, or that was given "/Kill", ends here with 0 and never runs the window.

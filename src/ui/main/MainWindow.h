@@ -11,8 +11,8 @@
 #include "device/DeviceTimings.h"
 #include "platform/paths/AppPaths.h"
 #include "session/KeyboardSession.h"
-#include "ui/lang/LanguageTable.h"
-#include "ui/main/AboutDlg.h"
+#include "lang/LanguageTable.h"
+#include "ui/main/AboutDialog.h"
 #include "ui/main/ApplyController.h"
 #include "ui/main/ControlsController.h"
 #include "ui/main/Desktop.h"
@@ -29,13 +29,13 @@
 #include "ui/main/WindowFrontEnd.h"
 #include "ui/main/WindowMessages.h"
 #include "ui/main/WindowServices.h"
-#include "ui/skin/CBaseDialog.h"
+#include "ui/skin/SkinnedDialog.h"
 
 namespace orvantix::ui {
 
 namespace editors {
-class Orvantix_DlgComposite;
-class COrvantix_DlgProfile;
+class KeyAssignmentDialog;
+class ProfileManagerDialog;
 }  // namespace editors
 
 // What the main window is given besides the application's services; tests replace parts of it.
@@ -58,15 +58,15 @@ struct MainWindowParts {
 // window and the program's life. It keeps the window's life (show, hide, tray, exit), routes its
 // messages and filters keys; each feature is a controller of its own that registers its messages
 // and commands with the router. The keyboard is reached only through the session's jobs.
-class COrvantixDlg : public skin::CBaseDialog, private FrontEndWindow {
+class MainWindow : public skin::SkinnedDialog, private FrontEndWindow {
     Q_OBJECT
 
 public:
-    COrvantixDlg(WindowServices services, MainWindowParts parts);
+    MainWindow(WindowServices services, MainWindowParts parts);
     // Stops every thread that may send to the window before anything it uses goes.
-    ~COrvantixDlg() override;
-    COrvantixDlg(const COrvantixDlg&) = delete;
-    COrvantixDlg& operator=(const COrvantixDlg&) = delete;
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
 
     // Loads the library, places the controls, seeds the user folder and queues INIT, whose
     // handler starts the keyboard session. False when the library or a window picture is
@@ -89,13 +89,13 @@ public:
     WindowHandle Handle() const { return messages_.Handle(); }
     bool Initialised() const { return initialised_; }
     bool Exiting() const { return exiting_; }
-    CTrayIcon& TrayIcon() { return tray_; }
+    TrayIcon& Tray() { return tray_; }
     // Null until the About window is first opened.
-    CAboutDlg* About() const { return about_.get(); }
+    AboutDialog* About() const { return about_.get(); }
     // Null until the key assignment dialog is first opened.
-    editors::Orvantix_DlgComposite* KeyAssignment() const { return keyAssignment_.get(); }
+    editors::KeyAssignmentDialog* KeyAssignment() const { return keyAssignment_.get(); }
     // Null until the profile manager is first opened.
-    editors::COrvantix_DlgProfile* ProfileDialog() const { return profileManager_.get(); }
+    editors::ProfileManagerDialog* ProfileDialog() const { return profileManager_.get(); }
     ControlsController& Controls() { return *controls_; }
     KeyboardPicture* Picture() const { return picture_.get(); }
     ProgressPicture* Progress() const { return progress_.get(); }
@@ -120,12 +120,12 @@ protected:
 
 private:
     bool OpenSession();
-    CAboutDlg& AboutWindow();
+    AboutDialog& AboutWindow();
     // Opens the key assignment dialog for a key, or says why it cannot while the keyboard's
     // active profile is unknown.
     void OpenKeyAssignment(int controlId);
-    editors::Orvantix_DlgComposite& KeyAssignmentWindow();
-    editors::COrvantix_DlgProfile& ProfileManager();
+    editors::KeyAssignmentDialog& KeyAssignmentWindow();
+    editors::ProfileManagerDialog& ProfileManager();
     // A value of the program's "PROFILES" settings; nothing when missing or not stored.
     std::optional<std::string> ReadProfilesSetting(const std::string& name) const;
     void WriteProfilesSetting(const std::string& name, const std::string& value);
@@ -182,16 +182,16 @@ private:
 
     MessageRouter router_;
     WindowMessageTarget messages_;
-    CTrayIcon tray_;
+    TrayIcon tray_;
     WindowFrontEnd frontEnd_;
     WindowDeviceEvents deviceEvents_;
     std::unique_ptr<session::KeyboardSession> session_;
 
     std::unique_ptr<KeyboardPicture> picture_;
     std::unique_ptr<ProgressPicture> progress_;
-    std::unique_ptr<CAboutDlg> about_;
-    std::unique_ptr<editors::Orvantix_DlgComposite> keyAssignment_;
-    std::unique_ptr<editors::COrvantix_DlgProfile> profileManager_;
+    std::unique_ptr<AboutDialog> about_;
+    std::unique_ptr<editors::KeyAssignmentDialog> keyAssignment_;
+    std::unique_ptr<editors::ProfileManagerDialog> profileManager_;
     std::unique_ptr<FirmwareCheck> firmwareCheck_;
     std::unique_ptr<DevicePrompts> devicePrompts_;
     std::unique_ptr<LightingController> lighting_;

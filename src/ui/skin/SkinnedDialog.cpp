@@ -1,4 +1,4 @@
-#include "ui/skin/CBaseDialog.h"
+#include "ui/skin/SkinnedDialog.h"
 
 #include <malloc.h>
 
@@ -31,7 +31,7 @@ std::filesystem::path SkinPicturePath(const std::filesystem::path& skinFolder,
     return skinFolder / std::filesystem::path(relative).relative_path();
 }
 
-CBaseDialog::CBaseDialog(std::filesystem::path skinFile, std::filesystem::path skinFolder,
+SkinnedDialog::SkinnedDialog(std::filesystem::path skinFile, std::filesystem::path skinFolder,
                          QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       layout_(std::move(skinFile)),
@@ -41,7 +41,7 @@ CBaseDialog::CBaseDialog(std::filesystem::path skinFile, std::filesystem::path s
     LoadShape();
 }
 
-void CBaseDialog::ReadBackgroundSize() {
+void SkinnedDialog::ReadBackgroundSize() {
     QImageReader reader(ToQString(backgroundFile_));
     const QSize size = reader.size();
     backgroundLoaded_ = reader.canRead() && size.isValid();
@@ -53,7 +53,7 @@ void CBaseDialog::ReadBackgroundSize() {
     }
 }
 
-void CBaseDialog::LoadShape() {
+void SkinnedDialog::LoadShape() {
     const QImage mask(ToQString(SkinPicturePath(skinFolder_, layout_.ScreenValue(kMaskKey))));
     maskLoaded_ = !mask.isNull();
     shape_ = RegionFromMask(mask);
@@ -62,15 +62,15 @@ void CBaseDialog::LoadShape() {
     }
 }
 
-void CBaseDialog::LoadPictures() {
+void SkinnedDialog::LoadPictures() {
     background_.load(ToQString(backgroundFile_));
 }
 
-void CBaseDialog::DropPictures() {
+void SkinnedDialog::DropPictures() {
     background_ = QPixmap();
 }
 
-void CBaseDialog::LetPicturesGo() {
+void SkinnedDialog::LetPicturesGo() {
     if (!picturesLoaded_) {
         return;
     }
@@ -79,14 +79,14 @@ void CBaseDialog::LetPicturesGo() {
     ReturnFreedMemory();
 }
 
-void CBaseDialog::ReleasePictures() {
+void SkinnedDialog::ReleasePictures() {
     releasedForGood_ = true;
     LetPicturesGo();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     update();
 }
 
-void CBaseDialog::paintEvent(QPaintEvent* /*event*/) {
+void SkinnedDialog::paintEvent(QPaintEvent* /*event*/) {
     // The parent paints before its children, so theirs are ready when they paint too. Some
     // platforms paint minimised windows, which nobody sees.
     if (!picturesLoaded_ && !releasedForGood_ && !isMinimized()) {
@@ -99,19 +99,19 @@ void CBaseDialog::paintEvent(QPaintEvent* /*event*/) {
     painter.drawPixmap(0, 0, background_);
 }
 
-void CBaseDialog::hideEvent(QHideEvent* event) {
+void SkinnedDialog::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     LetPicturesGo();
 }
 
-void CBaseDialog::changeEvent(QEvent* event) {
+void SkinnedDialog::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized()) {
         LetPicturesGo();
     }
 }
 
-void CBaseDialog::mousePressEvent(QMouseEvent* event) {
+void SkinnedDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QDialog::mousePressEvent(event);
         return;
@@ -125,7 +125,7 @@ void CBaseDialog::mousePressEvent(QMouseEvent* event) {
     dragOffset_ = event->globalPosition().toPoint() - pos();
 }
 
-void CBaseDialog::mouseMoveEvent(QMouseEvent* event) {
+void SkinnedDialog::mouseMoveEvent(QMouseEvent* event) {
     if (!dragOffset_ || !event->buttons().testFlag(Qt::LeftButton)) {
         QDialog::mouseMoveEvent(event);
         return;
@@ -134,7 +134,7 @@ void CBaseDialog::mouseMoveEvent(QMouseEvent* event) {
     move(event->globalPosition().toPoint() - *dragOffset_);
 }
 
-void CBaseDialog::mouseReleaseEvent(QMouseEvent* event) {
+void SkinnedDialog::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         dragOffset_.reset();
     }

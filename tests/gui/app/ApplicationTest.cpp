@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/OrvantixApp.h"
+#include "app/Application.h"
 #include "tests/gui/app/GuiWait.h"
 #include "tests/unit/app/AppTestSupport.h"
 #include "tests/unit/support/TempDir.h"
@@ -32,9 +32,9 @@ constexpr pid_t kFirstCopy = 1001;
 // Whatever the window returns, the application object passes it on as the exit code.
 constexpr int kWindowExitCode = 5;
 
-class OrvantixApp : public testing::Test {
+class ApplicationTest : public testing::Test {
 protected:
-    OrvantixApp() {
+    ApplicationTest() {
         stdfs::create_directory(RuntimeDir());
         stdfs::permissions(RuntimeDir(), stdfs::perms::owner_all);
         runtimeEnv_.emplace("XDG_RUNTIME_DIR", RuntimeDir().c_str());
@@ -68,7 +68,7 @@ protected:
     }
 
     int Start(AppEnvironment environment, std::vector<std::string> arguments) {
-        COrvantixApp app(std::move(environment), [this](COrvantixApp& running) {
+        Application app(std::move(environment), [this](Application& running) {
             ++windowRuns_;
             startHidden_ = running.StartHidden();
             hadSettingsStore_ = running.SettingsStore() != nullptr;
@@ -91,7 +91,7 @@ protected:
     bool hadSettingsStore_ = false;
 };
 
-TEST_F(OrvantixApp, FirstStartOpensTheSettingsKeyStartsTheCompanionAndRunsTheWindow) {
+TEST_F(ApplicationTest, FirstStartOpensTheSettingsKeyStartsTheCompanionAndRunsTheWindow) {
     EXPECT_EQ(Start({}), kWindowExitCode);
     EXPECT_EQ(windowRuns_, 1);
     EXPECT_FALSE(startHidden_);
@@ -102,14 +102,14 @@ TEST_F(OrvantixApp, FirstStartOpensTheSettingsKeyStartsTheCompanionAndRunsTheWin
     EXPECT_TRUE(signals_.empty());
 }
 
-TEST_F(OrvantixApp, StartSwitchKeepsTheWindowHiddenAndStillStartsTheCompanion) {
+TEST_F(ApplicationTest, StartSwitchKeepsTheWindowHiddenAndStillStartsTheCompanion) {
     EXPECT_EQ(Start({"/START"}), kWindowExitCode);
     EXPECT_EQ(windowRuns_, 1);
     EXPECT_TRUE(startHidden_);
     EXPECT_EQ(companions_.size(), 1u);
 }
 
-TEST_F(OrvantixApp, KillSwitchAsksTheRunningCopyToExitAndEnds) {
+TEST_F(ApplicationTest, KillSwitchAsksTheRunningCopyToExitAndEnds) {
     const std::vector<std::vector<std::string>> argumentLists = {
         {"/Kill"}, {"/kill", "/Start"}, {"/start", "/KILL"}};
     for (const auto& arguments : argumentLists) {
@@ -123,14 +123,14 @@ TEST_F(OrvantixApp, KillSwitchAsksTheRunningCopyToExitAndEnds) {
     EXPECT_TRUE(companions_.empty());
 }
 
-TEST_F(OrvantixApp, KillSwitchWithoutARunningCopyEndsAllTheSame) {
+TEST_F(ApplicationTest, KillSwitchWithoutARunningCopyEndsAllTheSame) {
     EXPECT_EQ(Start({"/Kill"}, 0), 0);
     EXPECT_TRUE(signals_.empty());
     EXPECT_EQ(windowRuns_, 0);
     EXPECT_TRUE(companions_.empty());
 }
 
-TEST_F(OrvantixApp, SecondStartAsksTheRunningCopyToShowItselfAndEnds) {
+TEST_F(ApplicationTest, SecondStartAsksTheRunningCopyToShowItselfAndEnds) {
     const InstanceLock running = HoldLockOfRunningCopy();
     EXPECT_EQ(Start({}, kRunningCopy), 0);
     EXPECT_EQ(Start({"/Start"}, kRunningCopy), 0);
@@ -141,7 +141,7 @@ TEST_F(OrvantixApp, SecondStartAsksTheRunningCopyToShowItselfAndEnds) {
 }
 
 // A renamed copy of the executable finds no process of its own name but the lock is held.
-TEST_F(OrvantixApp, SecondStartThatFindsNoCopyStillEnds) {
+TEST_F(ApplicationTest, SecondStartThatFindsNoCopyStillEnds) {
     const InstanceLock running = HoldLockOfRunningCopy();
     EXPECT_EQ(Start({}, 0), 0);
     EXPECT_TRUE(signals_.empty());
@@ -149,9 +149,9 @@ TEST_F(OrvantixApp, SecondStartThatFindsNoCopyStillEnds) {
     EXPECT_TRUE(companions_.empty());
 }
 
-TEST_F(OrvantixApp, TheWindowHoldsTheLockUntilItReleasesIt) {
+TEST_F(ApplicationTest, TheWindowHoldsTheLockUntilItReleasesIt) {
     std::vector<InstanceLock::State> seen;
-    COrvantixApp app(RecordingEnvironment(0), [&](COrvantixApp& running) {
+    Application app(RecordingEnvironment(0), [&](Application& running) {
         seen.push_back(HoldLockOfRunningCopy().state());
         running.ReleaseInstanceLock();
         seen.push_back(HoldLockOfRunningCopy().state());
@@ -162,7 +162,7 @@ TEST_F(OrvantixApp, TheWindowHoldsTheLockUntilItReleasesIt) {
     EXPECT_EQ(app.AppProfileKey(), "Software\\Orvantix_Corvale\\Orvantix");
 }
 
-TEST_F(OrvantixApp, UnusableRegistryOrRuntimeFolderDoNotStopTheStart) {
+TEST_F(ApplicationTest, UnusableRegistryOrRuntimeFolderDoNotStopTheStart) {
     std::ofstream(dir_ / "not-a-folder") << "x";
     AppEnvironment environment = RecordingEnvironment(0);
     environment.registryFile = dir_ / "not-a-folder" / "registry.txt";
@@ -203,7 +203,7 @@ private:
     bool onMainThread_ = true;
 };
 
-TEST_F(OrvantixApp, LaterStartsReachTheRunningWindowAndGetItsAnswers) {
+TEST_F(ApplicationTest, LaterStartsReachTheRunningWindowAndGetItsAnswers) {
     std::vector<std::optional<std::int64_t>> answers;
     std::atomic<int> laterWindowRuns = 0;
     // A later start in this same process, with the real signal over the first one's socket.
@@ -216,7 +216,7 @@ TEST_F(OrvantixApp, LaterStartsReachTheRunningWindowAndGetItsAnswers) {
             return answers.back();
         };
         environment.startCompanion = [&](const stdfs::path&) { ++laterWindowRuns; };
-        COrvantixApp app(std::move(environment), [&](COrvantixApp&) {
+        Application app(std::move(environment), [&](Application&) {
             ++laterWindowRuns;
             return 0;
         });
@@ -228,7 +228,7 @@ TEST_F(OrvantixApp, LaterStartsReachTheRunningWindowAndGetItsAnswers) {
     bool onMainThread = false;
     AppEnvironment first = RecordingEnvironment(0);
     first.processId = kFirstCopy;
-    COrvantixApp app(std::move(first), [&](COrvantixApp& running) {
+    Application app(std::move(first), [&](Application& running) {
         RunningWindow window;
         EXPECT_TRUE(running.AcceptLaterStarts(
             [handle = window.target().Handle()](std::uint32_t message, std::uint32_t wParam) {

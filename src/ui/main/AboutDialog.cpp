@@ -1,4 +1,4 @@
-#include "ui/main/AboutDlg.h"
+#include "ui/main/AboutDialog.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/lang/LanguageKeys.h"
+#include "lang/LanguageKeys.h"
 
 namespace orvantix::ui {
 namespace {
@@ -20,7 +20,7 @@ QString Text(const lang::LanguageTable& texts, std::string_view key, std::size_t
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(const lang::LanguageTable& texts, QString linkAddress, const QIcon& icon,
+AboutDialog::AboutDialog(const lang::LanguageTable& texts, QString linkAddress, const QIcon& icon,
                      QWidget* parent)
     : QDialog(parent),
       texts_(texts),
@@ -32,7 +32,7 @@ CAboutDlg::CAboutDlg(const lang::LanguageTable& texts, QString linkAddress, cons
     picture->setPixmap(icon.pixmap(kIconSize, kIconSize));
     auto* link = new QLabel(this);
     link->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(linkAddress_.toHtmlEscaped()));
-    connect(link, &QLabel::linkActivated, this, &CAboutDlg::LinkChosen);
+    connect(link, &QLabel::linkActivated, this, &AboutDialog::LinkChosen);
     description_->setWordWrap(true);
     copyright_->setWordWrap(true);
     ok_->setDefault(true);
@@ -46,7 +46,7 @@ CAboutDlg::CAboutDlg(const lang::LanguageTable& texts, QString linkAddress, cons
     layout->addWidget(ok_, 0, Qt::AlignRight);
 }
 
-bool CAboutDlg::Open() {
+bool AboutDialog::Open() {
     if (open_) {
         return false;
     }
@@ -58,21 +58,21 @@ bool CAboutDlg::Open() {
     return true;
 }
 
-void CAboutDlg::CloseIfOpen() {
+void AboutDialog::CloseIfOpen() {
     if (open_) {
         open_ = false;
         hide();
     }
 }
 
-void CAboutDlg::ApplyLanguage(std::size_t slot) {
+void AboutDialog::ApplyLanguage(std::size_t slot) {
     setWindowTitle(Text(texts_, lang::TextKey("LANG_ABOUT_TITLE"), slot));
     description_->setText(Text(texts_, lang::TextKey("GUANYU_JIESHAO"), slot));
     copyright_->setText(Text(texts_, lang::TextKey("GUANYU_BANQUAN"), slot));
     ok_->setText(Text(texts_, lang::TextKey("LANG_ABOUT_OK"), slot));
 }
 
-void CAboutDlg::keyPressEvent(QKeyEvent* event) {
+void AboutDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
         emit HelpRequested();
         return;
@@ -80,12 +80,12 @@ void CAboutDlg::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void CAboutDlg::closeEvent(QCloseEvent* event) {
+void AboutDialog::closeEvent(QCloseEvent* event) {
     CloseIfOpen();
     event->accept();
 }
 
-void CAboutDlg::done(int result) {
+void AboutDialog::done(int result) {
     CloseIfOpen();
     QDialog::done(result);
 }

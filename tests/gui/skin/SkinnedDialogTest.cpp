@@ -8,7 +8,7 @@
 
 #include "tests/gui/skin/SkinTestSupport.h"
 #include "tests/unit/support/TempDir.h"
-#include "ui/skin/CBaseDialog.h"
+#include "ui/skin/SkinnedDialog.h"
 
 namespace orvantix::skin {
 namespace {
@@ -37,7 +37,7 @@ QImage CornerMask() {
     return mask;
 }
 
-class CBaseDialogTest : public ::testing::Test {
+class SkinnedDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         WritePicture(folder_ / "bg.png", Background());
@@ -55,8 +55,8 @@ protected:
     std::filesystem::path skinFile_ = folder_ / "Main.ini";
 };
 
-TEST_F(CBaseDialogTest, TakesSizeShapeAndLooksFromTheSkin) {
-    CBaseDialog dialog(skinFile_, folder_);
+TEST_F(SkinnedDialogTest, TakesSizeShapeAndLooksFromTheSkin) {
+    SkinnedDialog dialog(skinFile_, folder_);
 
     EXPECT_TRUE(dialog.SkinLoaded());
     EXPECT_FALSE(dialog.isVisible());
@@ -75,8 +75,8 @@ TEST_F(CBaseDialogTest, TakesSizeShapeAndLooksFromTheSkin) {
     EXPECT_EQ(painted, Background());
 }
 
-TEST_F(CBaseDialogTest, HoldsItsPicturesOnlyWhileItCanBeSeen) {
-    CBaseDialog dialog(skinFile_, folder_);
+TEST_F(SkinnedDialogTest, HoldsItsPicturesOnlyWhileItCanBeSeen) {
+    SkinnedDialog dialog(skinFile_, folder_);
     EXPECT_FALSE(dialog.PicturesLoaded());
     EXPECT_TRUE(dialog.Background().isNull());
 
@@ -99,7 +99,7 @@ TEST_F(CBaseDialogTest, HoldsItsPicturesOnlyWhileItCanBeSeen) {
     EXPECT_TRUE(dialog.Background().isNull());
 }
 
-TEST_F(CBaseDialogTest, MissingOrBrokenPicturesAreReported) {
+TEST_F(SkinnedDialogTest, MissingOrBrokenPicturesAreReported) {
     const char* screens[] = {
         "Mask=mask.png\n",
         "Main=absent.png\nMask=mask.png\n",
@@ -110,7 +110,7 @@ TEST_F(CBaseDialogTest, MissingOrBrokenPicturesAreReported) {
     };
     for (const char* screen : screens) {
         WriteSkin(screen);
-        EXPECT_FALSE(CBaseDialog(skinFile_, folder_).SkinLoaded()) << screen;
+        EXPECT_FALSE(SkinnedDialog(skinFile_, folder_).SkinLoaded()) << screen;
     }
 }
 
@@ -127,8 +127,8 @@ void SendMouse(QWidget& widget, QEvent::Type type, QPoint local, QPoint global,
     QCoreApplication::sendEvent(&widget, &event);
 }
 
-TEST_F(CBaseDialogTest, DraggingTheBackgroundWithTheLeftButtonMovesTheWindow) {
-    CBaseDialog dialog(skinFile_, folder_);
+TEST_F(SkinnedDialogTest, DraggingTheBackgroundWithTheLeftButtonMovesTheWindow) {
+    SkinnedDialog dialog(skinFile_, folder_);
     dialog.show();
     dialog.move(100, 100);
     ASSERT_EQ(dialog.pos(), QPoint(100, 100));

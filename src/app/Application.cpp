@@ -1,4 +1,4 @@
-#include "app/OrvantixApp.h"
+#include "app/Application.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app/CommandLine.h"
-#include "ui/lang/LanguageTable.h"
+#include "lang/LanguageTable.h"
 
 namespace orvantix::app {
 namespace {
@@ -37,16 +37,16 @@ void StartCompanion(const std::filesystem::path& program) {
     }
 }
 
-COrvantixApp::COrvantixApp(AppEnvironment environment, MainWindowRunner runner)
+Application::Application(AppEnvironment environment, MainWindowRunner runner)
     : environment_(std::move(environment)), runner_(std::move(runner)) {}
 
 // The listener goes before the lock, so no later start is answered by a copy that has let go.
-COrvantixApp::~COrvantixApp() {
+Application::~Application() {
     listener_.reset();
     instanceLock_.reset();
 }
 
-int COrvantixApp::Run(std::span<const std::string> arguments) {
+int Application::Run(std::span<const std::string> arguments) {
     paths_ = paths::AppPaths::ForExecutable(environment_.executable);
     OpenSettingsKey();
 
@@ -72,11 +72,11 @@ int COrvantixApp::Run(std::span<const std::string> arguments) {
     return exitCode;
 }
 
-std::string COrvantixApp::AppProfileKey() const {
+std::string Application::AppProfileKey() const {
     return paths::AppProfileKey();
 }
 
-bool COrvantixApp::AcceptLaterStarts(ui::LaterStartHandler handler) {
+bool Application::AcceptLaterStarts(ui::LaterStartHandler handler) {
     if (environment_.runtimeFolder.empty()) {
         return false;
     }
@@ -86,7 +86,7 @@ bool COrvantixApp::AcceptLaterStarts(ui::LaterStartHandler handler) {
     return listener_ != nullptr;
 }
 
-ui::WindowServices COrvantixApp::ServicesForWindow() {
+ui::WindowServices Application::ServicesForWindow() {
     ui::WindowServices services;
     services.paths = paths_;
     services.settings = SettingsStore();
@@ -99,20 +99,20 @@ ui::WindowServices COrvantixApp::ServicesForWindow() {
     return services;
 }
 
-void COrvantixApp::ReleaseInstanceLock() {
+void Application::ReleaseInstanceLock() {
     if (instanceLock_) {
         instanceLock_->Release();
     }
 }
 
-void COrvantixApp::OpenSettingsKey() {
+void Application::OpenSettingsKey() {
     registry::RegistryStore store(environment_.registryFile);
     if (store.KeyExists(lang::kSettingsKey) || store.CreateKey(lang::kSettingsKey)) {
         settingsStore_.emplace(std::move(store));
     }
 }
 
-void COrvantixApp::SignalRunningCopy(InstanceSignal signal) const {
+void Application::SignalRunningCopy(InstanceSignal signal) const {
     if (environment_.runtimeFolder.empty()) {
         return;
     }

@@ -1,4 +1,4 @@
-#include "ui/editors/KeyAssignmentDlg.h"
+#include "ui/editors/KeyAssignmentDialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,7 +16,7 @@
 #include "model/KeyButtonTable.h"
 #include "ui/controls/ControlLook.h"
 #include "ui/editors/MacroPage.h"
-#include "ui/lang/LanguageKeys.h"
+#include "lang/LanguageKeys.h"
 
 namespace orvantix::ui::editors {
 namespace {
@@ -93,7 +93,7 @@ bool KnownPage(std::int16_t page) {
 
 }  // namespace
 
-Orvantix_DlgComposite::Orvantix_DlgComposite(std::filesystem::path skinFile,
+KeyAssignmentDialog::KeyAssignmentDialog(std::filesystem::path skinFile,
                                              std::filesystem::path skinFolder, Host host,
                                              QWidget* parent)
     : EditorDialog(std::move(skinFile), std::move(skinFolder), parent),
@@ -106,21 +106,21 @@ Orvantix_DlgComposite::Orvantix_DlgComposite(std::filesystem::path skinFile,
     Connect();
 }
 
-Orvantix_DlgComposite::~Orvantix_DlgComposite() = default;
+KeyAssignmentDialog::~KeyAssignmentDialog() = default;
 
-QString Orvantix_DlgComposite::Text(std::string_view key) const {
+QString KeyAssignmentDialog::Text(std::string_view key) const {
     return QString::fromStdString(host_.text(key));
 }
 
-skin::CPngButton* Orvantix_DlgComposite::Button(int controlId) const {
+skin::ImageButton* KeyAssignmentDialog::Button(int controlId) const {
     const auto found = buttons_.find(controlId);
     return found == buttons_.end() ? macroPage_->Button(controlId) : found->second;
 }
 
-void Orvantix_DlgComposite::BuildControls() {
+void KeyAssignmentDialog::BuildControls() {
     const skin::SkinLayout& layout = Layout();
     for (const DialogButton& entry : kButtons) {
-        auto* button = new skin::CPngButton(this);
+        auto* button = new skin::ImageButton(this);
         layout.PlaceImageButton(*button, skin::kButtonSection, entry.skinKey, {});
         button->setFont(controls::DialogFont(kTabPoints));
         button->SetTextOptions(true, false, controls::CaptionColours());
@@ -193,19 +193,19 @@ void Orvantix_DlgComposite::BuildControls() {
     }
 }
 
-void Orvantix_DlgComposite::Connect() {
+void KeyAssignmentDialog::Connect() {
     for (const int tab :
          {key_id::kKeyTab, key_id::kMacroTab, key_id::kMediaTab, key_id::kFunctionTab}) {
-        connect(Button(tab), &skin::CPngButton::clicked, this, [this, tab] { ChooseTab(tab); });
+        connect(Button(tab), &skin::ImageButton::clicked, this, [this, tab] { ChooseTab(tab); });
     }
-    connect(Button(key_id::kClear), &skin::CPngButton::clicked, this, [this] { Clear(); });
-    connect(Button(key_id::kApply), &skin::CPngButton::clicked, this, [this] { Apply(); });
-    connect(Button(key_id::kOk), &skin::CPngButton::clicked, this, [this] {
+    connect(Button(key_id::kClear), &skin::ImageButton::clicked, this, [this] { Clear(); });
+    connect(Button(key_id::kApply), &skin::ImageButton::clicked, this, [this] { Apply(); });
+    connect(Button(key_id::kOk), &skin::ImageButton::clicked, this, [this] {
         Apply();
         Close();
     });
-    connect(Button(key_id::kCancel), &skin::CPngButton::clicked, this, [this] { Close(); });
-    connect(Button(key_id::kOnScreenKeyboard), &skin::CPngButton::clicked, this, [this] {
+    connect(Button(key_id::kCancel), &skin::ImageButton::clicked, this, [this] { Close(); });
+    connect(Button(key_id::kOnScreenKeyboard), &skin::ImageButton::clicked, this, [this] {
         if (host_.onScreenKeyboard) {
             host_.startProgram(*host_.onScreenKeyboard);
         }
@@ -220,7 +220,7 @@ void Orvantix_DlgComposite::Connect() {
     });
 }
 
-bool Orvantix_DlgComposite::OpenKeyAssignment(int keyControlId) {
+bool KeyAssignmentDialog::OpenKeyAssignment(int keyControlId) {
     const std::int32_t profile = host_.currentProfile();
     if (openCount_ > 0 || profile < 0 ||
         profile >= static_cast<std::int32_t>(model::kOnboardLayers)) {
@@ -248,7 +248,7 @@ bool Orvantix_DlgComposite::OpenKeyAssignment(int keyControlId) {
     return true;
 }
 
-void Orvantix_DlgComposite::Initialise() {
+void KeyAssignmentDialog::Initialise() {
     openCount_ = 1;
     mouseList_->setCurrentIndex(0);
     mediaList_->setCurrentIndex(0);
@@ -280,7 +280,7 @@ void Orvantix_DlgComposite::Initialise() {
     ApplyPictures();
 }
 
-void Orvantix_DlgComposite::Place() {
+void KeyAssignmentDialog::Place() {
     const QScreen* screen =
         this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1920, 1080);
@@ -290,7 +290,7 @@ void Orvantix_DlgComposite::Place() {
         move(area.center() - QPoint(w / 2, h / 2));
         return;
     }
-    const skin::CPngButton& key = *host_.keyButton(keyControlId_);
+    const skin::ImageButton& key = *host_.keyButton(keyControlId_);
     const QRect k(key.mapToGlobal(QPoint(0, 0)), key.size());
     const int right = k.right() + 1;
     const int bottom = k.bottom() + 1;
@@ -313,7 +313,7 @@ void Orvantix_DlgComposite::Place() {
     move(at);
 }
 
-void Orvantix_DlgComposite::ShowPage(bool initialValues) {
+void KeyAssignmentDialog::ShowPage(bool initialValues) {
     if (page_ == model::assignment::kMacro) {
         captureFilter_.Remove();
         if (initialValues) {
@@ -356,7 +356,7 @@ void Orvantix_DlgComposite::ShowPage(bool initialValues) {
     ShowPageControls();
 }
 
-void Orvantix_DlgComposite::ShowPageControls() {
+void KeyAssignmentDialog::ShowPageControls() {
     const bool macro = page_ == model::assignment::kMacro;
     const bool media = page_ == model::assignment::kMultimedia;
     const bool function = page_ == model::assignment::kFunction;
@@ -378,7 +378,7 @@ void Orvantix_DlgComposite::ShowPageControls() {
     ApplyPictures();
 }
 
-void Orvantix_DlgComposite::SelectKeyboardMode(bool keyboard) {
+void KeyAssignmentDialog::SelectKeyboardMode(bool keyboard) {
     keyboardMode_ = keyboard;
     keyName_->setEnabled(keyboard);
     mouseList_->setEnabled(!keyboard);
@@ -386,7 +386,7 @@ void Orvantix_DlgComposite::SelectKeyboardMode(bool keyboard) {
     mouseRadio_->setChecked(!keyboard);
 }
 
-void Orvantix_DlgComposite::ChooseTab(int controlId) {
+void KeyAssignmentDialog::ChooseTab(int controlId) {
     std::int16_t page = model::assignment::kKey;
     switch (controlId) {
         case key_id::kMacroTab:
@@ -413,7 +413,7 @@ void Orvantix_DlgComposite::ChooseTab(int controlId) {
     MarkModified();
 }
 
-void Orvantix_DlgComposite::Clear() {
+void KeyAssignmentDialog::Clear() {
     ChooseTab(key_id::kKeyTab);
     if (page_ == model::assignment::kKey) {
         keyName_->clear();
@@ -422,7 +422,7 @@ void Orvantix_DlgComposite::Clear() {
     }
 }
 
-bool Orvantix_DlgComposite::CaptureStroke(const KeyStroke& stroke) {
+bool KeyAssignmentDialog::CaptureStroke(const KeyStroke& stroke) {
     const Verdict verdict = CaptureKey(stroke, keyboardMode_);
     if (verdict.captured) {
         keyName_->setText(
@@ -434,12 +434,12 @@ bool Orvantix_DlgComposite::CaptureStroke(const KeyStroke& stroke) {
     return verdict.swallow;
 }
 
-void Orvantix_DlgComposite::MarkModified() {
+void KeyAssignmentDialog::MarkModified() {
     modified_ = true;
     Button(key_id::kApply)->setEnabled(true);
 }
 
-void Orvantix_DlgComposite::Apply() {
+void KeyAssignmentDialog::Apply() {
     macroPage_->FinishCellEdit();
     macroPage_->StopRecording();
     const std::int32_t profile = host_.currentProfile();
@@ -494,7 +494,7 @@ void Orvantix_DlgComposite::Apply() {
     host_.changesPending();
 }
 
-void Orvantix_DlgComposite::Close() {
+void KeyAssignmentDialog::Close() {
     if (openCount_ == 0) {
         return;
     }
@@ -507,21 +507,21 @@ void Orvantix_DlgComposite::Close() {
     hide();
 }
 
-void Orvantix_DlgComposite::CloseKeyAssignmentIfOpen() {
+void KeyAssignmentDialog::CloseKeyAssignmentIfOpen() {
     Close();
 }
 
-void Orvantix_DlgComposite::CloseAsCancel() {
+void KeyAssignmentDialog::CloseAsCancel() {
     Close();
 }
 
-void Orvantix_DlgComposite::HelpRequested() {
+void KeyAssignmentDialog::HelpRequested() {
     if (!macroPage_->Recording()) {
         host_.openHelp();
     }
 }
 
-void Orvantix_DlgComposite::ApplyLanguage() {
+void KeyAssignmentDialog::ApplyLanguage() {
     heading_->setText(
         Text(macroMode_ ? lang::TextKey("MACRO_EDIT_TISHI") : lang::TextKey("KEY_SETTING_TISHI")));
     keyHint_->setText(Text(lang::TextKey("SINGLE_STATIC")));
@@ -551,7 +551,7 @@ void Orvantix_DlgComposite::ApplyLanguage() {
     macroPage_->ApplyTexts();
 }
 
-bool Orvantix_DlgComposite::ReadRecordDelays() {
+bool KeyAssignmentDialog::ReadRecordDelays() {
     const std::string name = host_.text(lang::TextKey("MACRO_ACTION_RECORD_DELAY"));
     const std::string stored = host_.readSetting(name).value_or("0");
     const bool on = stored == "1";
@@ -560,13 +560,13 @@ bool Orvantix_DlgComposite::ReadRecordDelays() {
     return on;
 }
 
-void Orvantix_DlgComposite::WriteRecordDelays(bool on) {
+void KeyAssignmentDialog::WriteRecordDelays(bool on) {
     host_.writeSetting(host_.text(lang::TextKey("MACRO_ACTION_RECORD_DELAY")), on ? "1" : "0");
 }
 
 // ---- pictures ----
 
-std::vector<Orvantix_DlgComposite::PictureSet> Orvantix_DlgComposite::SetsOf(int controlId) const {
+std::vector<KeyAssignmentDialog::PictureSet> KeyAssignmentDialog::SetsOf(int controlId) const {
     // Macro mode stays for the whole opening: its pictures are all an opening needs.
     if (controlId == key_id::kPagePicture) {
         if (macroMode_) {
@@ -580,7 +580,7 @@ std::vector<Orvantix_DlgComposite::PictureSet> Orvantix_DlgComposite::SetsOf(int
     return {buttons_.count(controlId) != 0 ? PictureSet::Key : PictureSet::Macro};
 }
 
-Orvantix_DlgComposite::PictureSet Orvantix_DlgComposite::SetShown(int controlId) const {
+KeyAssignmentDialog::PictureSet KeyAssignmentDialog::SetShown(int controlId) const {
     if (controlId != key_id::kPagePicture) {
         return SetsOf(controlId).front();
     }
@@ -596,8 +596,8 @@ Orvantix_DlgComposite::PictureSet Orvantix_DlgComposite::SetShown(int controlId)
     }
 }
 
-void Orvantix_DlgComposite::LoadPictures() {
-    CBaseDialog::LoadPictures();
+void KeyAssignmentDialog::LoadPictures() {
+    SkinnedDialog::LoadPictures();
     // Normal, hover, pressed and disabled of each set.
     static constexpr std::array<std::pair<PictureSet, std::array<const char*, 4>>, 5> kSets{{
         {PictureSet::Key, {"key_normal.jpg", "key_over.jpg", "key_down.jpg", "key_normal.jpg"}},
@@ -647,7 +647,7 @@ void Orvantix_DlgComposite::LoadPictures() {
     ApplyPictures();
 }
 
-void Orvantix_DlgComposite::ApplyPictures() {
+void KeyAssignmentDialog::ApplyPictures() {
     for (const auto& [id, origin] : origins_) {
         const auto found = pieces_.find(id);
         if (found == pieces_.end()) {
@@ -658,10 +658,10 @@ void Orvantix_DlgComposite::ApplyPictures() {
     }
 }
 
-void Orvantix_DlgComposite::DropPictures() {
+void KeyAssignmentDialog::DropPictures() {
     pieces_.clear();
     ApplyPictures();
-    CBaseDialog::DropPictures();
+    SkinnedDialog::DropPictures();
 }
 
 }  // namespace orvantix::ui::editors

@@ -1,4 +1,4 @@
-#include "ui/editors/ProfileDlg.h"
+#include "ui/editors/ProfileManagerDialog.h"
 
 #include <QCloseEvent>
 #include <QImage>
@@ -9,7 +9,7 @@
 #include "model/KeyAssignment.h"
 #include "ui/controls/ControlLook.h"
 #include "ui/controls/ReportList.h"
-#include "ui/lang/LanguageKeys.h"
+#include "lang/LanguageKeys.h"
 
 namespace orvantix::ui::editors {
 namespace {
@@ -48,14 +48,14 @@ QString FolderText(const std::filesystem::path& file) {
 
 }  // namespace
 
-COrvantix_DlgProfile::COrvantix_DlgProfile(std::filesystem::path skinFile,
+ProfileManagerDialog::ProfileManagerDialog(std::filesystem::path skinFile,
                                            std::filesystem::path skinFolder, Host host,
                                            QWidget* parent)
     : EditorDialog(std::move(skinFile), std::move(skinFolder), parent), host_(std::move(host)) {
     setStyleSheet(controls::SkinStyleSheet());
     setWindowModality(Qt::ApplicationModal);
     for (const DialogButton& entry : kButtons) {
-        auto* button = new skin::CPngButton(this);
+        auto* button = new skin::ImageButton(this);
         Layout().PlaceImageButton(*button, skin::kButtonSection, entry.skinKey, {});
         buttons_[entry.id] = button;
         origins_[entry.id] = button->ImageOrigin();
@@ -67,27 +67,27 @@ COrvantix_DlgProfile::COrvantix_DlgProfile(std::filesystem::path skinFile,
     for (std::size_t column = 0; column < kColumnWidths.size(); ++column) {
         list_->setColumnWidth(static_cast<int>(column), kColumnWidths[column]);
     }
-    connect(list_, &QTableWidget::cellChanged, this, &COrvantix_DlgProfile::OnItemChanged);
-    connect(Button(profile_id::kAdd), &skin::CPngButton::clicked, this, [this] { Add(); });
-    connect(Button(profile_id::kLoad), &skin::CPngButton::clicked, this, [this] { Load(); });
-    connect(Button(profile_id::kDelete), &skin::CPngButton::clicked, this, [this] { Delete(); });
-    connect(Button(profile_id::kApply), &skin::CPngButton::clicked, this, [this] { Apply(); });
-    connect(Button(profile_id::kOk), &skin::CPngButton::clicked, this, [this] {
+    connect(list_, &QTableWidget::cellChanged, this, &ProfileManagerDialog::OnItemChanged);
+    connect(Button(profile_id::kAdd), &skin::ImageButton::clicked, this, [this] { Add(); });
+    connect(Button(profile_id::kLoad), &skin::ImageButton::clicked, this, [this] { Load(); });
+    connect(Button(profile_id::kDelete), &skin::ImageButton::clicked, this, [this] { Delete(); });
+    connect(Button(profile_id::kApply), &skin::ImageButton::clicked, this, [this] { Apply(); });
+    connect(Button(profile_id::kOk), &skin::ImageButton::clicked, this, [this] {
         if (Apply()) {
             Close();
         }
     });
-    connect(Button(profile_id::kCancel), &skin::CPngButton::clicked, this, [this] { Close(); });
+    connect(Button(profile_id::kCancel), &skin::ImageButton::clicked, this, [this] { Close(); });
 }
 
-COrvantix_DlgProfile::~COrvantix_DlgProfile() = default;
+ProfileManagerDialog::~ProfileManagerDialog() = default;
 
-skin::CPngButton* COrvantix_DlgProfile::Button(int controlId) const {
+skin::ImageButton* ProfileManagerDialog::Button(int controlId) const {
     const auto found = buttons_.find(controlId);
     return found == buttons_.end() ? nullptr : found->second;
 }
 
-void COrvantix_DlgProfile::Open() {
+void ProfileManagerDialog::Open() {
     if (openCount_ > 0) {
         return;
     }
@@ -99,7 +99,7 @@ void COrvantix_DlgProfile::Open() {
     activateWindow();
 }
 
-void COrvantix_DlgProfile::ApplyLanguage() {
+void ProfileManagerDialog::ApplyLanguage() {
     QStringList headers;
     for (const std::string_view key : kColumnTexts) {
         headers << QString::fromStdString(host_.text(key));
@@ -107,7 +107,7 @@ void COrvantix_DlgProfile::ApplyLanguage() {
     list_->SetHeaderTexts(headers);
 }
 
-void COrvantix_DlgProfile::Fill() {
+void ProfileManagerDialog::Fill() {
     filling_ = true;
     list_->setRowCount(0);
     for (std::size_t n = 0; n < model::kOnboardLayers; ++n) {
@@ -121,7 +121,7 @@ void COrvantix_DlgProfile::Fill() {
     SetPending(false);
 }
 
-void COrvantix_DlgProfile::AppendRow(const std::filesystem::path& file) {
+void ProfileManagerDialog::AppendRow(const std::filesystem::path& file) {
     const bool wasFilling = filling_;
     filling_ = true;
     const int row = list_->rowCount();
@@ -134,7 +134,7 @@ void COrvantix_DlgProfile::AppendRow(const std::filesystem::path& file) {
     filling_ = wasFilling;
 }
 
-std::vector<std::filesystem::path> COrvantix_DlgProfile::RowFiles() const {
+std::vector<std::filesystem::path> ProfileManagerDialog::RowFiles() const {
     std::vector<std::filesystem::path> files;
     for (int row = 0; row < list_->rowCount(); ++row) {
         files.emplace_back(
@@ -143,7 +143,7 @@ std::vector<std::filesystem::path> COrvantix_DlgProfile::RowFiles() const {
     return files;
 }
 
-int COrvantix_DlgProfile::CheckedRow() const {
+int ProfileManagerDialog::CheckedRow() const {
     for (int row = 0; row < list_->rowCount(); ++row) {
         if (list_->item(row, kCheckColumn)->checkState() == Qt::Checked) {
             return row;
@@ -152,13 +152,13 @@ int COrvantix_DlgProfile::CheckedRow() const {
     return -1;
 }
 
-void COrvantix_DlgProfile::CheckRow(int row) {
+void ProfileManagerDialog::CheckRow(int row) {
     if (row >= 0 && row < list_->rowCount()) {
         list_->item(row, kCheckColumn)->setCheckState(Qt::Checked);
     }
 }
 
-void COrvantix_DlgProfile::OnItemChanged(int row, int column) {
+void ProfileManagerDialog::OnItemChanged(int row, int column) {
     if (filling_ || column != kCheckColumn) {
         return;
     }
@@ -175,7 +175,7 @@ void COrvantix_DlgProfile::OnItemChanged(int row, int column) {
     SetPending(true);
 }
 
-void COrvantix_DlgProfile::Add() {
+void ProfileManagerDialog::Add() {
     const auto file = host_.chooseNewFile();
     if (!file) {
         return;
@@ -185,7 +185,7 @@ void COrvantix_DlgProfile::Add() {
     SetPending(true);
 }
 
-void COrvantix_DlgProfile::Load() {
+void ProfileManagerDialog::Load() {
     const auto file = host_.chooseExistingFile();
     if (!file) {
         return;
@@ -194,7 +194,7 @@ void COrvantix_DlgProfile::Load() {
     SetPending(true);
 }
 
-void COrvantix_DlgProfile::Delete() {
+void ProfileManagerDialog::Delete() {
     const QList<QTableWidgetItem*> selected = list_->selectedItems();
     if (selected.isEmpty()) {
         return;
@@ -207,12 +207,12 @@ void COrvantix_DlgProfile::Delete() {
     SetPending(true);
 }
 
-void COrvantix_DlgProfile::SetPending(bool pending) {
+void ProfileManagerDialog::SetPending(bool pending) {
     pending_ = pending;
     Button(profile_id::kApply)->setEnabled(pending && !switching_);
 }
 
-bool COrvantix_DlgProfile::Apply() {
+bool ProfileManagerDialog::Apply() {
     if (switching_) {
         return false;
     }
@@ -231,7 +231,7 @@ bool COrvantix_DlgProfile::Apply() {
     return true;
 }
 
-void COrvantix_DlgProfile::Close() {
+void ProfileManagerDialog::Close() {
     if (openCount_ == 0) {
         return;
     }
@@ -240,27 +240,27 @@ void COrvantix_DlgProfile::Close() {
     hide();
 }
 
-void COrvantix_DlgProfile::CloseIfOpen() {
+void ProfileManagerDialog::CloseIfOpen() {
     Close();
 }
 
-void COrvantix_DlgProfile::CloseAsCancel() {
+void ProfileManagerDialog::CloseAsCancel() {
     Close();
 }
 
-void COrvantix_DlgProfile::HelpRequested() {
+void ProfileManagerDialog::HelpRequested() {
     host_.openHelp();
 }
 
-void COrvantix_DlgProfile::LoadPictures() {
-    CBaseDialog::LoadPictures();
+void ProfileManagerDialog::LoadPictures() {
+    SkinnedDialog::LoadPictures();
     std::array<QImage, kPictures.size()> whole;
     for (std::size_t look = 0; look < whole.size(); ++look) {
         whole[look] = QImage(
             QString::fromStdString(skin::SkinPicturePath(SkinFolder(), kPictures[look]).string()));
     }
     for (const auto& [id, origin] : origins_) {
-        skin::CPngButton& button = *Button(id);
+        skin::ImageButton& button = *Button(id);
         const QRect source(origin - QPoint(1, 1), button.size());
         const auto piece = [&](std::size_t look) {
             return QPixmap::fromImage(whole[look].copy(source));
@@ -271,11 +271,11 @@ void COrvantix_DlgProfile::LoadPictures() {
     }
 }
 
-void COrvantix_DlgProfile::DropPictures() {
+void ProfileManagerDialog::DropPictures() {
     for (const auto& [id, origin] : origins_) {
         Button(id)->SetPictures(origin, {});
     }
-    CBaseDialog::DropPictures();
+    SkinnedDialog::DropPictures();
 }
 
 }  // namespace orvantix::ui::editors

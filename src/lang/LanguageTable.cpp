@@ -1,4 +1,4 @@
-#include "ui/lang/LanguageTable.h"
+#include "lang/LanguageTable.h"
 
 #include <algorithm>
 #include <cstdio>

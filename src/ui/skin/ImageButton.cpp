@@ -1,4 +1,4 @@
-#include "ui/skin/CPngButton.h"
+#include "ui/skin/ImageButton.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -56,22 +56,22 @@ QFont DefaultButtonFont() {
     return SkinFont(QStringLiteral("Tahoma Unicode MS"), kDefaultFontPoints);
 }
 
-CPngButton::CPngButton(QWidget* parent) : QAbstractButton(parent) {
+ImageButton::ImageButton(QWidget* parent) : QAbstractButton(parent) {
     setFont(DefaultButtonFont());
     textColours_.fill(QColor(Qt::black));
 }
 
-void CPngButton::SetPictures(QPoint origin, const ButtonPictures& pictures, bool redraw) {
+void ImageButton::SetPictures(QPoint origin, const ButtonPictures& pictures, bool redraw) {
     origin_ = origin;
     SetPictures(pictures, redraw);
 }
 
-void CPngButton::SetPictures(const ButtonPictures& pictures, bool redraw) {
+void ImageButton::SetPictures(const ButtonPictures& pictures, bool redraw) {
     pictures_ = pictures;
     Redraw(redraw);
 }
 
-void CPngButton::SetOverridePictures(const QPixmap& first, const QPixmap& second,
+void ImageButton::SetOverridePictures(const QPixmap& first, const QPixmap& second,
                                      OverrideChoice which, bool redraw) {
     overridePictures_ = {first, second};
     overrideChoice_ = which;
@@ -79,33 +79,33 @@ void CPngButton::SetOverridePictures(const QPixmap& first, const QPixmap& second
     Redraw(redraw);
 }
 
-void CPngButton::ClearOverride(bool redraw) {
+void ImageButton::ClearOverride(bool redraw) {
     overrideOn_ = false;
     Redraw(redraw);
 }
 
-void CPngButton::SetSelected(bool selected, bool redraw) {
+void ImageButton::SetSelected(bool selected, bool redraw) {
     selected_ = selected;
     Redraw(redraw);
 }
 
-void CPngButton::SetSwatch(const QColor& colour, int alpha, bool on) {
+void ImageButton::SetSwatch(const QColor& colour, int alpha, bool on) {
     swatchColour_ = WithStrength(colour, alpha);
     swatchOn_ = on;
     update();
 }
 
-void CPngButton::SetColourOverlay(const QColor& colour, int strength) {
+void ImageButton::SetColourOverlay(const QColor& colour, int strength) {
     overlayColour_ = WithStrength(colour, strength);
     update();
 }
 
-void CPngButton::ClearColourOverlay() {
+void ImageButton::ClearColourOverlay() {
     overlayColour_ = QColor();
     update();
 }
 
-QColor CPngButton::ColourOverlay() const {
+QColor ImageButton::ColourOverlay() const {
     QColor colour = overlayColour_;
     if (colour.isValid()) {
         colour.setAlpha(255);
@@ -113,33 +113,33 @@ QColor CPngButton::ColourOverlay() const {
     return colour;
 }
 
-void CPngButton::SetTextOptions(bool on, bool bold, const StateColours& colours) {
+void ImageButton::SetTextOptions(bool on, bool bold, const StateColours& colours) {
     textOn_ = on;
     textBold_ = bold;
     textColours_ = colours;
     update();
 }
 
-void CPngButton::SetTextMargins(int left, int top, int right, int bottom) {
+void ImageButton::SetTextMargins(int left, int top, int right, int bottom) {
     textMargins_ = QMargins(left, top, right, bottom);
     update();
 }
 
-void CPngButton::SetTextAlignment(Qt::Alignment alignment) {
+void ImageButton::SetTextAlignment(Qt::Alignment alignment) {
     textAlignment_ = alignment;
     update();
 }
 
-void CPngButton::SetTextAngle(double degrees) {
+void ImageButton::SetTextAngle(double degrees) {
     textAngle_ = degrees;
     update();
 }
 
-void CPngButton::SetTooltipText(const QString& text) {
+void ImageButton::SetTooltipText(const QString& text) {
     setToolTip(text);
 }
 
-ButtonState CPngButton::State() const {
+ButtonState ImageButton::State() const {
     if (!isEnabled()) {
         return ButtonState::Disabled;
     }
@@ -152,7 +152,7 @@ ButtonState CPngButton::State() const {
     return selected_ ? ButtonState::Selected : ButtonState::Normal;
 }
 
-const QPixmap* CPngButton::FacePicture() const {
+const QPixmap* ImageButton::FacePicture() const {
     if (swatchOn_) {
         return nullptr;
     }
@@ -163,7 +163,7 @@ const QPixmap* CPngButton::FacePicture() const {
     return &pictures_.For(state);
 }
 
-void CPngButton::paintEvent(QPaintEvent* /*event*/) {
+void ImageButton::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     const QPixmap* picture = FacePicture();
     if (picture != nullptr) {
@@ -181,7 +181,7 @@ void CPngButton::paintEvent(QPaintEvent* /*event*/) {
     emit Drawn(picture == &pictures_.normal);
 }
 
-void CPngButton::DrawFace(QPainter& painter, const QPixmap& picture) const {
+void ImageButton::DrawFace(QPainter& painter, const QPixmap& picture) const {
     // The skin gives positions counted from 1, the pictures count from 0.
     const QRect source(origin_ - QPoint(1, 1), size());
     const QRect visible = source & picture.rect();
@@ -190,7 +190,7 @@ void CPngButton::DrawFace(QPainter& painter, const QPixmap& picture) const {
     }
 }
 
-void CPngButton::DrawText(QPainter& painter) const {
+void ImageButton::DrawText(QPainter& painter) const {
     QFont textFont = font();
     if (textBold_) {
         // The skin asks for weight 956; Black is the heaviest Qt has.
@@ -210,20 +210,20 @@ void CPngButton::DrawText(QPainter& painter) const {
     painter.drawText(box.translated(-anchor), flags, text());
 }
 
-void CPngButton::Redraw(bool redraw) {
+void ImageButton::Redraw(bool redraw) {
     if (redraw) {
         update();
     }
 }
 
-void CPngButton::enterEvent(QEnterEvent* event) {
+void ImageButton::enterEvent(QEnterEvent* event) {
     hovered_ = true;
     update();
     emit Hovered();
     QAbstractButton::enterEvent(event);
 }
 
-void CPngButton::leaveEvent(QEvent* event) {
+void ImageButton::leaveEvent(QEvent* event) {
     hovered_ = false;
     update();
     QAbstractButton::leaveEvent(event);

@@ -47,11 +47,11 @@ QFont SkinFont(const QString& face, int pointSize);
 // An owner-drawn image button. Its face is the block of the chosen whole-window picture that
 // lies under it: width x height pixels from one pixel up and left of the image origin, the
 // window position the skin gave the button. Over the face come the colour overlay and the text.
-class CPngButton : public QAbstractButton {
+class ImageButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    explicit CPngButton(QWidget* parent = nullptr);
+    explicit ImageButton(QWidget* parent = nullptr);
 
     void SetPictures(QPoint origin, const ButtonPictures& pictures, bool redraw = true);
     void SetPictures(const ButtonPictures& pictures, bool redraw = true);
