@@ -14,10 +14,10 @@ int main(int argc, char** argv) {
     // among the arguments mean nothing to the program's switches.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     orvantix::app::Application app(orvantix::app::AppEnvironment::ForThisProcess(),
-                                    [&argc, argv](orvantix::app::Application& self) {
-                                        QApplication application(argc, argv);
-                                        return orvantix::app::RunMainWindow(
-                                            self, orvantix::ui::MainWindowParts::ForThisProcess());
-                                    });
+                                   [&argc, argv](orvantix::app::Application& self) {
+                                       QApplication application(argc, argv);
+                                       return orvantix::app::RunMainWindow(
+                                           self, orvantix::ui::MainWindowParts::ForThisProcess());
+                                   });
     return app.Run(arguments);
 }

@@ -20,6 +20,7 @@
 #include "device/DeviceInfoBlock.h"
 #include "device/DeviceLink.h"
 #include "device/DeviceResult.h"
+#include "lang/LanguageTable.h"
 #include "model/Lighting.h"
 #include "model/ProfileFile.h"
 #include "model/ProfileStore.h"
@@ -30,7 +31,6 @@
 #include "platform/text/Utf16.h"
 #include "session/DeviceOperations.h"
 #include "session/KeyboardSession.h"
-#include "lang/LanguageTable.h"
 
 namespace orvantix::cli {
 namespace {

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/FrontEnd.h"
 #include "lang/LanguageTable.h"
+#include "model/FrontEnd.h"
 
 // Messages of the model are kept, in the user's language, so the tool can report them with its
 // own outcome on one line; nothing is asked, since a script cannot answer: every question is

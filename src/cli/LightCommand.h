@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "model/Lighting.h"
 #include "lang/LanguageTable.h"
+#include "model/Lighting.h"
 
 // `orvantix-cli light ...`: the lighting panel's settings from the command line.
 namespace orvantix::cli {

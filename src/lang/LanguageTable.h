@@ -9,9 +9,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "lang/SystemLanguage.h"
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
-#include "lang/SystemLanguage.h"
 
 namespace orvantix::lang {
 

@@ -2,9 +2,9 @@
 // each one), so the cost that matters is one lookup and one full key picker.
 #include <benchmark/benchmark.h>
 
+#include "lang/LanguageTable.h"
 #include "model/KeyCatalogue.h"
 #include "tests/unit/support/TempDir.h"
-#include "lang/LanguageTable.h"
 
 namespace orvantix {
 namespace {

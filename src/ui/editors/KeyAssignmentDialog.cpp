@@ -11,12 +11,12 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "lang/LanguageKeys.h"
 #include "model/FrontEnd.h"
 #include "model/KeyAssignment.h"
 #include "model/KeyButtonTable.h"
 #include "ui/controls/ControlLook.h"
 #include "ui/editors/MacroPage.h"
-#include "lang/LanguageKeys.h"
 
 namespace orvantix::ui::editors {
 namespace {
@@ -94,8 +94,8 @@ bool KnownPage(std::int16_t page) {
 }  // namespace
 
 KeyAssignmentDialog::KeyAssignmentDialog(std::filesystem::path skinFile,
-                                             std::filesystem::path skinFolder, Host host,
-                                             QWidget* parent)
+                                         std::filesystem::path skinFolder, Host host,
+                                         QWidget* parent)
     : EditorDialog(std::move(skinFile), std::move(skinFolder), parent),
       host_(std::move(host)),
       namer_(),

@@ -84,8 +84,8 @@ public:
         std::function<void(const std::filesystem::path& program)> startProgram;
     };
 
-    KeyAssignmentDialog(std::filesystem::path skinFile, std::filesystem::path skinFolder,
-                          Host host, QWidget* parent = nullptr);
+    KeyAssignmentDialog(std::filesystem::path skinFile, std::filesystem::path skinFolder, Host host,
+                        QWidget* parent = nullptr);
     ~KeyAssignmentDialog() override;
 
     // Opens the dialog for a key control id (a key, G1..G9, or kMacroKey); false for an id it

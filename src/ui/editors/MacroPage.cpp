@@ -11,12 +11,12 @@
 #include <array>
 #include <string>
 
+#include "lang/LanguageKeys.h"
 #include "model/FrontEnd.h"
 #include "model/KeyImage.h"
 #include "platform/text/TextFormat.h"
 #include "ui/controls/ControlLook.h"
 #include "ui/controls/ReportList.h"
-#include "lang/LanguageKeys.h"
 #include "ui/skin/SkinLayout.h"
 
 namespace orvantix::ui::editors {

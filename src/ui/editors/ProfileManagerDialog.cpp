@@ -5,11 +5,11 @@
 #include <QKeyEvent>
 #include <array>
 
+#include "lang/LanguageKeys.h"
 #include "model/FrontEnd.h"
 #include "model/KeyAssignment.h"
 #include "ui/controls/ControlLook.h"
 #include "ui/controls/ReportList.h"
-#include "lang/LanguageKeys.h"
 
 namespace orvantix::ui::editors {
 namespace {

@@ -21,7 +21,7 @@ QString Text(const lang::LanguageTable& texts, std::string_view key, std::size_t
 }  // namespace
 
 AboutDialog::AboutDialog(const lang::LanguageTable& texts, QString linkAddress, const QIcon& icon,
-                     QWidget* parent)
+                         QWidget* parent)
     : QDialog(parent),
       texts_(texts),
       linkAddress_(std::move(linkAddress)),

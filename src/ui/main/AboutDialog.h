@@ -21,7 +21,7 @@ class AboutDialog : public QDialog {
 
 public:
     AboutDialog(const lang::LanguageTable& texts, QString linkAddress, const QIcon& icon,
-              QWidget* parent = nullptr);
+                QWidget* parent = nullptr);
 
     // Shows the window in the current language; false when it is open already.
     bool Open();

@@ -3,10 +3,10 @@
 #include <array>
 #include <utility>
 
+#include "lang/LanguageKeys.h"
 #include "model/ProfileStore.h"
 #include "platform/text/TextFormat.h"
 #include "session/KeyboardSession.h"
-#include "lang/LanguageKeys.h"
 
 namespace orvantix::ui {
 namespace {

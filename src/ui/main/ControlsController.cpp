@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <utility>
 
+#include "lang/LanguageKeys.h"
 #include "model/KeyAssignment.h"
 #include "model/KeyButtonTable.h"
 #include "model/Lighting.h"
@@ -11,7 +12,6 @@
 #include "platform/paths/AppPaths.h"
 #include "session/DeviceOperations.h"
 #include "session/KeyboardSession.h"
-#include "lang/LanguageKeys.h"
 #include "ui/main/ApplyController.h"
 #include "ui/main/KeyboardPicture.h"
 #include "ui/main/LightingController.h"

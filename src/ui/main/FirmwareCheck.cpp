@@ -3,9 +3,9 @@
 #include <system_error>
 #include <utility>
 
+#include "lang/LanguageKeys.h"
 #include "session/DeviceOperations.h"
 #include "session/KeyboardSession.h"
-#include "lang/LanguageKeys.h"
 #include "ui/main/Desktop.h"
 
 namespace orvantix::ui {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/text/Utf16.h"
 #include "lang/LanguageKeys.h"
+#include "platform/text/Utf16.h"
 
 namespace orvantix::ui {
 namespace {

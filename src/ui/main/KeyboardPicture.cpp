@@ -7,11 +7,11 @@
 #include <array>
 #include <string_view>
 
+#include "lang/LanguageTable.h"
 #include "model/ColourSlotTable.h"
 #include "model/KeyAssignment.h"
 #include "model/KeyButtonTable.h"
 #include "model/ProfileImage.h"
-#include "lang/LanguageTable.h"
 #include "ui/main/KeyPrompt.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/RgbColour.h"
@@ -75,10 +75,11 @@ KeyboardPicture::KeyboardPicture(QWidget& window, const skin::SkinLayout& layout
     : clicked_(std::move(clicked)) {
     const skin::ButtonPictures none;
     for (std::size_t g = 0; g < controls::kGButtonIds.size(); ++g) {
-        ImageButton& button = AddButton(window, controls::kGButtonIds[g], true, [&](ImageButton& b) {
-            layout.PlaceImageButton(b, skin::kButtonSection,
-                                    skin::GKeyButtonName(static_cast<int>(g) + 1), none);
-        });
+        ImageButton& button =
+            AddButton(window, controls::kGButtonIds[g], true, [&](ImageButton& b) {
+                layout.PlaceImageButton(b, skin::kButtonSection,
+                                        skin::GKeyButtonName(static_cast<int>(g) + 1), none);
+            });
         controls::ApplyTextStyle(button, controls::TextStyle::Caption);
         button.SetTextMargins(kGKeyNameWidth, 0, 0, 0);
     }
@@ -102,7 +103,7 @@ KeyboardPicture::KeyboardPicture(QWidget& window, const skin::SkinLayout& layout
 
 template <class Place>
 ImageButton& KeyboardPicture::AddButton(QWidget& window, int controlId, bool followsState,
-                                       Place place) {
+                                        Place place) {
     auto* button = new ImageButton(&window);
     QObject::connect(button, &ImageButton::clicked, button,
                      [this, controlId] { clicked_(controlId); });

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "ui/controls/ControlLook.h"
 #include "lang/LanguageKeys.h"
 #include "lang/LanguageTable.h"
+#include "ui/controls/ControlLook.h"
 #include "ui/main/RgbColour.h"
 #include "ui/skin/SkinLayout.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/KeyButtonTable.h"
 #include "lang/LanguageKeys.h"
+#include "model/KeyButtonTable.h"
 #include "ui/skin/ImageButton.h"
 
 // The main window's controls besides the key buttons: their ids, skin keys, texts and looks.

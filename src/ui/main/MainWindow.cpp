@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "lang/LanguageKeys.h"
 #include "model/ProfileStore.h"
 #include "model/WriteSettings.h"
 #include "platform/registry/Registry.h"
@@ -16,7 +17,6 @@
 #include "platform/text/Utf16.h"
 #include "ui/editors/KeyAssignmentDialog.h"
 #include "ui/editors/ProfileManagerDialog.h"
-#include "lang/LanguageKeys.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/MainWindowMessages.h"
 

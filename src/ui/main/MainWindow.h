@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "device/DeviceTimings.h"
+#include "lang/LanguageTable.h"
 #include "platform/paths/AppPaths.h"
 #include "session/KeyboardSession.h"
-#include "lang/LanguageTable.h"
 #include "ui/main/AboutDialog.h"
 #include "ui/main/ApplyController.h"
 #include "ui/main/ControlsController.h"

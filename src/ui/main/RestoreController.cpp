@@ -3,10 +3,10 @@
 #include <chrono>
 #include <utility>
 
+#include "lang/LanguageKeys.h"
 #include "model/ProfileStore.h"
 #include "platform/text/TextFormat.h"
 #include "session/KeyboardSession.h"
-#include "lang/LanguageKeys.h"
 #include "ui/main/ApplyController.h"
 
 namespace orvantix::ui {

@@ -49,7 +49,7 @@ std::unique_ptr<TrayPlatform> MakeSystemTrayPlatform() {
 }
 
 TrayIcon::TrayIcon(std::filesystem::path skinsFolder, std::unique_ptr<TrayPlatform> platform,
-                     QObject* parent)
+                   QObject* parent)
     : QObject(parent),
       skinsFolder_(std::move(skinsFolder)),
       menu_(std::make_unique<QMenu>()),

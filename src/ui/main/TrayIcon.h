@@ -65,8 +65,8 @@ public:
 
     // Pictures are "tray_<id>.png" in `skinsFolder`; a missing one shows an empty icon.
     explicit TrayIcon(std::filesystem::path skinsFolder,
-                       std::unique_ptr<TrayPlatform> platform = MakeSystemTrayPlatform(),
-                       QObject* parent = nullptr);
+                      std::unique_ptr<TrayPlatform> platform = MakeSystemTrayPlatform(),
+                      QObject* parent = nullptr);
     ~TrayIcon() override;
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "model/FrontEnd.h"
 #include "lang/LanguageTable.h"
+#include "model/FrontEnd.h"
 #include "ui/main/WindowMessages.h"
 
 namespace orvantix::ui {

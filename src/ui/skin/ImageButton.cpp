@@ -72,7 +72,7 @@ void ImageButton::SetPictures(const ButtonPictures& pictures, bool redraw) {
 }
 
 void ImageButton::SetOverridePictures(const QPixmap& first, const QPixmap& second,
-                                     OverrideChoice which, bool redraw) {
+                                      OverrideChoice which, bool redraw) {
     overridePictures_ = {first, second};
     overrideChoice_ = which;
     overrideOn_ = true;

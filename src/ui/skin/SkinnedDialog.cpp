@@ -32,7 +32,7 @@ std::filesystem::path SkinPicturePath(const std::filesystem::path& skinFolder,
 }
 
 SkinnedDialog::SkinnedDialog(std::filesystem::path skinFile, std::filesystem::path skinFolder,
-                         QWidget* parent)
+                             QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       layout_(std::move(skinFile)),
       skinFolder_(std::move(skinFolder)),

@@ -27,7 +27,7 @@ class SkinnedDialog : public QDialog {
 
 public:
     SkinnedDialog(std::filesystem::path skinFile, std::filesystem::path skinFolder,
-                QWidget* parent = nullptr);
+                  QWidget* parent = nullptr);
 
     // False when the background or the mask is missing or not a picture; the main window then
     // ends the program. Only the background's header is read here.

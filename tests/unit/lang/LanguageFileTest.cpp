@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/LanguageTable.h"
 #include "model/KeyCatalogue.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/Utf8.h"
 #include "tests/unit/support/TempDir.h"
-#include "lang/LanguageTable.h"
 
 // The shipped English language file must name everything the program can ask for, and its format
 // texts must match the arguments the program passes.

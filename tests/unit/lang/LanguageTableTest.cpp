@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "tests/unit/support/TempDir.h"
 #include "lang/LanguageTable.h"
+#include "tests/unit/support/TempDir.h"
 
 namespace orvantix::lang {
 namespace {
