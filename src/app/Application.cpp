@@ -82,7 +82,11 @@ bool Application::AcceptLaterStarts(ui::LaterStartHandler handler) {
     }
     listener_.reset();
     listener_ = InstanceListener::Start(
-        InstanceSocketFile(environment_.runtimeFolder, environment_.processId), std::move(handler));
+        InstanceSocketFile(environment_.runtimeFolder, environment_.processId),
+        [handler = std::move(handler)](InstanceSignal signal) {
+            return handler(signal == InstanceSignal::Kill ? ui::LaterStart::Kill
+                                                          : ui::LaterStart::Open);
+        });
     return listener_ != nullptr;
 }
 

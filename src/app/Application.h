@@ -14,7 +14,7 @@
 #include "app/SingleInstance.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/Registry.h"
-#include "ui/main/WindowServices.h"
+#include "ui/window/WindowServices.h"
 
 namespace orvantix::app {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Application.h"
-#include "ui/main/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 namespace orvantix::app {
 

@@ -15,15 +15,16 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "app/InstanceMessages.h"
 #include "model/ByteOrder.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/text/Utf8.h"
-#include "ui/main/MainWindowMessages.h"
 
 namespace orvantix::app {
 namespace {
@@ -44,16 +45,16 @@ constexpr std::size_t kRequestSize = 8;
 constexpr std::size_t kAnswerSize = 8;
 
 // By InstanceSignal; also the only requests a listener passes on to the window.
-constexpr std::array<ui::msg::CodedMessage, 2> kSignalMessages = {{
-    {ui::msg::kOpen, ui::msg::kOpenCode},
-    {ui::msg::kKill, ui::msg::kKillCode},
-}};
+constexpr std::array<instance::Request, 2> kSignalRequests = {instance::kOpen, instance::kKill};
 
 // Another process may ask the window to show itself or to exit, and nothing else.
-bool IsSignalMessage(std::uint32_t message, std::uint32_t wParam) {
-    return std::ranges::any_of(kSignalMessages, [&](const ui::msg::CodedMessage& allowed) {
-        return allowed.message == message && allowed.code == wParam;
-    });
+std::optional<InstanceSignal> SignalOf(std::uint32_t message, std::uint32_t code) {
+    for (std::size_t signal = 0; signal < kSignalRequests.size(); ++signal) {
+        if (kSignalRequests[signal].message == message && kSignalRequests[signal].code == code) {
+            return static_cast<InstanceSignal>(signal);
+        }
+    }
+    return std::nullopt;
 }
 
 // What /proc/<pid>/exe names when the file was replaced after the process started.
@@ -256,16 +257,15 @@ void InstanceListener::Run() {
 
 void InstanceListener::Serve(int connection) {
     std::array<std::uint8_t, kMarkerSize> marker{};
-    model::StoreU32(marker, 0, ui::msg::kInstanceMarker);
+    model::StoreU32(marker, 0, instance::kMarker);
     std::array<std::uint8_t, kRequestSize> request{};
     if (!PeerIsThisUser(connection) || !WriteAll(connection, marker) ||
         !ReadExactly(connection, request, Clock::now() + kRequestWait, stop_.Get())) {
         return;
     }
-    const std::uint32_t message = model::LoadU32(request, 0);
-    const std::uint32_t wParam = model::LoadU32(request, 4);
-    WriteAll(connection,
-             EncodeAnswer(IsSignalMessage(message, wParam) ? handler_(message, wParam) : 0));
+    const std::optional<InstanceSignal> signal =
+        SignalOf(model::LoadU32(request, 0), model::LoadU32(request, 4));
+    WriteAll(connection, EncodeAnswer(signal ? handler_(*signal) : 0));
 }
 
 std::optional<std::int64_t> SignalRunningInstance(pid_t pid, InstanceSignal signal) {
@@ -289,13 +289,13 @@ std::optional<std::int64_t> SignalInstanceAt(const stdfs::path& socketFile, Inst
     }
     std::array<std::uint8_t, kMarkerSize> marker{};
     if (!ReadExactly(fd.Get(), marker, Clock::now() + kMarkerWait) ||
-        model::LoadU32(marker, 0) != ui::msg::kInstanceMarker) {
+        model::LoadU32(marker, 0) != instance::kMarker) {
         return std::nullopt;
     }
-    const ui::msg::CodedMessage& message = kSignalMessages.at(static_cast<std::size_t>(signal));
+    const instance::Request& sent = kSignalRequests.at(static_cast<std::size_t>(signal));
     std::array<std::uint8_t, kRequestSize> request{};
-    model::StoreU32(request, 0, message.message);
-    model::StoreU32(request, 4, message.code);
+    model::StoreU32(request, 0, sent.message);
+    model::StoreU32(request, 4, sent.code);
     std::array<std::uint8_t, kAnswerSize> answer{};
     if (!WriteAll(fd.Get(), request) ||
         !ReadExactly(fd.Get(), answer, Clock::now() + kInstanceAnswerWait)) {

@@ -50,17 +50,22 @@ private:
 // calling process does.
 pid_t RunningCopy(const std::filesystem::path& lockFile);
 
+enum class InstanceSignal {
+    Open = 0,  // show the window
+    Kill = 1,  // exit
+};
+
 // Answers later starts while the main window lives. Per connection: writes the marker, reads
-// one request (message and wParam), hands it to `handler` when it is OPEN or KILL with its code
+// one request (message and code), hands it to `handler` when it is OPEN or KILL with its code
 // and writes back the result (0 for any other request, which the handler never sees). The
 // handler runs on the listener's own thread and may wait there for the window to handle the
 // request; connections are served one after another.
 //
-// Wire format, little-endian: marker u32 (InstanceMarker); request u32 message, u32 wParam;
+// Wire format, little-endian: marker u32 (instance::kMarker); request u32 message, u32 code;
 // answer i64 result.
 class InstanceListener {
 public:
-    using Handler = std::function<std::int64_t(std::uint32_t message, std::uint32_t wParam)>;
+    using Handler = std::function<std::int64_t(InstanceSignal signal)>;
 
     // Null when the socket cannot be made. Replaces a stale socket file of that name.
     static std::unique_ptr<InstanceListener> Start(const std::filesystem::path& socketFile,
@@ -89,11 +94,6 @@ private:
     fs::UniqueFd stop_;
     Handler handler_;
     std::thread thread_;
-};
-
-enum class InstanceSignal {
-    Open = 0,  // show the window
-    Kill = 1,  // exit
 };
 
 // A later start that gives up waiting for an answer, so a running copy that is stuck (or shows a

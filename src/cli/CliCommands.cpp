@@ -11,15 +11,14 @@
 #include <thread>
 
 #include "cli/BackupReport.h"
-#include "cli/CliFrontEnd.h"
 #include "cli/KeyboardArrival.h"
 #include "cli/LightCommand.h"
 #include "cli/Parse.h"
 #include "cli/ProfileReport.h"
 #include "cli/Reasons.h"
 #include "device/DeviceInfoBlock.h"
-#include "device/DeviceLink.h"
 #include "device/DeviceResult.h"
+#include "device/DeviceTimings.h"
 #include "lang/LanguageTable.h"
 #include "model/Lighting.h"
 #include "model/ProfileFile.h"
@@ -29,14 +28,14 @@
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Utf16.h"
-#include "session/DeviceOperations.h"
+#include "session/Await.h"
 #include "session/KeyboardSession.h"
 
 namespace orvantix::cli {
 namespace {
 
 using Args = std::vector<std::string>;
-using session::DeviceWork;
+using session::KeyboardSession;
 
 // The library connects to keyboards in the background after it starts; one that is plugged in
 // shows up well within this.
@@ -54,8 +53,7 @@ public:
           err(err),
           paths_(MakePaths()),
           registry_(registry::RegistryStore::DefaultFile()),
-          language_(lang::LanguageEnvironment{paths_.exeFolder, &registry_}),
-          frontEnd_(language_) {}
+          language_(lang::LanguageEnvironment{paths_.exeFolder, &registry_}) {}
 
     std::ostream& out;
     std::ostream& err;
@@ -68,17 +66,8 @@ public:
     model::TextLookup Texts() const {
         return [this](std::string_view key) { return language_.LookupText(key); };
     }
-    // The keyboard, or null after telling why.
-    session::KeyboardSession* Keyboard() {
-        std::string why;
-        if (session::KeyboardSession* keyboard = KeyboardIfPresent(&why)) {
-            return keyboard;
-        }
-        Fail(openStatus_, why);
-        return nullptr;
-    }
     // The keyboard, or null with why not in `why`, for commands that do without one.
-    session::KeyboardSession* KeyboardIfPresent(std::string* why = nullptr) {
+    KeyboardSession* KeyboardIfPresent(std::string* why = nullptr) {
         if (!session_ && !openTried_) {
             openTried_ = true;
             session_ = OpenKeyboard(openFailure_);
@@ -96,39 +85,47 @@ public:
         return session_.get();
     }
 
-    // Runs `job` on the keyboard's device thread and waits for it; the keyboard is opened first.
-    // The exit status when it could not run.
-    int Run(const session::KeyboardSession::Job& job) {
-        session::KeyboardSession* keyboard = Keyboard();
+    // Opens the keyboard, runs a use case of its session and waits for the result; `start` is
+    // given the session and the reply. Nothing, after telling why in `status`, when the keyboard
+    // could not be opened or the session ended first. The notes are kept to be told.
+    template <class Value, class Start>
+    std::optional<session::Result<Value>> Use(int& status, Start start) {
+        std::string why;
+        KeyboardSession* keyboard = KeyboardIfPresent(&why);
         if (keyboard == nullptr) {
-            return openStatus_;
+            status = Fail(openStatus_, why);
+            return std::nullopt;
         }
-        return keyboard->Run(job) ? exit_status::kOk
-                                  : Fail(exit_status::kDeviceFailed, "the keyboard session ended");
+        std::optional<session::Result<Value>> result = session::Await<Value>(
+            [&](session::Reply<Value> reply) { start(*keyboard, std::move(reply)); });
+        if (!result) {
+            status = Fail(exit_status::kDeviceFailed, "the keyboard session ended");
+            return std::nullopt;
+        }
+        for (const session::Note& note : result->notes) {
+            notes_.push_back(DescribeNote(note, language_));
+        }
+        return result;
     }
 
-    // One line: the reason, with what the model told meanwhile.
+    // One line: the reason, with what was worth telling meanwhile.
     int Fail(int status, std::string_view reason) {
         std::string line(reason);
-        for (const std::string& message : frontEnd_.TakeMessages()) {
-            line += " (" + message + ")";
+        for (const std::string& note : std::exchange(notes_, {})) {
+            line += " (" + note + ")";
         }
         err << "orvantix-cli: " << line << '\n';
         return status;
     }
-    // What the model told on the way to a success.
-    void ReportNotes() {
-        for (const std::string& message : frontEnd_.TakeMessages()) {
-            err << "orvantix-cli: note: " << message << '\n';
-        }
+    // `failure` in words, after `context` ("reading the keyboard back: ").
+    int Fail(const session::Failure& failure, std::string_view context = {}) {
+        return Fail(ExitStatusOf(failure), std::string(context) + DescribeFailure(failure));
     }
-    int FromResult(device::DeviceResult result, std::string_view what) {
-        if (result == device::result::kOk) {
-            return exit_status::kOk;
+    // What was worth telling on the way to a success.
+    void ReportNotes() {
+        for (const std::string& note : std::exchange(notes_, {})) {
+            err << "orvantix-cli: note: " << note << '\n';
         }
-        const int status = result == device::result::kNoKeyboard ? exit_status::kNoKeyboard
-                                                                 : exit_status::kDeviceFailed;
-        return Fail(status, std::string(what) + ": " + DescribeResult(result));
     }
 
 private:
@@ -138,12 +135,11 @@ private:
 
     // The keyboard session, once a keyboard has arrived and been read. The working profile file
     // is left alone: the tool reads the keyboard only when a command asks for it.
-    std::unique_ptr<session::KeyboardSession> OpenKeyboard(std::string& why) {
+    std::unique_ptr<KeyboardSession> OpenKeyboard(std::string& why) {
         session::SessionOptions options{
             .libraryFile = {}, .paths = paths_, .reloadOnArrival = false, .startHidden = true};
-        auto keyboard =
-            session::KeyboardSession::Open(std::move(options), device::DeviceTimings{}, arrival_,
-                                           frontEnd_, MacroNamePrefix(), &why);
+        auto keyboard = KeyboardSession::Open(std::move(options), device::DeviceTimings{}, arrival_,
+                                              MacroNamePrefix(), &why);
         if (!keyboard) {
             why = "cannot load the HID service library: " + why;
             return nullptr;
@@ -177,14 +173,14 @@ private:
     paths::AppPaths paths_;
     registry::RegistryStore registry_;
     lang::LanguageTable language_;
-    CliFrontEnd frontEnd_;
+    std::vector<std::string> notes_;
     KeyboardArrival arrival_;
     // Why the keyboard could not be opened, as an exit status and in words; it is tried once.
     int openStatus_ = exit_status::kNoKeyboard;
     std::string openFailure_;
     bool openTried_ = false;
     // Last: the keyboard goes first, before what its device thread reports to.
-    std::unique_ptr<session::KeyboardSession> session_;
+    std::unique_ptr<KeyboardSession> session_;
 };
 
 struct Command {
@@ -198,13 +194,18 @@ struct Command {
 
 // The keyboard's information block; the exit status when it cannot be had.
 int ReadInfo(Context& context, device::DeviceInfoBlock& info) {
-    session::InformationRead read;
-    if (const int status = context.Run([&](DeviceWork& work) { read = ReadInformation(work); });
-        status != exit_status::kOk) {
+    int status = exit_status::kOk;
+    const auto read = context.Use<device::DeviceInfoBlock>(
+        status,
+        [](KeyboardSession& keyboard, auto reply) { keyboard.ReadInformation(std::move(reply)); });
+    if (!read) {
         return status;
     }
-    info = read.info;
-    return context.FromResult(read.result, "reading the information block");
+    if (!read->Ok()) {
+        return context.Fail(*read->failure);
+    }
+    info = read->value;
+    return exit_status::kOk;
 }
 
 int RunInfo(Context& context, const Args&) {
@@ -233,59 +234,70 @@ int RunProfile(Context& context, const Args& args) {
     if (!profile) {
         return context.Fail(exit_status::kUsage, "the profile is 1, 2 or 3");
     }
-    session::InformationRead read;
-    device::DeviceResult switched = device::result::kNoKeyboard;
-    if (const int status = context.Run([&](DeviceWork& work) {
-            read = ReadInformation(work);
-            if (read.result == device::result::kOk) {
-                switched =
-                    SwitchActiveProfile(work, read.info, static_cast<std::uint8_t>(*profile - 1));
-            }
+    int status = exit_status::kOk;
+    const session::ProfileSwitch request{.profile = *profile - 1, .loadLighting = false};
+    const auto switched =
+        context.Use<session::Switched>(status, [&](KeyboardSession& keyboard, auto reply) {
+            keyboard.SwitchProfile(request, std::move(reply));
         });
-        status != exit_status::kOk) {
+    if (!switched) {
         return status;
     }
-    if (read.result != device::result::kOk) {
-        return context.FromResult(read.result, "reading the information block");
-    }
-    return context.FromResult(switched, "switching the profile");
+    return switched->Ok() ? exit_status::kOk : context.Fail(*switched->failure);
 }
 
-// Runs `use` on the device thread with the keyboard's active profile's lighting loaded. The exit
-// status, after telling why when the lighting could not be loaded; `use`'s status otherwise.
-int WithActiveLighting(Context& context, const std::function<int(model::LightingModel&)>& use) {
-    int used = exit_status::kOk;
-    std::string failure;
-    const int ran = context.Run([&](DeviceWork& work) {
-        if (!work.facts.read) {
-            failure = kKeyboardUnread;
-            return;
-        }
-        const std::int32_t profile = device::ActiveProfile(work.device, work.facts);
-        if (profile < 0 || !work.lighting.SetCurrentProfile(profile)) {
-            failure = "cannot read the keyboard's active profile";
-        } else if (work.lighting.LoadLighting(true) != model::kLightingLoaded) {
-            failure = "cannot read the keyboard's effect list";
-        } else {
-            used = use(work.lighting);
-        }
+// The keyboard's active profile's lighting, loaded; nothing after telling why in `status`.
+std::optional<session::LightingView> ActiveLighting(Context& context, int& status) {
+    const auto loaded = context.Use<session::LightingView>(status, [](KeyboardSession& keyboard,
+                                                                      auto reply) {
+        keyboard.LoadLighting({.profile = session::LightingLoad::kActiveProfile}, std::move(reply));
     });
-    if (ran != exit_status::kOk) {
-        return ran;
+    if (!loaded) {
+        return std::nullopt;
     }
-    return failure.empty() ? used : context.Fail(exit_status::kDeviceFailed, failure);
+    if (!loaded->Ok()) {
+        const session::Step step = loaded->failure->step;
+        status = step == session::Step::KeyboardUnread
+                     ? context.Fail(*loaded->failure)
+                     : context.Fail(exit_status::kDeviceFailed,
+                                    step == session::Step::ActiveProfileUnknown
+                                        ? "cannot read the keyboard's active profile"
+                                        : "cannot read the keyboard's effect list");
+        return std::nullopt;
+    }
+    return loaded->value;
+}
+
+// Writes `change` to the active profile's lighting; how it went, in the tool's words.
+LightOutcome ChangeLighting(Context& context, session::LightingChange change,
+                            const std::string& what, int& status) {
+    const auto written =
+        context.Use<session::LightingView>(status, [&](KeyboardSession& keyboard, auto reply) {
+            keyboard.ChangeLighting(std::move(change), std::move(reply));
+        });
+    return written ? LightWritten(*written, what) : LightOutcome{status, {}};
 }
 
 int RunLightCommand(Context& context, const Args& args) {
-    std::optional<LightOutcome> outcome;
-    const int status = WithActiveLighting(context, [&](model::LightingModel& lighting) {
-        outcome = RunLight(lighting, args, context.Language(), context.out);
-        return outcome->status;
-    });
-    if (outcome && outcome->status != exit_status::kOk) {
-        return context.Fail(outcome->status, outcome->reason);
+    int status = exit_status::kOk;
+    const std::optional<session::LightingView> view = ActiveLighting(context, status);
+    if (!view) {
+        return status;
     }
-    return status;
+    LightRequest request = ParseLight(*view, args);
+    if (request.outcome.status != exit_status::kOk) {
+        return context.Fail(request.outcome.status, request.outcome.reason);
+    }
+    if (!request.change) {
+        ShowLighting(*view, context.Language(), context.out);
+        return exit_status::kOk;
+    }
+    const LightOutcome outcome =
+        ChangeLighting(context, std::move(*request.change), request.what, status);
+    if (outcome.status != exit_status::kOk && !outcome.reason.empty()) {
+        return context.Fail(outcome.status, outcome.reason);
+    }
+    return outcome.status;
 }
 
 int RunReportRate(Context& context, const Args& args) {
@@ -293,35 +305,42 @@ int RunReportRate(Context& context, const Args& args) {
     if (!button) {
         return context.Fail(exit_status::kUsage, "the report rate is 1, 2, 3 or 4");
     }
-    model::LightingWrite write;
-    const int status = WithActiveLighting(context, [&](model::LightingModel& lighting) {
-        write = lighting.SetReportRate(*button - 1);
-        return exit_status::kOk;
-    });
-    if (status != exit_status::kOk) {
+    int status = exit_status::kOk;
+    if (!ActiveLighting(context, status)) {
         return status;
     }
-    return context.FromResult(write.value_or(device::result::kSendRefused),
-                              "setting the report rate");
+    const auto written =
+        context.Use<session::LightingView>(status, [&](KeyboardSession& keyboard, auto reply) {
+            keyboard.ChangeLighting(session::lighting::ReportRate{*button - 1}, std::move(reply));
+        });
+    if (!written) {
+        return status;
+    }
+    if (written->Ok()) {
+        return exit_status::kOk;
+    }
+    const device::DeviceResult result = written->failure->step == session::Step::ValueRefused
+                                            ? device::result::kSendRefused
+                                            : written->failure->result;
+    return context.Fail(result == device::result::kNoKeyboard ? exit_status::kNoKeyboard
+                                                              : exit_status::kDeviceFailed,
+                        "setting the report rate: " + DescribeResult(result));
 }
 
 int RunExport(Context& context, const Args& args) {
-    model::ReadBackIntoFileResult exported;
-    if (const int status = context.Run([&](DeviceWork& work) {
-            exported = work.store.ReadBackIntoFile(work.device, work.facts, args[0]);
+    int status = exit_status::kOk;
+    const auto exported =
+        context.Use<session::Done>(status, [&](KeyboardSession& keyboard, auto reply) {
+            keyboard.ExportKeyboard(args[0], std::move(reply));
         });
-        status != exit_status::kOk) {
+    if (!exported) {
         return status;
     }
-    if (!exported.transfer.Ok()) {
-        return context.Fail(ExitStatusOf(exported.transfer),
-                            "reading the keyboard back: " + DescribeTransfer(exported.transfer));
+    if (exported->Ok()) {
+        return exit_status::kOk;
     }
-    if (!exported.fileError.empty()) {
-        return context.Fail(exit_status::kInvalidFile,
-                            "cannot write " + args[0] + ": " + exported.fileError);
-    }
-    return exit_status::kOk;
+    const bool file = exported->failure->step == session::Step::WriteFile;
+    return context.Fail(*exported->failure, file ? "" : "reading the keyboard back: ");
 }
 
 // The file, read once and checked whole; nothing when it is not to be used, after telling why.
@@ -349,17 +368,16 @@ int RunImport(Context& context, const Args& args) {
         return context.Fail(exit_status::kInvalidFile,
                             "cannot import " + args[0] + ": " + *problem);
     }
-    model::ImportOutcome imported;
-    if (const int status = context.Run([&](DeviceWork& work) {
-            imported = work.store.ImportImage(std::move(*image), work.device, work.facts, args[0]);
+    int status = exit_status::kOk;
+    const auto imported =
+        context.Use<session::Imported>(status, [&](KeyboardSession& keyboard, auto reply) {
+            keyboard.ImportImage(std::move(*image), args[0], std::move(reply));
         });
-        status != exit_status::kOk) {
+    if (!imported) {
         return status;
     }
-    if (imported.result != model::ImportResult::Written) {
-        return context.Fail(
-            ExitStatusOf(imported.transfer),
-            "the keyboard did not take the profile: " + DescribeTransfer(imported.transfer));
+    if (!imported->Ok()) {
+        return context.Fail(*imported->failure, "the keyboard did not take the profile: ");
     }
     return exit_status::kOk;
 }
@@ -372,15 +390,14 @@ int RunBackups(Context& context, const Args& args) {
     }
     std::vector<model::BackupRow> rows;
     std::string unknown;
-    if (session::KeyboardSession* keyboard = context.KeyboardIfPresent(&unknown)) {
-        model::TransferResult read;
-        const bool ran = keyboard->Run([&](DeviceWork& work) {
-            read = work.store.ReadKeyboardContents(work.device, work.facts);
-            rows = work.store.BackupRows(work.facts);
-        });
-        if (!ran || !read.Ok()) {
-            unknown = ran ? "reading the keyboard: " + DescribeTransfer(read)
-                          : "the keyboard session ended";
+    if (KeyboardSession* keyboard = context.KeyboardIfPresent(&unknown)) {
+        const auto listed = session::Await<std::vector<model::BackupRow>>(
+            [&](auto reply) { keyboard->ListBackups(std::move(reply)); });
+        if (listed && listed->Ok()) {
+            rows = listed->value;
+        } else {
+            unknown = listed ? "reading the keyboard: " + DescribeFailure(*listed->failure)
+                             : "the keyboard session ended";
             rows = model::ListBackupRows(model::BackupFolderOf(context.Paths()), nullptr);
         }
     } else {

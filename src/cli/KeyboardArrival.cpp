@@ -7,7 +7,7 @@ bool KeyboardArrival::Wait(std::chrono::milliseconds timeout) {
     return arrivedChanged_.wait_for(lock, timeout, [this] { return arrived_; });
 }
 
-void KeyboardArrival::KeyboardArrived() {
+void KeyboardArrival::KeyboardArrived(const session::Result<>&) {
     {
         std::lock_guard lock(mutex_);
         arrived_ = true;

@@ -4,24 +4,24 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "device/DeviceEvents.h"
+#include "session/SessionEvents.h"
 
 // What the command-line tool hears from the keyboard session: only that the keyboard has
 // arrived and been read, which is when its commands may start.
 namespace orvantix::cli {
 
-class KeyboardArrival final : public device::DeviceEvents {
+class KeyboardArrival final : public session::SessionEvents {
 public:
     // True once the arrival was announced; false at the deadline.
     bool Wait(std::chrono::milliseconds timeout);
 
     void KeyboardGone() override {}
-    void KeyboardArrived() override;
+    void KeyboardArrived(const session::Result<>&) override;
     void OpenRequested() override {}
     void BankChanged(bool) override {}
-    void StartSettingsTimer() override {}
+    void SettingsChangedOnKeyboard() override {}
     void SetTrayPicture(device::TrayPictureMode, int) override {}
-    void ShowPrompt(std::string_view, std::uint64_t) override {}
+    void TellArrivalProblem(device::ArrivalProblem, std::uint64_t) override {}
 
 private:
     std::mutex mutex_;

@@ -3,7 +3,9 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <utility>
 
 #include "cli/ExitStatus.h"
 #include "cli/Parse.h"
@@ -11,8 +13,6 @@
 namespace orvantix::cli {
 namespace {
 
-using model::LightingModel;
-using model::LightingWrite;
 using Args = std::vector<std::string>;
 
 struct Word {
@@ -61,58 +61,54 @@ constexpr std::array<Word, 4> kDirections{{
 constexpr std::array<Word, 4> kOnOff{{{"on", 1}, {"off", 0}, {"1", 1}, {"0", 0}}};
 constexpr std::array<Word, 4> kChoices{{{"red", 0}, {"yellow", 1}, {"green", 2}, {"blue", 3}}};
 
-LightOutcome Usage(std::string_view what) {
-    return {exit_status::kUsage, std::string(what)};
+LightRequest Usage(std::string_view what) {
+    return {{exit_status::kUsage, std::string(what)}, std::nullopt, {}};
 }
 
-LightOutcome FromWrite(const LightingWrite& write, std::string_view what) {
-    if (!write) {
-        return Usage(std::string(what) + ": value out of range");
-    }
-    if (*write == device::result::kOk) {
-        return {};
-    }
-    return {*write == device::result::kNoKeyboard ? exit_status::kNoKeyboard
-                                                  : exit_status::kDeviceFailed,
-            std::string(what) + " failed with device result " + std::to_string(*write)};
+LightRequest Change(session::LightingChange change, std::string what) {
+    return {{}, std::move(change), std::move(what)};
 }
+
+using session::LightingView;
+namespace change = session::lighting;
 
 struct SubCommand {
     std::string_view name;
     std::size_t args;
     std::string_view usage;
-    std::function<LightOutcome(LightingModel&, const Args&)> run;
+    std::function<LightRequest(const LightingView&, const Args&)> parse;
 };
 
-LightOutcome SetEffect(LightingModel& lighting, const Args& args) {
+LightRequest SetEffect(const LightingView& view, const Args& args) {
     const std::optional<int> code = ParseNumber(args[0], 1, 255);
     if (!code) {
         return Usage("the effect is a code 1..255 (see \"orvantix-cli info\")");
     }
-    if (!lighting.IsEffectOffered(static_cast<std::uint8_t>(*code))) {
+    if (!model::IsEffectOffered(view.effects, static_cast<std::uint8_t>(*code))) {
         return Usage("the keyboard does not offer effect " + args[0]);
     }
     if (model::FindEffect(static_cast<std::uint8_t>(*code)) == nullptr) {
         return Usage("effect " + args[0] + " cannot be selected by this program");
     }
-    return FromWrite(lighting.SelectEffect(static_cast<std::uint8_t>(*code)),
-                     "selecting the effect");
+    return Change(change::SelectEffect{static_cast<std::uint8_t>(*code)}, "selecting the effect");
 }
 
-template <typename Setter>
-LightOutcome SetRanged(const Args& args, int lowest, int highest, std::string_view what,
-                       Setter setter) {
-    const std::optional<int> value = ParseNumber(args[0], lowest, highest);
+// A number in lowest..highest, made a change by `make`.
+template <typename Make>
+LightRequest Ranged(const std::string& arg, int lowest, int highest, std::string_view what,
+                    Make make) {
+    const std::optional<int> value = ParseNumber(arg, lowest, highest);
     if (!value) {
         return Usage(std::string(what) + " is " + std::to_string(lowest) + ".." +
                      std::to_string(highest));
     }
-    return FromWrite(setter(*value), std::string("setting ") + std::string(what));
+    return Change(make(*value), "setting " + std::string(what));
 }
 
-LightOutcome SetWord(const Args& args, std::span<const Word> words, std::string_view what,
-                     const std::function<LightingWrite(int)>& setter) {
-    const std::optional<int> value = WordValue(args[0], words);
+template <typename Make>
+LightRequest Worded(const std::string& arg, std::span<const Word> words, std::string_view what,
+                    Make make) {
+    const std::optional<int> value = WordValue(arg, words);
     if (!value) {
         std::string choices;
         for (const Word& entry : words) {
@@ -120,62 +116,64 @@ LightOutcome SetWord(const Args& args, std::span<const Word> words, std::string_
         }
         return Usage(std::string(what) + " is one of " + choices);
     }
-    return FromWrite(setter(*value), std::string("setting ") + std::string(what));
+    return Change(make(*value), "setting " + std::string(what));
 }
 
 const std::vector<SubCommand>& SubCommands() {
     static const std::vector<SubCommand> table{
         {"effect", 1, "effect CODE", SetEffect},
         {"brightness", 1, "brightness 0..4",
-         [](LightingModel& l, const Args& a) {
-             return SetRanged(a, 0, model::kMaxBrightness, "the brightness",
-                              [&](int v) { return l.SetBrightness(v); });
+         [](const LightingView&, const Args& a) {
+             return Ranged(a[0], 0, model::kMaxBrightness, "the brightness",
+                           [](int v) { return change::Brightness{v}; });
          }},
         {"speed", 1, "speed 0..4",
-         [](LightingModel& l, const Args& a) {
-             return SetRanged(a, 0, model::kMaxSpeed, "the speed",
-                              [&](int v) { return l.SetSpeed(v); });
+         [](const LightingView&, const Args& a) {
+             return Ranged(a[0], 0, model::kMaxSpeed, "the speed",
+                           [](int v) { return change::Speed{v}; });
          }},
         {"direction", 1, "direction normal|reversed",
-         [](LightingModel& l, const Args& a) {
-             return SetWord(a, kDirections, "the direction",
-                            [&](int v) { return l.SetDirection(v); });
+         [](const LightingView&, const Args& a) {
+             return Worded(a[0], kDirections, "the direction",
+                           [](int v) { return change::Direction{v}; });
          }},
         {"colour", 1, "colour R,G,B",
-         [](LightingModel& l, const Args& a) {
+         [](const LightingView&, const Args& a) {
              const std::optional<model::Rgb> colour = Colour(a[0]);
              if (!colour) {
                  return Usage("the colour is three numbers 0..255: R,G,B");
              }
-             return FromWrite(l.SetSingleColour(*colour), "setting the colour");
+             return Change(change::SingleColour{*colour}, "setting the colour");
          }},
         {"multicolour", 1, "multicolour on|off",
-         [](LightingModel& l, const Args& a) {
-             return SetWord(a, kOnOff, "multicolour",
-                            [&](int v) { return l.SetMulticolour(v != 0); });
+         [](const LightingView&, const Args& a) {
+             return Worded(a[0], kOnOff, "multicolour",
+                           [](int v) { return change::Multicolour{v != 0}; });
          }},
         {"palette", 1, "palette 0..6",
-         [](LightingModel& l, const Args& a) {
-             return SetRanged(a, 0, int(model::kPaletteColours.size()) - 1, "the palette colour",
-                              [&](int v) { return l.SetPaletteColour(v); });
+         [](const LightingView&, const Args& a) {
+             return Ranged(a[0], 0, int(model::kPaletteColours.size()) - 1, "the palette colour",
+                           [](int v) { return change::PaletteColour{v}; });
          }},
         {"lamp", 2, "lamp 1..6 0..7",
-         [](LightingModel& l, const Args& a) {
+         [](const LightingView&, const Args& a) {
              const std::optional<int> lamp = ParseNumber(a[0], 1, model::kLamps);
              if (!lamp) {
                  return Usage("the lamp is 1..6");
              }
-             return SetRanged({a[1]}, 0, int(model::kLampColours.size()) - 1, "the lamp colour",
-                              [&](int v) { return l.SetLampColour(*lamp, v); });
+             return Ranged(a[1], 0, int(model::kLampColours.size()) - 1, "the lamp colour",
+                           [&](int v) {
+                               return change::LampColour{*lamp, v};
+                           });
          }},
         {"choice", 1, "choice red|yellow|green|blue",
-         [](LightingModel& l, const Args& a) {
-             return SetWord(a, kChoices, "the colour choice",
-                            [&](int v) { return l.SetColourChoice(v); });
+         [](const LightingView&, const Args& a) {
+             return Worded(a[0], kChoices, "the colour choice",
+                           [](int v) { return change::ColourChoice{v}; });
          }},
         {"defaults", 0, "defaults",
-         [](LightingModel& l, const Args&) {
-             return FromWrite(LightingWrite(l.RestoreLightingDefaults()), "restoring the defaults");
+         [](const LightingView&, const Args&) {
+             return Change(change::Defaults{}, "restoring the defaults");
          }},
     };
     return table;
@@ -186,11 +184,13 @@ std::string ColourText(model::Rgb colour) {
            std::to_string(colour.blue);
 }
 
-void ShowLighting(const LightingModel& lighting, const lang::LanguageTable& language,
+}  // namespace
+
+void ShowLighting(const LightingView& view, const lang::LanguageTable& language,
                   std::ostream& out) {
-    const model::LightingState& state = lighting.State();
+    const model::LightingState& state = view.state;
     const std::optional<std::uint8_t> effect = model::EffectFromRecord(state.mode, state.direction);
-    out << "profile: " << lighting.CurrentProfile() + 1 << '\n';
+    out << "profile: " << view.profile + 1 << '\n';
     if (effect) {
         out << "effect: " << int(*effect) << " " << language.LookupModeText(std::to_string(*effect))
             << '\n';
@@ -214,12 +214,8 @@ void ShowLighting(const LightingModel& lighting, const lang::LanguageTable& lang
         << "colour page: " << int(state.schemeIndex) << '\n';
 }
 
-}  // namespace
-
-LightOutcome RunLight(LightingModel& lighting, const Args& args,
-                      const lang::LanguageTable& language, std::ostream& out) {
+LightRequest ParseLight(const LightingView& view, const Args& args) {
     if (args.empty()) {
-        ShowLighting(lighting, language, out);
         return {};
     }
     for (const SubCommand& sub : SubCommands()) {
@@ -229,9 +225,22 @@ LightOutcome RunLight(LightingModel& lighting, const Args& args,
         if (args.size() - 1 != sub.args) {
             return Usage("usage: orvantix-cli light " + std::string(sub.usage));
         }
-        return sub.run(lighting, Args(args.begin() + 1, args.end()));
+        return sub.parse(view, Args(args.begin() + 1, args.end()));
     }
     return Usage("unknown light setting \"" + args[0] + "\"; see orvantix-cli light --help");
+}
+
+LightOutcome LightWritten(const session::Result<LightingView>& written, const std::string& what) {
+    if (written.Ok()) {
+        return {};
+    }
+    const session::Failure& failure = *written.failure;
+    if (failure.step == session::Step::ValueRefused) {
+        return {exit_status::kUsage, what + ": value out of range"};
+    }
+    return {failure.result == device::result::kNoKeyboard ? exit_status::kNoKeyboard
+                                                          : exit_status::kDeviceFailed,
+            what + " failed with device result " + std::to_string(failure.result)};
 }
 
 std::string LightUsage() {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "lang/LanguageTable.h"
-#include "model/Lighting.h"
+#include "session/Lighting.h"
+#include "session/Result.h"
 
 // `orvantix-cli light ...`: the lighting panel's settings from the command line.
 namespace orvantix::cli {
@@ -15,10 +17,23 @@ struct LightOutcome {
     std::string reason;  // empty on success
 };
 
-// `args` after "light"; an empty list shows the current settings. The model has its current
-// profile set and its lighting loaded.
-LightOutcome RunLight(model::LightingModel& lighting, const std::vector<std::string>& args,
-                      const lang::LanguageTable& language, std::ostream& out);
+// What `args` (after "light") ask of the lighting `view` shows: a change, or nothing (show the
+// settings), or a usage error in `outcome`.
+struct LightRequest {
+    LightOutcome outcome;
+    std::optional<session::LightingChange> change;
+    // What the change does, for the line that says it failed: "setting the brightness".
+    std::string what;
+};
+LightRequest ParseLight(const session::LightingView& view, const std::vector<std::string>& args);
+
+// The settings as `view` holds them, a line each.
+void ShowLighting(const session::LightingView& view, const lang::LanguageTable& language,
+                  std::ostream& out);
+
+// How a change went, as the tool says it.
+LightOutcome LightWritten(const session::Result<session::LightingView>& written,
+                          const std::string& what);
 
 // The sub-commands, for the help text.
 std::string LightUsage();

@@ -4,9 +4,12 @@
 #include <string_view>
 
 #include "cli/ExitStatus.h"
+#include "platform/text/TextFormat.h"
 
 namespace orvantix::cli {
 namespace {
+
+using session::Step;
 
 struct ResultWords {
     device::DeviceResult result;
@@ -23,32 +26,78 @@ constexpr std::array<ResultWords, 8> kResultWords{{
     {device::result::kOtherWriter, "another program kept the keyboard busy"},
 }};
 
-using model::TransferStep;
+enum class Detail {
+    None,      // the words say it all
+    Result,    // the keyboard's answer follows
+    KeyTable,  // the profile follows, then the keyboard's answer
+    Profile,   // the profile follows
+    File,      // the words, the file and the system's reason: "cannot read FILE: reason"
+    FileAfter  // the words, the file and the reason in brackets: "not a profile file: FILE (why)"
+};
 
 struct StepWords {
-    TransferStep step;
+    Step step;
     std::string_view words;
-    bool withResult;  // the step talked to the keyboard, whose answer says why
+    Detail detail;
+    bool file;  // a file step: exit status 4
 };
-constexpr std::array<StepWords, 13> kStepWords{{
-    {TransferStep::None, "done", false},
-    {TransferStep::NoProfile, "there is no profile to write", false},
-    {TransferStep::KeyboardUnread, kKeyboardUnread, false},
-    {TransferStep::MacrosTooLong, "the macros do not fit into the keyboard's memory", false},
-    {TransferStep::ActiveProfileUnknown, "the keyboard did not tell which profile is active", true},
-    {TransferStep::BeginUpdate, "beginning the update", true},
-    {TransferStep::WriteMacroArea, "writing the macro area", true},
-    {TransferStep::WriteKeyTable, "writing key table", true},
-    {TransferStep::EndUpdate, "ending the update", true},
-    {TransferStep::ReadKeyTable, "reading key table", true},
-    {TransferStep::ReadMacroArea, "reading the macro area", true},
-    {TransferStep::KeyTableNotKept, "the keyboard did not keep the key table of profile", false},
-    {TransferStep::MacroAreaNotKept, "the keyboard did not keep the macro area", false},
+constexpr std::array<StepWords, 25> kStepWords{{
+    {Step::NoProfile, "there is no profile to write", Detail::None, false},
+    {Step::KeyboardUnread, kKeyboardUnread, Detail::None, false},
+    {Step::MacrosTooLong, "the macros do not fit into the keyboard's memory", Detail::None, false},
+    {Step::ValueRefused, "value out of range", Detail::None, false},
+    {Step::ActiveProfileUnknown, "the keyboard did not tell which profile is active",
+     Detail::Result, false},
+    {Step::BeginUpdate, "beginning the update", Detail::Result, false},
+    {Step::WriteMacroArea, "writing the macro area", Detail::Result, false},
+    {Step::WriteKeyTable, "writing key table", Detail::KeyTable, false},
+    {Step::EndUpdate, "ending the update", Detail::Result, false},
+    {Step::ReadKeyTable, "reading key table", Detail::KeyTable, false},
+    {Step::ReadMacroArea, "reading the macro area", Detail::Result, false},
+    {Step::KeyTableNotKept, "the keyboard did not keep the key table of profile", Detail::Profile,
+     false},
+    {Step::MacroAreaNotKept, "the keyboard did not keep the macro area", Detail::None, false},
+    {Step::ReadInformation, "reading the information block", Detail::Result, false},
+    {Step::SwitchProfile, "switching the profile", Detail::Result, false},
+    {Step::ReadLighting, "cannot read the keyboard's effect list", Detail::None, false},
+    {Step::WriteLighting, "writing the lighting", Detail::Result, false},
+    {Step::ReadFile, "cannot read", Detail::File, true},
+    {Step::NotOurFormat, "not a profile file:", Detail::FileAfter, true},
+    {Step::NotAProfileFile, "not a profile file:", Detail::FileAfter, true},
+    {Step::FileContent, "cannot import", Detail::File, true},
+    {Step::WriteFile, "cannot write", Detail::File, true},
+    {Step::SaveWorkingFile, "cannot save the working profile file", Detail::File, true},
 }};
 
-bool NamesKeyTable(TransferStep step) {
-    return step == TransferStep::WriteKeyTable || step == TransferStep::ReadKeyTable ||
-           step == TransferStep::KeyTableNotKept;
+const StepWords* WordsOf(Step step) {
+    for (const StepWords& entry : kStepWords) {
+        if (entry.step == step) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+std::string WithDetail(const StepWords& entry, const session::Failure& failure) {
+    std::string words(entry.words);
+    const std::string file = failure.file.string();
+    switch (entry.detail) {
+        case Detail::None:
+            return words;
+        case Detail::Result:
+            return words + ": " + DescribeResult(failure.result);
+        case Detail::KeyTable:
+            return words + " " + std::to_string(failure.keyTable + 1) + ": " +
+                   DescribeResult(failure.result);
+        case Detail::Profile:
+            return words + " " + std::to_string(failure.keyTable + 1);
+        case Detail::File:
+            return failure.detail.empty() ? words + " " + file
+                                          : words + " " + file + ": " + failure.detail;
+        case Detail::FileAfter:
+            return words + " " + file + " (" + failure.detail + ")";
+    }
+    return words;
 }
 
 }  // namespace
@@ -62,24 +111,33 @@ std::string DescribeResult(device::DeviceResult result) {
     return "device result " + std::to_string(result);
 }
 
-std::string DescribeTransfer(const model::TransferResult& transfer) {
-    for (const StepWords& entry : kStepWords) {
-        if (entry.step != transfer.failedStep) {
-            continue;
-        }
-        std::string words(entry.words);
-        if (NamesKeyTable(entry.step)) {
-            words += " " + std::to_string(transfer.keyTable + 1);
-        }
-        const bool why = entry.withResult && transfer.result != device::result::kOk;
-        return why ? words + ": " + DescribeResult(transfer.result) : words;
-    }
-    return DescribeResult(transfer.result);
+std::string DescribeFailure(const session::Failure& failure) {
+    const StepWords* entry = WordsOf(failure.step);
+    return entry != nullptr ? WithDetail(*entry, failure) : DescribeResult(failure.result);
 }
 
-int ExitStatusOf(const model::TransferResult& transfer) {
-    return transfer.result == device::result::kNoKeyboard ? exit_status::kNoKeyboard
-                                                          : exit_status::kDeviceFailed;
+int ExitStatusOf(const session::Failure& failure) {
+    const StepWords* entry = WordsOf(failure.step);
+    if (entry != nullptr && entry->file) {
+        return exit_status::kInvalidFile;
+    }
+    return failure.result == device::result::kNoKeyboard ? exit_status::kNoKeyboard
+                                                         : exit_status::kDeviceFailed;
+}
+
+std::string DescribeNote(const session::Note& note, const lang::LanguageTable& language) {
+    const std::string file = note.file.string();
+    switch (note.kind) {
+        case session::Note::Kind::BackupNotSaved:
+            return text::FormatText(language.LookupText("BACKUP_NOT_SAVED"),
+                                    {std::string_view(file)});
+        case session::Note::Kind::MacroNamesLeftOut:
+            return language.LookupText("EXTRA_PROFILE_SPACE_TIGHT");
+        case session::Note::Kind::KeyColoursNotSaved:
+            return text::FormatText(language.LookupText("LIGHTING_SCHEME_NOT_SAVED"),
+                                    {std::string_view(file)});
+    }
+    return {};
 }
 
 }  // namespace orvantix::cli

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "device/DeviceResult.h"
-#include "model/KeyImage.h"
+#include "lang/LanguageTable.h"
+#include "session/Result.h"
 
-// What went wrong, in words for the tool's one line, and the exit status that goes with it.
+// The tool's words for what went wrong, for its one line, and the exit status that goes with it.
 namespace orvantix::cli {
 
 inline constexpr std::string_view kKeyboardUnread =
@@ -15,10 +17,13 @@ inline constexpr std::string_view kKeyboardUnread =
 std::string DescribeResult(device::DeviceResult result);
 
 // The step that failed and why: "writing key table 2: the keyboard refused the command (status
-// 0xFE) (-103)".
-std::string DescribeTransfer(const model::TransferResult& transfer);
+// 0xFE) (-103)"; for a file, the file and the system's reason.
+std::string DescribeFailure(const session::Failure& failure);
 
-// 3 when the keyboard went away, else 1.
-int ExitStatusOf(const model::TransferResult& transfer);
+// 3 when the keyboard went away, 4 for a file, else 1.
+int ExitStatusOf(const session::Failure& failure);
+
+// A note in the user's language, from the language file.
+std::string DescribeNote(const session::Note& note, const lang::LanguageTable& language);
 
 }  // namespace orvantix::cli

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace orvantix::device {
 
@@ -11,6 +10,14 @@ inline constexpr int kNoKeyboard = 128;
 inline constexpr int kKeyboard = 141;
 inline constexpr int kIndicator = 142;
 }  // namespace tray
+
+// What went wrong reading an arriving keyboard, for the user to be told.
+enum class ArrivalProblem {
+    // It did not answer: nothing is written to it or read back from it.
+    KeyboardUnread,
+    // Its default key table could not be read; the one kept from an earlier arrival stands in.
+    DefaultKeyTableFromBefore,
+};
 
 enum class TrayPictureMode {
     // id != 0: show picture `id` and make it the presence picture; id == 0: show the presence
@@ -37,10 +44,9 @@ public:
     // Settings were changed on the keyboard itself: start the one-shot settings timer.
     virtual void StartSettingsTimer() = 0;
     virtual void SetTrayPicture(TrayPictureMode mode, int id) = 0;
-    // A plain message box with the text of a language key, about the keyboard of presence change
-    // `presenceChange` (DeviceState::presenceChanges): a later change makes it stale. Must not
-    // wait for the user.
-    virtual void ShowPrompt(std::string_view languageKey, std::uint64_t presenceChange) = 0;
+    // Tell the user of `problem` with the keyboard of presence change `presenceChange`
+    // (DeviceState::presenceChanges): a later change makes it stale. Must not wait for the user.
+    virtual void TellArrivalProblem(ArrivalProblem problem, std::uint64_t presenceChange) = 0;
 
 protected:
     ~DeviceEvents() = default;

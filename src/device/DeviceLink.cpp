@@ -88,6 +88,8 @@ void DeviceLink::WithTurn(const std::function<void()>& work) {
 
 void DeviceLink::Stop() {
     stopping_ = true;
+    // Before the running job is cut short, or the worker would start the next one.
+    deviceThread_.DropJobs();
     state_.WakeWaiters();
     transport_.Cancel();
     deviceThread_.Stop();
@@ -163,9 +165,9 @@ void DeviceLink::HandlePresence(std::uint32_t count) {
     } else {
         // A keyboard that left while it was read is no news: its removal follows.
         if (read == ArrivalRead::Unread && library_.DeviceCount(RequestTag::Control) > 0) {
-            events_.ShowPrompt("MAIN_KEYBOARD_UNREAD", change);
+            events_.TellArrivalProblem(ArrivalProblem::KeyboardUnread, change);
         } else if (read == ArrivalRead::TableFromBefore) {
-            events_.ShowPrompt("MAIN_DEFAULT_MATRIX_PROMPT", change);
+            events_.TellArrivalProblem(ArrivalProblem::DefaultKeyTableFromBefore, change);
         }
         events_.KeyboardArrived();
     }

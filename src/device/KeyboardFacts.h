@@ -8,7 +8,6 @@
 
 namespace orvantix::device {
 
-class Commands;
 class DeviceInfoBlock;
 
 inline constexpr std::int32_t kOnboardProfiles = 3;
@@ -30,9 +29,5 @@ struct KeyboardFacts {
     // The capacity and, when it names one of the three, the active profile.
     void Take(const DeviceInfoBlock& info);
 };
-
-// The facts' active profile; while it is unread, reads the information block (command 3) and
-// takes it into `facts`. -1 when the keyboard cannot tell; `read` then says why.
-std::int32_t ActiveProfile(Commands& device, KeyboardFacts& facts, DeviceResult* read = nullptr);
 
 }  // namespace orvantix::device

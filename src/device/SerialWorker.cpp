@@ -4,13 +4,18 @@ namespace orvantix::device {
 
 SerialWorker::SerialWorker() : thread_([this] { Run(); }) {}
 
-void SerialWorker::Stop() {
+void SerialWorker::DropJobs() {
+    std::deque<std::function<void()>> dropped;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        jobs_.clear();
+        dropped.swap(jobs_);
     }
     wake_.notify_one();
+}
+
+void SerialWorker::Stop() {
+    DropJobs();
     if (thread_.joinable()) {
         thread_.join();
     }

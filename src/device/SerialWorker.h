@@ -18,6 +18,8 @@ public:
 
     // Ignored once stopped.
     void Post(std::function<void()> job);
+    // Drops the jobs not yet started and takes no more; the running one goes on.
+    void DropJobs();
     // Drops the jobs not yet started and waits for the running one.
     void Stop();
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "device/Commands.h"
 #include "device/Sequence.h"
 #include "model/ByteOrder.h"
+#include "model/KeyboardPort.h"
 #include "model/MacroList.h"
 #include "model/WriteCheck.h"
 
@@ -269,14 +269,14 @@ bool IsOnboardProfile(std::int32_t profile) {
 
 // The key tables to write, in ascending order; nothing when the active one cannot be read, and
 // `read` then says why.
-std::optional<std::vector<std::uint32_t>> ChooseProfiles(device::Commands& device,
+std::optional<std::vector<std::uint32_t>> ChooseProfiles(KeyboardPort& keyboard,
                                                          device::KeyboardFacts& facts,
                                                          bool allProfiles,
                                                          device::DeviceResult& read) {
     if (allProfiles) {
         return std::vector<std::uint32_t>{0, 1, 2};
     }
-    const std::int32_t active = device::ActiveProfile(device, facts, &read);
+    const std::int32_t active = ActiveProfile(keyboard, facts, &read);
     if (!IsOnboardProfile(active)) {
         return std::nullopt;
     }
@@ -295,7 +295,7 @@ std::vector<KeyTableImage> EncodeKeyTables(const ProfileImage& model,
 
 // A refused command does not stop the sequence: the keyboard may still take the rest. One that
 // cannot be reached ends it, and the group still ends with command 2 while the keyboard is there.
-TransferResult SendKeysAndMacros(device::Commands& device, std::span<const std::uint8_t> image,
+TransferResult SendKeysAndMacros(KeyboardPort& keyboard, std::span<const std::uint8_t> image,
                                  const std::vector<std::uint32_t>& profiles,
                                  const std::vector<KeyTableImage>& tables) {
     device::Sequence sequence;
@@ -304,25 +304,26 @@ TransferResult SendKeysAndMacros(device::Commands& device, std::span<const std::
         sent.Note(step, result, block);
         return result;
     };
-    sequence.Then([&] { return noted(TransferStep::BeginUpdate, device.BeginUpdate(), 0); });
+    sequence.Then([&] { return noted(TransferStep::BeginUpdate, keyboard.BeginUpdate(), 0); });
     sequence.Then(
-        [&] { return noted(TransferStep::WriteMacroArea, device.WriteMacroArea(image), 0); });
+        [&] { return noted(TransferStep::WriteMacroArea, keyboard.WriteMacroArea(image), 0); });
     for (std::size_t i = 0; i < tables.size(); ++i) {
         sequence.Then([&] {
-            return noted(TransferStep::WriteKeyTable, device.WriteKeyTable(profiles[i], tables[i]),
-                         profiles[i]);
+            return noted(TransferStep::WriteKeyTable,
+                         keyboard.WriteKeyTable(profiles[i], tables[i]), profiles[i]);
         });
     }
-    sequence.EndGroup([&] { return noted(TransferStep::EndUpdate, device.EndUpdate(), 0); });
+    sequence.EndGroup([&] { return noted(TransferStep::EndUpdate, keyboard.EndUpdate(), 0); });
     return sent;
 }
 
 // The macro area as far as its header says, but never beyond the capacity: the header is the
 // keyboard's and may say anything. Without the magic word the keyboard holds no macros.
-device::DeviceResult ReadMacroArea(device::Commands& device, std::size_t capacity,
+device::DeviceResult ReadMacroArea(KeyboardPort& keyboard, std::size_t capacity,
                                    std::vector<std::uint8_t>& area) {
     area.assign(kMacroImageHeaderSize, 0);
-    if (const device::DeviceResult read = device.ReadMacroArea(area); read != device::result::kOk) {
+    if (const device::DeviceResult read = keyboard.ReadMacroArea(area);
+        read != device::result::kOk) {
         return read;
     }
     if (LoadU16(area, kMagicAt) != kMacroImageMagic) {
@@ -331,7 +332,7 @@ device::DeviceResult ReadMacroArea(device::Commands& device, std::size_t capacit
     }
     const std::size_t limit = capacity != 0 ? capacity : kLargestMacroArea;
     area.resize(std::min<std::size_t>(LoadU16(area, kSizeAt), limit));
-    return device.ReadMacroArea(area);
+    return keyboard.ReadMacroArea(area);
 }
 }  // namespace
 
@@ -517,8 +518,8 @@ ProfileImage DecodeKeyboardContents(const KeyboardContents& contents, KeyTableVi
     return profile;
 }
 
-TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFacts& facts,
-                                  const ProfileCopy& snapshot, bool allProfiles, FrontEnd& frontEnd,
+TransferResult WriteKeysAndMacros(KeyboardPort& keyboard, device::KeyboardFacts& facts,
+                                  const ProfileCopy& snapshot, bool allProfiles,
                                   WriteChecks checks) {
     TransferResult written;
     if (!facts.read) {
@@ -529,7 +530,6 @@ TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFact
     const ProfileImage& model = snapshot.Image();
     const MacroImageSizes sizes = MeasureMacroImage(model.macros);
     if (sizes.shortSize > facts.macroCapacity) {
-        frontEnd.ShowMessage("EXTRA_MACRO_TOO_LONG");
         written.failedStep = TransferStep::MacrosTooLong;
         return written;
     }
@@ -540,7 +540,7 @@ TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFact
         return written;
     }
     device::DeviceResult read = device::result::kOk;
-    const auto profiles = ChooseProfiles(device, facts, allProfiles, read);
+    const auto profiles = ChooseProfiles(keyboard, facts, allProfiles, read);
     if (!profiles) {
         written.failedStep = TransferStep::ActiveProfileUnknown;
         written.result = read;
@@ -548,32 +548,30 @@ TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFact
     }
     const std::vector<KeyTableImage> tables =
         EncodeKeyTables(model, *profiles, facts.defaultKeyTable);
-    written = SendKeysAndMacros(device, image, *profiles, tables);
+    written = SendKeysAndMacros(keyboard, image, *profiles, tables);
     const WrittenBlocks sent{image, *profiles, tables};
     if (written.Ok() && checks.verify) {
-        written = VerifyWritten(device, sent, checks.contents);
+        written = VerifyWritten(keyboard, sent, checks.contents);
     } else if (checks.contents != nullptr) {
         // Unchecked, what the keyboard holds now is not known: the next backup reads it.
         checks.contents->reset();
     }
-    if (!withNames) {
-        frontEnd.ShowMessage("EXTRA_PROFILE_SPACE_TIGHT");
-    }
+    written.macroNamesLeftOut = !withNames;
     return written;
 }
 
-ReadBackResult ReadBackProfile(device::Commands& device, device::KeyboardFacts& facts,
+ReadBackResult ReadBackProfile(KeyboardPort& keyboard, device::KeyboardFacts& facts,
                                std::u16string_view macroNamePrefix) {
     ReadBackResult read;
     if (!facts.read) {
         read.transfer.failedStep = TransferStep::KeyboardUnread;
         return read;
     }
-    if (!IsOnboardProfile(device::ActiveProfile(device, facts, &read.transfer.result))) {
+    if (!IsOnboardProfile(ActiveProfile(keyboard, facts, &read.transfer.result))) {
         read.transfer.failedStep = TransferStep::ActiveProfileUnknown;
         return read;
     }
-    read.transfer = ReadKeyboardBlocks(device, facts, read.contents);
+    read.transfer = ReadKeyboardBlocks(keyboard, facts, read.contents);
     if (read.transfer.Ok()) {
         read.profile =
             DecodeKeyboardContents(read.contents, facts.defaultKeyTable, macroNamePrefix);
@@ -581,7 +579,7 @@ ReadBackResult ReadBackProfile(device::Commands& device, device::KeyboardFacts& 
     return read;
 }
 
-TransferResult ReadKeyboardBlocks(device::Commands& device, const device::KeyboardFacts& facts,
+TransferResult ReadKeyboardBlocks(KeyboardPort& keyboard, const device::KeyboardFacts& facts,
                                   KeyboardContents& contents) {
     TransferResult read;
     if (!facts.read) {
@@ -589,14 +587,14 @@ TransferResult ReadKeyboardBlocks(device::Commands& device, const device::Keyboa
         return read;
     }
     for (std::uint32_t block = 0; block < kOnboardLayers; ++block) {
-        read.Note(TransferStep::ReadKeyTable, device.ReadKeyTable(block, contents.keyTables[block]),
-                  block);
+        read.Note(TransferStep::ReadKeyTable,
+                  keyboard.ReadKeyTable(block, contents.keyTables[block]), block);
         if (!read.Ok()) {
             return read;
         }
     }
     read.Note(TransferStep::ReadMacroArea,
-              ReadMacroArea(device, facts.macroCapacity, contents.macroArea));
+              ReadMacroArea(keyboard, facts.macroCapacity, contents.macroArea));
     return read;
 }
 

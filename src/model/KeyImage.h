@@ -11,15 +11,14 @@
 #include "device/DeviceResult.h"
 #include "device/KeyboardFacts.h"
 #include "device/MemoryLayout.h"
-#include "model/FrontEnd.h"
 #include "model/KeyAssignment.h"
 #include "model/KeyCatalogue.h"
 #include "model/KeyboardTransfer.h"
 #include "model/Macro.h"
 #include "model/ProfileImage.h"
 
-namespace orvantix::device {
-class Commands;
+namespace orvantix::model {
+class KeyboardPort;
 }
 
 // The keyboard's own formats for key tables and the macro area, and the translation between
@@ -121,15 +120,14 @@ struct WriteChecks {
 };
 
 // Writes the macro area and the active profile's key table (or all three) from `snapshot`,
-// whose macro list numbers the macros; takes the snapshot's lock for the whole write. Shows
-// "EXTRA_MACRO_TOO_LONG" and writes nothing when the macros do not fit even without names;
-// leaves the names out and shows "EXTRA_PROFILE_SPACE_TIGHT" afterwards when only they do not
-// fit. Writes nothing when the active profile is wanted and cannot be read, or when the keyboard
-// was not read at its arrival. A refused command does not stop the sequence; one that cannot be
-// reached ends it. The result names the first step that failed; a block the keyboard did not
-// keep is KeyTableNotKept or MacroAreaNotKept.
-TransferResult WriteKeysAndMacros(device::Commands& device, device::KeyboardFacts& facts,
-                                  const ProfileCopy& snapshot, bool allProfiles, FrontEnd& frontEnd,
+// whose macro list numbers the macros; takes the snapshot's lock for the whole write. Fails
+// with MacrosTooLong, writing nothing, when the macros do not fit even without names; leaves the
+// names out (and says so in the result) when only they do not fit. Writes nothing when the active
+// profile is wanted and cannot be read, or when the keyboard was not read at its arrival. A refused
+// command does not stop the sequence; one that cannot be reached ends it. The result names the
+// first step that failed; a block the keyboard did not keep is KeyTableNotKept or MacroAreaNotKept.
+TransferResult WriteKeysAndMacros(KeyboardPort& keyboard, device::KeyboardFacts& facts,
+                                  const ProfileCopy& snapshot, bool allProfiles,
                                   WriteChecks checks = {});
 
 struct ReadBackResult {
@@ -144,11 +142,11 @@ struct ReadBackResult {
 // as its header says, never beyond the keyboard's capacity (kLargestMacroArea when unknown).
 // Stops at the first failed read; fails at once when the keyboard was not read at its arrival or
 // the active profile is unknown.
-ReadBackResult ReadBackProfile(device::Commands& device, device::KeyboardFacts& facts,
+ReadBackResult ReadBackProfile(KeyboardPort& keyboard, device::KeyboardFacts& facts,
                                std::u16string_view macroNamePrefix);
 // The three key tables and the macro area as ReadBackProfile reads them, without asking which
 // profile is active: what a backup holds.
-TransferResult ReadKeyboardBlocks(device::Commands& device, const device::KeyboardFacts& facts,
+TransferResult ReadKeyboardBlocks(KeyboardPort& keyboard, const device::KeyboardFacts& facts,
                                   KeyboardContents& contents);
 
 }  // namespace orvantix::model

@@ -32,11 +32,16 @@ enum class TransferStep {
     MacroAreaNotKept,  // the same for the macro area
 };
 
-// How a transfer sequence went: the first step that failed, with its result, or none.
-struct TransferResult {
+// How a transfer sequence went: the first step that failed, with its result, or none; and what is
+// worth telling whether it failed or not.
+struct [[nodiscard]] TransferResult {
     TransferStep failedStep = TransferStep::None;
     device::DeviceResult result = device::result::kOk;
     std::uint32_t keyTable = 0;  // the block of a key-table step
+    // The macros fit only without their names, which were left out.
+    bool macroNamesLeftOut = false;
+    // What the keyboard held could not be kept as a backup before it was replaced.
+    bool backupNotSaved = false;
 
     bool Ok() const { return failedStep == TransferStep::None; }
     // Keeps the first failure: later steps of a sequence still run after a refusal.

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "device/Commands.h"
 #include "device/Sequence.h"
+#include "model/KeyboardPort.h"
 
 namespace orvantix::model {
 namespace {
@@ -133,8 +133,8 @@ int SpeedSliderPosition(std::uint8_t speed) {
     return kMaxSpeed - std::min<int>(speed, kMaxSpeed);
 }
 
-LightingModel::LightingModel(device::Commands& device, paths::AppPaths paths)
-    : device_(device), paths_(std::move(paths)) {}
+LightingModel::LightingModel(KeyboardPort& keyboard, paths::AppPaths paths)
+    : port_(keyboard), paths_(std::move(paths)) {}
 
 bool LightingModel::SetCurrentProfile(int profile) {
     if (profile < 0 || profile >= kOnboardProfiles) {
@@ -169,16 +169,16 @@ std::vector<std::uint8_t> LightingModel::OfferedEffects() const {
 template <class Writes>
 DeviceResult LightingModel::InUpdate(Writes&& writes) {
     device::Sequence group;
-    group.Then([&] { return device_.BeginUpdate(); });
+    group.Then([&] { return port_.BeginUpdate(); });
     std::forward<Writes>(writes)(group);
-    group.EndGroup([&] { return device_.EndUpdate(); });
+    group.EndGroup([&] { return port_.EndUpdate(); });
     return group.First();
 }
 
 bool LightingModel::ReadEffectList() {
     effects_.fill(0);
     device::DeviceInfoBlock info;
-    if (device_.ReadDeviceInfo(info) != result::kOk) {
+    if (port_.ReadDeviceInfo(info) != result::kOk) {
         return false;
     }
     std::copy(info.EffectList().begin(), info.EffectList().end(), effects_.begin());
@@ -193,7 +193,7 @@ bool LightingModel::ReadRecords(device::Sequence& group) {
         std::array<std::uint8_t, device::kPayloadSize> answer{};
         const auto offset = static_cast<std::uint16_t>(profile * kLightingRecordSize);
         if (group.Then([&] {
-                return device_.ReadParameters(device::kPayloadSize, offset, answer);
+                return port_.ReadParameters(device::kPayloadSize, offset, answer);
             }) != result::kOk) {
             continue;
         }
@@ -240,7 +240,7 @@ int LightingModel::Load(bool withSchemeIndex, bool withSchemeFile) {
 DeviceResult LightingModel::WriteAt(std::size_t offset, std::span<const std::uint8_t> bytes) {
     const auto at = static_cast<std::uint16_t>(
         static_cast<std::size_t>(profile_) * kLightingRecordSize + offset);
-    return device_.WriteParameters(bytes, at);
+    return port_.WriteParameters(bytes, at);
 }
 
 LightingWrite LightingModel::WriteLightingField(std::size_t offset,
@@ -432,8 +432,8 @@ DeviceResult LightingModel::SendSchemePage() {
             const auto chunk =
                 std::span(page).subspan(first * kBytesPerSlot, kSlotsPerTransfer * kBytesPerSlot);
             group.Then([&] {
-                return device_.WriteKeyColours(chunk, state_.schemeIndex,
-                                               static_cast<std::uint16_t>(first));
+                return port_.WriteKeyColours(chunk, state_.schemeIndex,
+                                             static_cast<std::uint16_t>(first));
             });
         }
     });
@@ -453,9 +453,8 @@ std::optional<Rgb> LightingModel::PaintKeyColour(std::uint16_t controlId) {
         return std::nullopt;
     }
     InUpdate([&](device::Sequence& group) {
-        group.Then([&] {
-            return device_.WriteKeyColours(Bytes(entry.colour), state_.schemeIndex, *slot);
-        });
+        group.Then(
+            [&] { return port_.WriteKeyColours(Bytes(entry.colour), state_.schemeIndex, *slot); });
     });
     slotColours_[static_cast<std::size_t>(profile_)][*slot] = entry.colour;
     baseFlags_[static_cast<std::size_t>(profile_)][*slot] = entry.baseFlag;

@@ -16,9 +16,11 @@
 #include "platform/paths/AppPaths.h"
 
 namespace orvantix::device {
-class Commands;
 class Sequence;
-}  // namespace orvantix::device
+}
+namespace orvantix::model {
+class KeyboardPort;
+}
 
 // The keyboard's lighting: the 42-byte record per profile that selects an effect and its
 // parameters, the effects the keyboard offers, and the per-key colour pages. The keyboard keeps
@@ -200,7 +202,7 @@ inline constexpr int kEffectListUnreadable = -1;
 // none touches a window.
 class LightingModel {
 public:
-    LightingModel(device::Commands& device, paths::AppPaths paths);
+    LightingModel(KeyboardPort& keyboard, paths::AppPaths paths);
 
     // The profile the operations work on, 0..2; false (and nothing changes) for another number.
     bool SetCurrentProfile(int profile);
@@ -316,7 +318,7 @@ private:
     // Notes a scheme-file write that failed; gives back `saved`.
     bool Saved(bool saved);
 
-    device::Commands& device_;
+    KeyboardPort& port_;
     const paths::AppPaths paths_;
     int profile_ = 0;
     LightingState state_;

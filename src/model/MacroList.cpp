@@ -169,9 +169,8 @@ std::optional<std::size_t> FindMacroById(const MacroList& list, std::uint16_t id
     return static_cast<std::size_t>(found - list.begin());
 }
 
-std::optional<std::size_t> AddMacro(MacroList& list, MacroNamer& namer, FrontEnd& frontEnd) {
+std::optional<std::size_t> AddMacro(MacroList& list, MacroNamer& namer) {
     if (list.size() >= kMaxMacros) {
-        frontEnd.ShowMessage("MACRO_ERR_MAX", {static_cast<std::int64_t>(kMaxMacros)});
         return std::nullopt;
     }
     if (list.empty()) {
@@ -202,14 +201,12 @@ std::optional<std::size_t> InsertStep(std::vector<MacroAction>& steps, MacroActi
     return at;
 }
 
-std::uint32_t ManualPause(std::int64_t typedMs, FrontEnd& frontEnd) {
+ManualPauseTaken ManualPause(std::int64_t typedMs) {
     if (typedMs > static_cast<std::int64_t>(kMaxManualPauseMs)) {
-        frontEnd.ShowMessage("MACRO_ACTION_ERR_DELAY_MAX",
-                             {static_cast<std::int64_t>(kMaxManualPauseMs)});
-        return kMaxManualPauseMs;
+        return {kMaxManualPauseMs, true};
     }
     const auto ms = static_cast<std::uint32_t>(std::max<std::int64_t>(typedMs, 0));
-    return ms - ms % kManualPauseStepMs;
+    return {ms - ms % kManualPauseStepMs, false};
 }
 
 std::uint8_t ClampRepeatCount(std::int64_t typed) {
@@ -217,16 +214,15 @@ std::uint8_t ClampRepeatCount(std::int64_t typed) {
         std::clamp<std::int64_t>(typed, kMinRepeatCount, kMaxRepeatCount));
 }
 
-void CommitMacroList(ProfileCopy& editingCopy, MacroList& working, std::int32_t currentProfile,
-                     FrontEnd& frontEnd) {
+MacroListCommitted CommitMacroList(ProfileCopy& editingCopy, MacroList& working,
+                                   std::int32_t currentProfile) {
     // Built before anything changes, so that running out of memory leaves the editing copy and
     // the working list as they were.
     MacroList committed = working;
     for (Macro& macro : committed) {
         macro.isNew = 0;
     }
-    std::vector<std::uint16_t> resetSlots;
-    bool changed = false;
+    MacroListCommitted done;
     {
         const auto lock = editingCopy.Take();
         ProfileImage& image = editingCopy.Image();
@@ -235,30 +231,25 @@ void CommitMacroList(ProfileCopy& editingCopy, MacroList& working, std::int32_t 
             if (!PlaysMacro(slot) || !ReconcileSlot(slot, working)) {
                 continue;
             }
-            changed = true;
+            done.changed = true;
             if (slot.type == assignment::kDefault &&
                 static_cast<std::int32_t>(index / kSlotsPerLayer) == currentProfile) {
-                resetSlots.push_back(static_cast<std::uint16_t>(index % kSlotsPerLayer));
+                done.resetSlots.push_back(static_cast<std::uint16_t>(index % kSlotsPerLayer));
             }
         }
-        changed = changed || image.macros != committed;
+        done.changed = done.changed || image.macros != committed;
         image.macros = std::move(committed);
     }
     for (Macro& macro : working) {
         macro.isNew = 0;
     }
-    for (const std::uint16_t slot : resetSlots) {
-        frontEnd.SlotReset(slot);
-    }
-    if (changed) {
-        frontEnd.SetApplyEnabled(true);
-    }
+    return done;
 }
 
-bool ConfirmMacroDelete(const ProfileCopy& editingCopy, const Macro& macro,
-                        std::int32_t currentProfile, FrontEnd& frontEnd) {
+bool KeysPlayMacro(const ProfileCopy& editingCopy, const Macro& macro,
+                   std::int32_t currentProfile) {
     if (macro.isNew != 0) {
-        return true;
+        return false;
     }
     bool played = false;
     {
@@ -270,7 +261,7 @@ bool ConfirmMacroDelete(const ProfileCopy& editingCopy, const Macro& macro,
                 return PlaysMacro(slot) && MacroIdOf(slot) == macro.id;
             });
     }
-    return !played || frontEnd.AskYesNo("MACRO_DELETE_CONFIRM_OF_KEYS");
+    return played;
 }
 
 }  // namespace orvantix::model

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "model/FrontEnd.h"
 #include "model/Macro.h"
 #include "model/ProfileImage.h"
 
@@ -67,9 +66,9 @@ Macro NewMacro(std::u16string_view name, std::uint16_t id);
 std::optional<std::size_t> FindMacroById(const MacroList& list, std::uint16_t id);
 
 // Appends a new macro with the next free automatic name and the lowest free id; the namer
-// starts again at 1 when the list is empty. At kMaxMacros shows "MACRO_ERR_MAX" and adds
-// nothing. Returns the new macro's position.
-std::optional<std::size_t> AddMacro(MacroList& list, MacroNamer& namer, FrontEnd& frontEnd);
+// starts again at 1 when the list is empty. Returns the new macro's position; nothing, with
+// nothing added, when the list already holds kMaxMacros.
+[[nodiscard]] std::optional<std::size_t> AddMacro(MacroList& list, MacroNamer& namer);
 
 // How an inserted step's pause is taken: as it stands (a stored step shown again), or as the
 // time since the previous step, which then belongs to that previous step (the recorder).
@@ -80,25 +79,35 @@ enum class StepDelay { Own, Gap };
 std::optional<std::size_t> InsertStep(std::vector<MacroAction>& steps, MacroAction step,
                                       std::optional<std::size_t> selected, StepDelay delay);
 
-// A pause typed by hand, in whole 10 ms steps; above kMaxManualPauseMs shows
-// "MACRO_ACTION_ERR_DELAY_MAX" and gives the maximum. Negative numbers give 0.
-std::uint32_t ManualPause(std::int64_t typedMs, FrontEnd& frontEnd);
+// A pause typed by hand, in whole 10 ms steps; negative numbers give 0. Above kMaxManualPauseMs
+// it gives the maximum and says so.
+struct ManualPauseTaken {
+    std::uint32_t ms = 0;
+    bool cutToMaximum = false;
+};
+[[nodiscard]] ManualPauseTaken ManualPause(std::int64_t typedMs);
 std::uint8_t ClampRepeatCount(std::int64_t typed);
+
+// What committing the macro list changed.
+struct MacroListCommitted {
+    // Slots of layer `currentProfile` that were reset to their default.
+    std::vector<std::uint16_t> resetSlots;
+    // Anything at all changed in the editing copy: there is something to apply.
+    bool changed = false;
+};
 
 // Installs the working list as the editing copy's macro list and resets every play-macro slot
 // whose macro is gone: a slot with id 0 gets the first macro, a slot whose id belongs to no
-// macro of the list, or only to a new one (a deleted macro's id reused), becomes default. Resets
-// in layer `currentProfile` are reported by FrontEnd::SlotReset; any change enables Apply.
+// macro of the list, or only to a new one (a deleted macro's id reused), becomes default.
 // Storing the editor's state into the selected macro is the caller's job, before the call.
 // Afterwards every working macro is marked as not new.
-void CommitMacroList(ProfileCopy& editingCopy, MacroList& working, std::int32_t currentProfile,
-                     FrontEnd& frontEnd);
+[[nodiscard]] MacroListCommitted CommitMacroList(ProfileCopy& editingCopy, MacroList& working,
+                                                 std::int32_t currentProfile);
 
-// Whether `macro` may be deleted from the working list: at once when it is new or no key plays
-// it, else when the user answers Yes to "MACRO_DELETE_CONFIRM_OF_KEYS". Keys are looked for from
-// the current profile's layer to the end of the table; in the whole table when the profile is
-// unknown (-1).
-bool ConfirmMacroDelete(const ProfileCopy& editingCopy, const Macro& macro,
-                        std::int32_t currentProfile, FrontEnd& frontEnd);
+// Whether a key plays `macro`, so that deleting it asks first; never for a new macro. Keys are
+// looked for from the current profile's layer to the end of the table; in the whole table when
+// the profile is unknown (-1).
+[[nodiscard]] bool KeysPlayMacro(const ProfileCopy& editingCopy, const Macro& macro,
+                                 std::int32_t currentProfile);
 
 }  // namespace orvantix::model

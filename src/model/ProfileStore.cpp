@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/KeyboardPort.h"
 #include "model/ProfileFile.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/registry/Registry.h"
@@ -26,19 +27,25 @@ std::string WriteChosenBytes(const stdfs::path& file, const std::optional<Bytes>
     return fs::WriteChosenFile(file, std::string(bytes->begin(), bytes->end()));
 }
 
-int WriteBytes(const stdfs::path& file, const std::optional<Bytes>& bytes) {
-    return bytes && fs::WriteFileAtomically(file, std::string(bytes->begin(), bytes->end())) ? 1
-                                                                                             : 0;
+bool WriteBytes(const stdfs::path& file, const std::optional<Bytes>& bytes) {
+    return bytes && fs::WriteFileAtomically(file, std::string(bytes->begin(), bytes->end()));
 }
 
 // Memory that cannot be had fails the operation instead of ending the program.
 template <class Operation>
-int ZeroWithoutMemory(Operation operation) {
+bool FalseWithoutMemory(Operation operation) {
     try {
         return operation();
     } catch (const std::bad_alloc&) {
-        return 0;
+        return false;
     }
+}
+
+FileRefusal RefusalOf(const ProfileFileRead& read) {
+    if (!read.bytesRead) {
+        return FileRefusal::Unreadable;
+    }
+    return read.formatError ? FileRefusal::NotOurFormat : FileRefusal::NotAProfileFile;
 }
 
 constexpr std::string_view kProfileListSection = "\\PROFILES";
@@ -55,9 +62,8 @@ std::string ProfileListValueName(std::size_t number) {
 
 }  // namespace
 
-ProfileStore::ProfileStore(paths::AppPaths paths, FrontEnd& frontEnd,
-                           MacroNamePrefix macroNamePrefix)
-    : paths_(std::move(paths)), frontEnd_(frontEnd), macroNamePrefix_(std::move(macroNamePrefix)) {
+ProfileStore::ProfileStore(paths::AppPaths paths, MacroNamePrefix macroNamePrefix)
+    : paths_(std::move(paths)), macroNamePrefix_(std::move(macroNamePrefix)) {
     editing_.InstallEmptyProfile();
 }
 
@@ -71,48 +77,40 @@ void ProfileStore::InstallEmptyProfile() {
     editing_.InstallEmptyProfile();
 }
 
-int ProfileStore::CreateEmptyProfileFile(const stdfs::path& file) const {
-    return ZeroWithoutMemory([&] {
+bool ProfileStore::CreateEmptyProfileFile(const stdfs::path& file) const {
+    return FalseWithoutMemory([&] {
         ProfileImage empty;
         return WriteBytes(file, EncodeProfileFile(empty));
     });
 }
 
-int ProfileStore::ValidateProfileFile(const stdfs::path& file) const {
-    const ProfileFileRead read = ReadProfileFile(file);
-    if (read.formatError) {
-        const std::string path = file.string();
-        frontEnd_.ShowMessage("PROFILE_FORMAT_ERROR", {std::string_view(path)});
-    }
-    return read.status;
-}
-
-int ProfileStore::LoadProfileFile(const stdfs::path& file) {
+bool ProfileStore::LoadProfileFile(const stdfs::path& file) {
     const auto lock = editing_.Take();
     editing_.Empty();
-    return ZeroWithoutMemory([&] {
+    return FalseWithoutMemory([&] {
         ProfileFileRead read = ReadProfileFile(file);
         if (!read.image) {
-            return 0;
+            return false;
         }
         editing_.Install(std::move(*read.image));
-        return 1;
+        return true;
     });
 }
 
-int ProfileStore::WriteProfileFile(const stdfs::path& file) {
+bool ProfileStore::WriteProfileFile(const stdfs::path& file) {
     const auto lock = editing_.Take();
     if (!editing_.HasTable()) {
-        return 0;
+        return false;
     }
-    return ZeroWithoutMemory([&] { return WriteBytes(file, EncodeProfileFile(editing_.Image())); });
+    return FalseWithoutMemory(
+        [&] { return WriteBytes(file, EncodeProfileFile(editing_.Image())); });
 }
 
-int ProfileStore::SaveWorkingProfile() {
+bool ProfileStore::SaveWorkingProfile() {
     const stdfs::path working = WorkingProfileFile();
     std::error_code error;
     if (!stdfs::exists(working, error)) {
-        return 0;
+        return false;
     }
     return WriteProfileFile(working);
 }
@@ -121,12 +119,12 @@ stdfs::path ProfileStore::BackupFolder() const {
     return BackupFolderOf(paths_);
 }
 
-ReadBackIntoFileResult ProfileStore::ReadBackIntoFile(device::Commands& device,
+ReadBackIntoFileResult ProfileStore::ReadBackIntoFile(KeyboardPort& keyboard,
                                                       device::KeyboardFacts& facts,
                                                       const stdfs::path& file) {
     ReadBackIntoFileResult done;
-    const int tried = ZeroWithoutMemory([&] {
-        ReadBackResult read = ReadBackProfile(device, facts, MacroNamePrefixText());
+    const bool tried = FalseWithoutMemory([&] {
+        ReadBackResult read = ReadBackProfile(keyboard, facts, MacroNamePrefixText());
         done.transfer = read.transfer;
         // A keyboard that could not be read holds what it holds: nothing is assumed of it.
         keyboard_.reset();
@@ -134,33 +132,28 @@ ReadBackIntoFileResult ProfileStore::ReadBackIntoFile(device::Commands& device,
             keyboard_ = std::move(read.contents);
             done.fileError = WriteChosenBytes(file, EncodeProfileFile(read.profile));
         }
-        return 1;
+        return true;
     });
-    if (tried == 0) {
+    if (!tried) {
         done.fileError = "not enough memory";
     }
     return done;
 }
 
-TransferResult ProfileStore::ReloadFromKeyboard(device::Commands& device,
-                                                device::KeyboardFacts& facts, bool keepApplyState) {
+TransferResult ProfileStore::ReloadFromKeyboard(KeyboardPort& keyboard,
+                                                device::KeyboardFacts& facts) {
     paths::SeedUserDataFolder(paths_);
     const stdfs::path working = WorkingProfileFile();
-    const ReadBackIntoFileResult readBack = ReadBackIntoFile(device, facts, working);
+    const ReadBackIntoFileResult readBack = ReadBackIntoFile(keyboard, facts, working);
+    TransferResult reloaded = readBack.transfer;
     if (readBack.transfer.Ok()) {
-        KeepKeyboardBackup(facts);
+        reloaded.backupNotSaved = !KeepKeyboardBackup(facts);
     }
-    {
-        const auto lock = editing_.Take();
-        if (!readBack.Ok() || LoadProfileFile(working) == 0) {
-            editing_.InstallEmptyProfile();
-        }
-        frontEnd_.ShowAssignments(facts.activeProfile);
+    const auto lock = editing_.Take();
+    if (!readBack.Ok() || !LoadProfileFile(working)) {
+        editing_.InstallEmptyProfile();
     }
-    if (!keepApplyState) {
-        frontEnd_.SetApplyEnabled(false);
-    }
-    return readBack.transfer;
+    return reloaded;
 }
 
 bool ProfileStore::TakeSnapshot() {
@@ -169,24 +162,24 @@ bool ProfileStore::TakeSnapshot() {
         return false;
     }
     const auto snapshotLock = snapshot_.Take();
-    return ZeroWithoutMemory([&] {
-               snapshot_.Empty();
-               // The texts stay on the computer, but their offsets are settled as a file would
-               // have them, so that the snapshot is the file's image.
-               BuildTextPool(editing_.Image());
-               snapshot_.Install(editing_.Image());
-               return 1;
-           }) == 1;
+    return FalseWithoutMemory([&] {
+        snapshot_.Empty();
+        // The texts stay on the computer, but their offsets are settled as a file would have
+        // them, so that the snapshot is the file's image.
+        BuildTextPool(editing_.Image());
+        snapshot_.Install(editing_.Image());
+        return true;
+    });
 }
 
-TransferResult ProfileStore::WriteFromEditingCopy(device::Commands& device,
+TransferResult ProfileStore::WriteFromEditingCopy(KeyboardPort& keyboard,
                                                   device::KeyboardFacts& facts, bool allProfiles) {
     if (!TakeSnapshot()) {
         TransferResult nothing;
         nothing.failedStep = TransferStep::NoProfile;
         return nothing;
     }
-    return WriteKeysAndMacros(device, facts, snapshot_, allProfiles, frontEnd_,
+    return WriteKeysAndMacros(keyboard, facts, snapshot_, allProfiles,
                               WriteChecks{.verify = verifyWrites_, .contents = &keyboard_});
 }
 
@@ -200,55 +193,48 @@ std::optional<std::vector<std::uint8_t>> ProfileStore::KeyboardProfileFile(
     return EncodeProfileFile(image);
 }
 
-void ProfileStore::KeepKeyboardBackup(const device::KeyboardFacts& facts,
+bool ProfileStore::KeepKeyboardBackup(const device::KeyboardFacts& facts,
                                       const stdfs::path& source) {
     if (!keyboard_) {
-        return;
+        return true;
     }
-    bool kept = false;
-    ZeroWithoutMemory([&] {
-        if (const std::optional<Bytes> bytes = KeyboardProfileFile(facts)) {
-            // The backups folder must not stand in for a user folder never seeded.
-            paths::SeedUserDataFolder(paths_);
-            kept = KeepBackup(BackupFolder(), *bytes, clock_(), source).error.empty();
-        }
-        return 1;
+    // Whatever stops it, the write that follows must not look backed up.
+    return FalseWithoutMemory([&] {
+        const std::optional<Bytes> bytes = KeyboardProfileFile(facts);
+        // The backups folder must not stand in for a user folder never seeded.
+        paths::SeedUserDataFolder(paths_);
+        return bytes && KeepBackup(BackupFolder(), *bytes, clock_(), source).error.empty();
     });
-    // Whatever stopped it, the write that follows must not look backed up.
-    if (!kept) {
-        const std::string folder = BackupFolder().string();
-        frontEnd_.ShowMessage("BACKUP_NOT_SAVED", {std::string_view(folder)});
-    }
 }
 
-TransferResult ProfileStore::ReadKeyboardContents(device::Commands& device,
+TransferResult ProfileStore::ReadKeyboardContents(KeyboardPort& keyboard,
                                                   device::KeyboardFacts& facts) {
     TransferResult transfer;
-    const int tried = ZeroWithoutMemory([&] {
+    const bool tried = FalseWithoutMemory([&] {
         keyboard_.reset();
         KeyboardContents contents;
-        transfer = ReadKeyboardBlocks(device, facts, contents);
+        transfer = ReadKeyboardBlocks(keyboard, facts, contents);
         if (transfer.Ok()) {
             keyboard_ = std::move(contents);
         }
-        return 1;
+        return true;
     });
-    if (tried == 0) {
+    if (!tried) {
         transfer.failedStep = TransferStep::NoProfile;
     }
     return transfer;
 }
 
-TransferResult ProfileStore::BackUpBeforeWrite(device::Commands& device,
-                                               device::KeyboardFacts& facts,
+TransferResult ProfileStore::BackUpBeforeWrite(KeyboardPort& keyboard, device::KeyboardFacts& facts,
                                                const stdfs::path& source) {
     if (!keyboard_) {
-        if (TransferResult read = ReadKeyboardContents(device, facts); !read.Ok()) {
+        if (TransferResult read = ReadKeyboardContents(keyboard, facts); !read.Ok()) {
             return read;
         }
     }
-    KeepKeyboardBackup(facts, source);
-    return {};
+    TransferResult backedUp;
+    backedUp.backupNotSaved = !KeepKeyboardBackup(facts, source);
+    return backedUp;
 }
 
 std::vector<BackupRow> ProfileStore::BackupRows(const device::KeyboardFacts& facts) const {
@@ -259,34 +245,28 @@ std::vector<BackupRow> ProfileStore::BackupRows(const device::KeyboardFacts& fac
     return ListBackupRows(BackupFolder(), keyboard ? &*keyboard : nullptr);
 }
 
-ImportOutcome ProfileStore::ImportProfile(const stdfs::path& file, device::Commands& device,
+ImportOutcome ProfileStore::ImportProfile(const stdfs::path& file, KeyboardPort& keyboard,
                                           device::KeyboardFacts& facts) {
     ProfileFileRead read = ReadProfileFile(file);
     if (!read.image) {
-        if (read.formatError) {
-            const std::string path = file.string();
-            frontEnd_.ShowMessage("PROFILE_FORMAT_ERROR", {std::string_view(path)});
-        }
-        frontEnd_.ShowMessage("MAIN_PROMPT_INPORT");
-        return {ImportResult::Refused, {}, read.reason};
+        return {ImportResult::Refused, {}, RefusalOf(read), read.reason};
     }
     if (std::optional<std::string> problem = ProfileContentProblem(*read.image)) {
-        const std::string path = file.string();
-        frontEnd_.ShowMessage("PROFILE_CONTENT_ERROR", {std::string_view(path)});
-        return {ImportResult::Refused, {}, *problem};
+        return {ImportResult::Refused, {}, FileRefusal::Content, *problem};
     }
-    return ImportImage(std::move(*read.image), device, facts, file);
+    return ImportImage(std::move(*read.image), keyboard, facts, file);
 }
 
-ImportOutcome ProfileStore::ImportImage(ProfileImage image, device::Commands& device,
+ImportOutcome ProfileStore::ImportImage(ProfileImage image, KeyboardPort& keyboard,
                                         device::KeyboardFacts& facts, const stdfs::path& source) {
-    ImportOutcome outcome{ImportResult::NotWritten, {}, {}};
+    ImportOutcome outcome{ImportResult::NotWritten, {}, FileRefusal::None, {}};
     // Nothing is taken that the keyboard would not get: its edits and the working file stay.
     if (!facts.read) {
         outcome.transfer.failedStep = TransferStep::KeyboardUnread;
         return outcome;
     }
-    if (TransferResult backedUp = BackUpBeforeWrite(device, facts, source); !backedUp.Ok()) {
+    const TransferResult backedUp = BackUpBeforeWrite(keyboard, facts, source);
+    if (!backedUp.Ok()) {
         // Nothing was taken or sent: the user's edits stay as they were.
         outcome.transfer = backedUp;
         return outcome;
@@ -295,16 +275,14 @@ ImportOutcome ProfileStore::ImportImage(ProfileImage image, device::Commands& de
         const auto lock = editing_.Take();
         editing_.Install(std::move(image));
     }
-    SaveWorkingProfile();
-    outcome.transfer = WriteFromEditingCopy(device, facts, true);
+    outcome.installed = true;
+    // The working file follows the keyboard; when it cannot be written the next arrival
+    // rewrites it from the keyboard anyway.
+    [[maybe_unused]] const bool saved = SaveWorkingProfile();
+    outcome.transfer = WriteFromEditingCopy(keyboard, facts, true);
+    outcome.transfer.backupNotSaved = backedUp.backupNotSaved;
     outcome.result = outcome.transfer.Ok() ? ImportResult::Written : ImportResult::NotWritten;
-    const std::int32_t profile = device::ActiveProfile(device, facts);
-    {
-        const auto lock = editing_.Take();
-        frontEnd_.ShowAssignments(profile);
-    }
-    // What the keyboard did not take is an unapplied change like any other.
-    frontEnd_.SetApplyEnabled(!outcome.transfer.Ok());
+    outcome.activeProfile = ActiveProfile(keyboard, facts);
     return outcome;
 }
 
@@ -314,9 +292,9 @@ std::string ProfileStore::ExportProfile(const stdfs::path& file) {
         return "there is no profile to export";
     }
     std::string error = "not enough memory";
-    ZeroWithoutMemory([&] {
+    FalseWithoutMemory([&] {
         error = WriteChosenBytes(file, EncodeProfileFile(editing_.Image()));
-        return 1;
+        return true;
     });
     return error;
 }
@@ -329,17 +307,10 @@ ProfileFileRead ReadProfileFile(const stdfs::path& file) {
         case Outcome::Read:
             break;
         case Outcome::NoMemory:
-            read.status = validation::kNoMemory;
-            read.reason = bytes.reason;
-            return read;
         case Outcome::Missing:
         case Outcome::TooLarge:
-            read.status = validation::kInvalid;
-            read.reason = bytes.reason;
-            return read;
         case Outcome::NotRegular:
         case Outcome::CannotRead:
-            read.status = validation::kCannotOpen;
             read.reason = bytes.reason;
             return read;
     }
@@ -358,7 +329,6 @@ ProfileFileRead ReadProfileFile(const stdfs::path& file) {
     try {
         read.image = DecodeProfileFile(bytes.bytes);
     } catch (const std::bad_alloc&) {
-        read.status = validation::kNoMemory;
         read.reason = "not enough memory";
         return read;
     }
@@ -366,7 +336,6 @@ ProfileFileRead ReadProfileFile(const stdfs::path& file) {
         read.reason = "shorter than its header says";
         return read;
     }
-    read.status = validation::kValid;
     return read;
 }
 

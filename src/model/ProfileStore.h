@@ -12,13 +12,12 @@
 #include "device/KeyboardFacts.h"
 #include "model/BackupDifference.h"
 #include "model/Backups.h"
-#include "model/FrontEnd.h"
 #include "model/KeyImage.h"
 #include "model/ProfileImage.h"
 #include "platform/paths/AppPaths.h"
 
-namespace orvantix::device {
-class Commands;
+namespace orvantix::model {
+class KeyboardPort;
 }
 
 namespace orvantix::registry {
@@ -34,32 +33,36 @@ class RegistryStore;
 // it already may call them too); when both locks are taken, the editing copy's comes first.
 namespace orvantix::model {
 
-namespace validation {
-inline constexpr int kValid = 1;
-inline constexpr int kInvalid = 0;  // also missing, or not the size of a profile file
-inline constexpr int kCannotOpen = -2;
-inline constexpr int kNoMemory = -3;
-}  // namespace validation
-
 enum class ImportResult {
-    Refused,     // the file was not taken: unreadable, not a profile file or holding what the
-                 // keyboard cannot be given; nothing changed and the user was told
+    Refused,     // the file was not taken: nothing changed
     NotWritten,  // the keyboard did not take all of it (or was not read at its arrival)
     Written,
 };
 
-struct ImportOutcome {
+// Why a file was refused.
+enum class FileRefusal {
+    None,
+    Unreadable,       // it could not be read
+    NotOurFormat,     // its header is not a profile file's
+    NotAProfileFile,  // too short, too long or broken inside
+    Content,          // a key plays a macro the file does not hold, or names no key at all
+};
+
+struct [[nodiscard]] ImportOutcome {
     ImportResult result = ImportResult::Refused;
-    // For NotWritten: the step of the write that failed, and why.
+    // For NotWritten: the step of the write that failed, and why; its notes either way.
     TransferResult transfer;
-    // For Refused: why, in words.
+    // For Refused: why, and in words.
+    FileRefusal refusal = FileRefusal::None;
     std::string reason;
+    // The profile became the editing copy (also when the keyboard then did not take it all).
+    bool installed = false;
+    // The keyboard's active profile after the write, -1 when it could not tell.
+    std::int32_t activeProfile = -1;
 };
 
 // A profile file read once and checked whole: its size, header, length and every record.
-struct ProfileFileRead {
-    // As ValidateProfileFile gives it.
-    int status = validation::kInvalid;
+struct [[nodiscard]] ProfileFileRead {
     // The bytes were read; the file itself was there and readable.
     bool bytesRead = false;
     // The header is not ours (as opposed to a file too short, too long or unreadable).
@@ -101,7 +104,7 @@ public:
     using MacroNamePrefix = std::function<std::u16string()>;
 
     // Starts with an empty profile in the editing copy.
-    ProfileStore(paths::AppPaths paths, FrontEnd& frontEnd, MacroNamePrefix macroNamePrefix);
+    ProfileStore(paths::AppPaths paths, MacroNamePrefix macroNamePrefix);
 
     // Writes are read back and compared unless this is turned off; on from the start.
     void SetVerifyWrites(bool verify) { verifyWrites_ = verify; }
@@ -120,20 +123,16 @@ public:
     // No macros, no texts, every layer freshly cleared.
     void InstallEmptyProfile();
 
-    // Writes an empty profile's 32832 bytes, replacing the file.
-    int CreateEmptyProfileFile(const std::filesystem::path& file) const;
-    // 1 valid; 0 missing, of the wrong size, shorter than its header says or not in our format
-    // (the user is shown "PROFILE_FORMAT_ERROR" for the last only); -2 cannot be read, or not a
-    // regular file; -3 out of memory. A file the user may only read is valid.
-    int ValidateProfileFile(const std::filesystem::path& file) const;
-    // Fills the editing copy from the file. On failure the editing copy is left empty.
-    int LoadProfileFile(const std::filesystem::path& file);
+    // Writes an empty profile's 32832 bytes, replacing the file. False when it could not.
+    [[nodiscard]] bool CreateEmptyProfileFile(const std::filesystem::path& file) const;
+    // Fills the editing copy from the file. On failure (false) the editing copy is left empty.
+    [[nodiscard]] bool LoadProfileFile(const std::filesystem::path& file);
     // Writes the editing copy, storing each text's pool offset in its slot. The file is replaced
-    // atomically, so a failed write leaves the old one whole. 0 also when the editing copy
+    // atomically, so a failed write leaves the old one whole. False also when the editing copy
     // holds no table.
-    int WriteProfileFile(const std::filesystem::path& file);
+    [[nodiscard]] bool WriteProfileFile(const std::filesystem::path& file);
     // WriteProfileFile to the working file, but only once a keyboard has created it.
-    int SaveWorkingProfile();
+    [[nodiscard]] bool SaveWorkingProfile();
 
     // The operations below talk to the keyboard through `device`, working from `facts` (and
     // adding the active profile to them when it has to be read). They run on the device thread.
@@ -141,46 +140,44 @@ public:
     // Reads the keyboard's key tables and macros into a profile file, written as ExportProfile
     // writes; the editing copy is not touched. What was read becomes the keyboard's known
     // contents.
-    ReadBackIntoFileResult ReadBackIntoFile(device::Commands& device, device::KeyboardFacts& facts,
+    ReadBackIntoFileResult ReadBackIntoFile(KeyboardPort& keyboard, device::KeyboardFacts& facts,
                                             const std::filesystem::path& file);
     // Reads the keyboard back into the working file and reloads the editing copy from it (an
-    // empty profile when the keyboard cannot be read), then shows the active profile's
-    // assignments (profile -1 when the keyboard could not tell which is active). Clears the
-    // unapplied-changes flag unless `keepApplyState`. What was read is kept as a backup when it
+    // empty profile when the keyboard cannot be read). What was read is kept as a backup when it
     // differs from the newest one. The read-back's result.
-    TransferResult ReloadFromKeyboard(device::Commands& device, device::KeyboardFacts& facts,
-                                      bool keepApplyState);
+    TransferResult ReloadFromKeyboard(KeyboardPort& keyboard, device::KeyboardFacts& facts);
     // Takes a snapshot of the editing copy under its lock, lets the lock go and writes the
     // snapshot to the keyboard: the macro area and the active profile's key table, or all three.
     // Verified unless turned off: a block the keyboard did not keep fails the write.
-    TransferResult WriteFromEditingCopy(device::Commands& device, device::KeyboardFacts& facts,
+    TransferResult WriteFromEditingCopy(KeyboardPort& keyboard, device::KeyboardFacts& facts,
                                         bool allProfiles);
     // Before a write that replaces much (import, restore, Default, the profile manager): keeps
     // what the keyboard holds as a backup, unless the newest backup holds it already. Its known
     // contents are read first when there are none (the command-line tool reads nothing on
-    // arrival). A backup that cannot be written is told ("BACKUP_NOT_SAVED") and the write goes
-    // on; a keyboard that cannot be read fails it. `source`, the file about to be written when
+    // arrival). A backup that cannot be written does not stop the write (the result says so); a
+    // keyboard that cannot be read fails it. `source`, the file about to be written when
     // there is one, is never pruned from the backups.
-    TransferResult BackUpBeforeWrite(device::Commands& device, device::KeyboardFacts& facts,
+    TransferResult BackUpBeforeWrite(KeyboardPort& keyboard, device::KeyboardFacts& facts,
                                      const std::filesystem::path& source = {});
     // Every backup, newest first, with what restoring it would change on the keyboard.
     std::vector<BackupRow> BackupRows(const device::KeyboardFacts& facts) const;
     // Reads the keyboard's contents, for BackupRows when nothing has read them yet.
-    TransferResult ReadKeyboardContents(device::Commands& device, device::KeyboardFacts& facts);
+    TransferResult ReadKeyboardContents(KeyboardPort& keyboard, device::KeyboardFacts& facts);
+    // Whether what the keyboard holds is known, as last read or written.
+    bool KnowsKeyboardContents() const { return keyboard_.has_value(); }
     // The keyboard left: what it held is no longer known.
     void ForgetKeyboardContents() { keyboard_.reset(); }
 
-    // After the user chose `file`: reads and checks it whole ("MAIN_PROMPT_INPORT" when it is
-    // refused, "PROFILE_CONTENT_ERROR" when a key plays a macro it does not hold or has a key
-    // the keyboard does not know), then ImportImage.
-    ImportOutcome ImportProfile(const std::filesystem::path& file, device::Commands& device,
+    // After the user chose `file`: reads and checks it whole (refused when it cannot be read, is
+    // no profile file, or has a key that plays a macro it does not hold or names no key), then
+    // ImportImage.
+    ImportOutcome ImportProfile(const std::filesystem::path& file, KeyboardPort& keyboard,
                                 device::KeyboardFacts& facts);
-    // A checked profile: installs it as the editing copy, saves the working file, writes all
-    // three profiles to the keyboard and shows the active profile's assignments. Clears the
-    // unapplied-changes flag when the keyboard took it all, and sets it when not, so the user can
-    // apply again. Takes nothing while the keyboard is unread. What the keyboard held is kept as
-    // a backup first; `source` is the file the image came from, if any.
-    ImportOutcome ImportImage(ProfileImage image, device::Commands& device,
+    // A checked profile: installs it as the editing copy, saves the working file and writes all
+    // three profiles to the keyboard. What the keyboard did not take is an unapplied change like
+    // any other. Takes nothing while the keyboard is unread. What the keyboard held is kept as a
+    // backup first; `source` is the file the image came from, if any.
+    ImportOutcome ImportImage(ProfileImage image, KeyboardPort& keyboard,
                               device::KeyboardFacts& facts,
                               const std::filesystem::path& source = {});
     // Writes the editing copy to the file the user chose. Only an existing regular file (or a link
@@ -195,13 +192,12 @@ private:
     // The keyboard's known contents as a profile file's bytes; nothing when they are not known.
     std::optional<std::vector<std::uint8_t>> KeyboardProfileFile(
         const device::KeyboardFacts& facts) const;
-    // Keeps the keyboard's known contents as a backup, sparing `source` from pruning; tells when
-    // it cannot be kept.
-    void KeepKeyboardBackup(const device::KeyboardFacts& facts,
+    // Keeps the keyboard's known contents as a backup, sparing `source` from pruning. False when
+    // they are known and could not be kept.
+    bool KeepKeyboardBackup(const device::KeyboardFacts& facts,
                             const std::filesystem::path& source = {});
 
     const paths::AppPaths paths_;
-    FrontEnd& frontEnd_;
     const MacroNamePrefix macroNamePrefix_;
     ProfileCopy editing_;
     ProfileCopy snapshot_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "device/Commands.h"
+#include "model/KeyboardPort.h"
 
 namespace orvantix::model {
 namespace {
@@ -27,7 +27,7 @@ void TakeKeyTable(std::uint32_t profile, const KeyTableImage& table,
 
 }  // namespace
 
-TransferResult VerifyWritten(device::Commands& device, const WrittenBlocks& sent,
+TransferResult VerifyWritten(KeyboardPort& keyboard, const WrittenBlocks& sent,
                              std::optional<KeyboardContents>* contents) {
     TransferResult checked;
     const auto unknown = [&] {
@@ -37,7 +37,7 @@ TransferResult VerifyWritten(device::Commands& device, const WrittenBlocks& sent
         return checked;
     };
     std::vector<std::uint8_t> area(sent.macroArea.size());
-    checked.Note(TransferStep::ReadMacroArea, device.ReadMacroArea(area));
+    checked.Note(TransferStep::ReadMacroArea, keyboard.ReadMacroArea(area));
     if (!checked.Ok()) {
         return unknown();
     }
@@ -49,7 +49,7 @@ TransferResult VerifyWritten(device::Commands& device, const WrittenBlocks& sent
     }
     for (std::size_t i = 0; i < sent.profiles.size() && i < sent.keyTables.size(); ++i) {
         KeyTableImage table{};
-        checked.Note(TransferStep::ReadKeyTable, device.ReadKeyTable(sent.profiles[i], table),
+        checked.Note(TransferStep::ReadKeyTable, keyboard.ReadKeyTable(sent.profiles[i], table),
                      sent.profiles[i]);
         if (!checked.Ok()) {
             return unknown();

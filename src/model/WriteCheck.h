@@ -7,8 +7,8 @@
 
 #include "model/KeyboardTransfer.h"
 
-namespace orvantix::device {
-class Commands;
+namespace orvantix::model {
+class KeyboardPort;
 }
 
 // A keyboard may acknowledge a write and still not keep it; reading the written blocks back is
@@ -26,7 +26,7 @@ struct WrittenBlocks {
 // byte for byte with what was sent. Names the first block that differs; stops at the first one
 // that cannot be read.
 // `contents`, when given and known, takes what was read back; it is reset when a read fails.
-TransferResult VerifyWritten(device::Commands& device, const WrittenBlocks& sent,
+TransferResult VerifyWritten(KeyboardPort& keyboard, const WrittenBlocks& sent,
                              std::optional<KeyboardContents>* contents);
 
 }  // namespace orvantix::model

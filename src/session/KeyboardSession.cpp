@@ -1,28 +1,50 @@
 #include "session/KeyboardSession.h"
 
-#include <future>
 #include <utility>
 
 #include "device/DeviceLink.h"
 #include "device/HidLibrary.h"
 #include "model/Lighting.h"
+#include "session/CommandsPort.h"
+#include "session/DeviceWork.h"
+#include "session/Outcomes.h"
 
 namespace orvantix::session {
+
+// The device link's events, on its threads: the arrival's read-back first, then the front end.
+class KeyboardSession::LinkEvents final : public device::DeviceEvents {
+public:
+    explicit LinkEvents(KeyboardSession& session) : session_(session) {}
+
+    void KeyboardGone() override;
+    void KeyboardArrived() override { session_.OnKeyboardArrived(); }
+    void OpenRequested() override;
+    void BankChanged(bool bankB) override;
+    void StartSettingsTimer() override;
+    void SetTrayPicture(device::TrayPictureMode mode, int id) override;
+    void TellArrivalProblem(device::ArrivalProblem problem, std::uint64_t change) override;
+
+private:
+    KeyboardSession& session_;
+};
 
 // Declared in the order of construction; the destructor takes them down the other way round.
 struct KeyboardSession::Parts {
     SessionOptions options;
-    device::DeviceEvents& events;
-    model::FrontEnd& frontEnd;
+    SessionEvents& events;
     std::unique_ptr<device::HidLibrary> library;
     std::unique_ptr<model::ProfileStore> store;
+    std::unique_ptr<LinkEvents> linkEvents;
     std::unique_ptr<device::DeviceLink> link;
+    std::unique_ptr<CommandsPort> port;
     std::unique_ptr<model::LightingModel> lighting;
 };
 
-std::unique_ptr<KeyboardSession> KeyboardSession::Open(
-    SessionOptions options, const device::DeviceTimings& timings, device::DeviceEvents& events,
-    model::FrontEnd& frontEnd, model::ProfileStore::MacroNamePrefix prefix, std::string* why) {
+std::unique_ptr<KeyboardSession> KeyboardSession::Open(SessionOptions options,
+                                                       const device::DeviceTimings& timings,
+                                                       SessionEvents& events,
+                                                       model::ProfileStore::MacroNamePrefix prefix,
+                                                       std::string* why) {
     if (options.libraryFile.empty()) {
         options.libraryFile = device::HidLibrary::BesideExecutable();
     }
@@ -30,18 +52,17 @@ std::unique_ptr<KeyboardSession> KeyboardSession::Open(
     if (!library) {
         return nullptr;
     }
-    auto parts = std::make_unique<Parts>(
-        Parts{std::move(options), events, frontEnd, std::move(library), nullptr, nullptr, nullptr});
-    parts->store =
-        std::make_unique<model::ProfileStore>(parts->options.paths, frontEnd, std::move(prefix));
+    auto parts = std::make_unique<Parts>(Parts{std::move(options), events, std::move(library),
+                                               nullptr, nullptr, nullptr, nullptr, nullptr});
+    parts->store = std::make_unique<model::ProfileStore>(parts->options.paths, std::move(prefix));
     auto session = std::make_unique<KeyboardSession>(OpenKey{}, std::move(parts));
     Parts& built = *session->parts_;
-    device::DeviceEvents& sessionEvents = *session;
-    built.link = std::make_unique<device::DeviceLink>(*built.library, sessionEvents, timings,
+    built.linkEvents = std::make_unique<LinkEvents>(*session);
+    built.link = std::make_unique<device::DeviceLink>(*built.library, *built.linkEvents, timings,
                                                       built.options.turnFile);
     built.link->State().openingNoticeDone = built.options.startHidden;
-    built.lighting =
-        std::make_unique<model::LightingModel>(built.link->Device(), built.options.paths);
+    built.port = std::make_unique<CommandsPort>(built.link->Device());
+    built.lighting = std::make_unique<model::LightingModel>(*built.port, built.options.paths);
     return session;
 }
 
@@ -52,6 +73,7 @@ KeyboardSession::~KeyboardSession() {
     // The device thread first: no job may outlive the lighting model or the store it uses.
     parts_->link->Stop();
     parts_->lighting.reset();
+    parts_->port.reset();
     parts_->link.reset();
     parts_->store.reset();
     // The library's own threads last, so none of them runs on while the process ends.
@@ -66,39 +88,30 @@ void KeyboardSession::SetInitialised() {
     parts_->link->SetInitialised();
 }
 
-void KeyboardSession::Post(Job job) {
-    ++posts_;
-    parts_->link->Post([this, job = std::move(job)] { RunJob(job); });
+void KeyboardSession::Settle(Reply<> reply) {
+    Run(std::move(reply), [](DeviceWork&) { return Result<>{}; });
 }
 
-bool KeyboardSession::Run(Job job) {
-    // Owned by the posted job, so a job dropped unrun breaks the promise instead of leaving the
-    // caller waiting.
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    ++posts_;
-    parts_->link->Post([this, job = std::move(job), done = std::move(done)] {
-        RunJob(job);
-        done->set_value();
-    });
-    try {
-        finished.get();
-        return true;
-    } catch (const std::future_error&) {
-        return false;
-    }
+void KeyboardSession::Post(Job job) {
+    ++requests_;
+    parts_->link->Post([this, job = std::move(job)] { RunJob(job); });
 }
 
 // Every job holds the keyboard for this program, so a write group of another program (the window
 // and the tool, or two runs of the tool) never interleaves with it.
 void KeyboardSession::RunJob(const Job& job) {
     device::DeviceLink& link = *parts_->link;
+    Answer answer;
     link.WithTurn([&] {
         device::KeyboardFacts facts = link.Facts();
-        DeviceWork work{link.Device(), facts, *parts_->store, *parts_->lighting};
-        job(work);
+        DeviceWork work{*parts_->port,  link.Device(),     facts,
+                        *parts_->store, *parts_->lighting, link.State()};
+        answer = job(work);
         link.Remember(facts);
     });
+    if (answer) {
+        answer();
+    }
 }
 
 std::int32_t KeyboardSession::KeyboardsPresent() const {
@@ -109,38 +122,42 @@ const device::DeviceState& KeyboardSession::State() const {
     return parts_->link->State();
 }
 
-void KeyboardSession::KeyboardGone() {
-    parts_->store->ForgetKeyboardContents();
-    parts_->events.KeyboardGone();
-}
-
-void KeyboardSession::KeyboardArrived() {
+void KeyboardSession::OnKeyboardArrived() {
+    Result<> reload;
     if (parts_->options.reloadOnArrival) {
-        RunJob([](DeviceWork& work) {
-            work.store.ReloadFromKeyboard(work.device, work.facts, false);
+        RunJob([&](DeviceWork& work) {
+            reload = FromTransfer<Done>(work.store.ReloadFromKeyboard(work.keyboard, work.facts),
+                                        work.store.BackupFolder());
+            return Answer{};
         });
     }
-    parts_->events.KeyboardArrived();
+    parts_->events.KeyboardArrived(reload);
 }
 
-void KeyboardSession::OpenRequested() {
-    parts_->events.OpenRequested();
+void KeyboardSession::LinkEvents::KeyboardGone() {
+    session_.parts_->store->ForgetKeyboardContents();
+    session_.parts_->events.KeyboardGone();
 }
 
-void KeyboardSession::BankChanged(bool bankB) {
-    parts_->events.BankChanged(bankB);
+void KeyboardSession::LinkEvents::OpenRequested() {
+    session_.parts_->events.OpenRequested();
 }
 
-void KeyboardSession::StartSettingsTimer() {
-    parts_->events.StartSettingsTimer();
+void KeyboardSession::LinkEvents::BankChanged(bool bankB) {
+    session_.parts_->events.BankChanged(bankB);
 }
 
-void KeyboardSession::SetTrayPicture(device::TrayPictureMode mode, int id) {
-    parts_->events.SetTrayPicture(mode, id);
+void KeyboardSession::LinkEvents::StartSettingsTimer() {
+    session_.parts_->events.SettingsChangedOnKeyboard();
 }
 
-void KeyboardSession::ShowPrompt(std::string_view languageKey, std::uint64_t presenceChange) {
-    parts_->events.ShowPrompt(languageKey, presenceChange);
+void KeyboardSession::LinkEvents::SetTrayPicture(device::TrayPictureMode mode, int id) {
+    session_.parts_->events.SetTrayPicture(mode, id);
+}
+
+void KeyboardSession::LinkEvents::TellArrivalProblem(device::ArrivalProblem problem,
+                                                     std::uint64_t change) {
+    session_.parts_->events.TellArrivalProblem(problem, change);
 }
 
 }  // namespace orvantix::session

@@ -5,37 +5,27 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "device/DeviceEvents.h"
+#include "device/DeviceInfoBlock.h"
 #include "device/DeviceState.h"
+#include "device/DeviceTimings.h"
 #include "model/ProfileStore.h"
 #include "platform/paths/AppPaths.h"
-
-namespace orvantix::device {
-class Commands;
-class DeviceLink;
-class HidLibrary;
-struct DeviceTimings;
-}  // namespace orvantix::device
-namespace orvantix::model {
-class LightingModel;
-}
+#include "session/Lighting.h"
+#include "session/Result.h"
+#include "session/SessionEvents.h"
 
 // One keyboard session: the HID service library, the device link with its one device thread, the
-// profile store and the lighting model, built and torn down in one order. The window and the
-// command-line tool both work through it; neither assembles these pieces itself.
+// profile store and the lighting model, built and torn down in one order. It offers the program's
+// use cases; the window and the command-line tool call them and never assemble these pieces or
+// talk to the keyboard themselves.
 namespace orvantix::session {
 
-// What a job works with, on the device thread only.
-struct DeviceWork {
-    device::Commands& device;
-    // The link's facts as the job started; what the job learns (a profile read, a switch) is
-    // kept when it ends.
-    device::KeyboardFacts& facts;
-    model::ProfileStore& store;
-    model::LightingModel& lighting;
-};
+struct DeviceWork;
 
 struct SessionOptions {
     // Empty: the library beside the running executable.
@@ -52,19 +42,60 @@ struct SessionOptions {
     std::filesystem::path turnFile = paths::KeyboardTurnFile();
 };
 
-class KeyboardSession final : private device::DeviceEvents {
-public:
-    using Job = std::function<void(DeviceWork&)>;
+// An import's or a restore's outcome beyond success.
+struct Imported {
+    // The profile became the editing copy (also when the keyboard then did not take all of it,
+    // which leaves it an unapplied change).
+    bool installed = false;
+    // The keyboard's active profile afterwards; -1 when it could not tell.
+    std::int32_t activeProfile = -1;
+};
 
-    // Loads the library; null with the reason in `why` when it cannot be loaded. `events` and
-    // `frontEnd` must outlive the session and take calls from the device thread.
+struct ProfileSwitch {
+    int profile = 0;  // 0..2
+    // The lighting of the profile is loaded first, and its panel stored closed when asked.
+    bool closePanel = false;
+    // Afterwards the keyboard is read back into the editing copy (the profile manager).
+    bool reloadKeys = false;
+    // The tool switches without loading any lighting.
+    bool loadLighting = true;
+};
+
+struct Switched {
+    int profile = 0;
+    // The keyboard's active profile is `profile` now (also when it already was).
+    bool switched = false;
+    // The profile's lighting as loaded before the switch.
+    std::optional<LightingView> lighting;
+};
+
+struct LightingLoad {
+    // The profile the lighting model works on now, the keyboard's active one (only once the
+    // keyboard was read), or one of 0..2.
+    static constexpr int kCurrentProfile = -1;
+    static constexpr int kActiveProfile = -2;
+    int profile = kCurrentProfile;
+    // After an arrival: the record as it was last stored, without the scheme's page index.
+    bool onArrival = false;
+};
+
+// Default: the active profile's keys and the G keys of the bank cleared, with `lightingToo` its
+// lighting's defaults, then written to the keyboard after a backup.
+struct DefaultsRestored {
+    std::optional<LightingView> lighting;
+};
+
+class KeyboardSession final {
+public:
+    // Loads the library; null with the reason in `why` when it cannot be loaded. `events` must
+    // outlive the session and take calls from its threads. `prefix` gives the language text
+    // that macros read back without a name are called by.
     static std::unique_ptr<KeyboardSession> Open(SessionOptions options,
                                                  const device::DeviceTimings& timings,
-                                                 device::DeviceEvents& events,
-                                                 model::FrontEnd& frontEnd,
+                                                 SessionEvents& events,
                                                  model::ProfileStore::MacroNamePrefix prefix,
                                                  std::string* why = nullptr);
-    // Cuts a running job short, drops the others, then takes everything down in order.
+    // Cuts a running use case short, drops the others, then takes everything down in order.
     ~KeyboardSession();
     KeyboardSession(const KeyboardSession&) = delete;
     KeyboardSession& operator=(const KeyboardSession&) = delete;
@@ -74,24 +105,61 @@ public:
     // The front end's start-up work is done: presence news may reach it from now on.
     void SetInitialised();
 
-    // Runs `job` on the device thread after every job and presence change before it; it runs
-    // whole, so its command groups never interleave with another's. Returns at once. Jobs not
-    // started when the session ends are dropped.
-    void Post(Job job);
-    // Posts `job` and waits for it: for callers without a window (the command-line tool, tests),
-    // never from a job, which would wait for itself. False when the session ended before the job
-    // ran.
-    bool Run(Job job);
-    // Jobs posted so far: a caller that finds the count unchanged since its own last post knows
-    // that nothing was queued behind that job.
-    std::uint64_t PostCount() const { return posts_.load(); }
+    // Every use case below runs as one job on the device thread, after everything asked for
+    // before it, and whole, so its command groups never interleave with another's. Each returns
+    // at once; its reply gets the result on the device thread.
+
+    // Keys and macros.
+    // Saves the working file and writes the active profile's key table and the macros, read back
+    // and compared unless that is turned off. `backUpFirst` keeps what the keyboard holds as a
+    // backup before the write.
+    void Apply(bool backUpFirst, Reply<> reply);
+    // Reads and checks a profile file whole (import, and restore of a backup), then writes all
+    // three profiles from it as ImportImage does.
+    void Import(std::filesystem::path file, Reply<Imported> reply);
+    // A checked profile becomes the editing copy and the working file, and all three profiles go
+    // to the keyboard, after a backup of what it held; `source` (the file it came from) is never
+    // pruned from the backups. Nothing is taken while the keyboard is unread.
+    void ImportImage(model::ProfileImage image, std::filesystem::path source,
+                     Reply<Imported> reply);
+    // Reads the keyboard's key tables and macros into a profile file.
+    void ExportKeyboard(std::filesystem::path file, Reply<> reply);
+    // Reads the keyboard back into the working file and the editing copy, as an arrival does.
+    void ReloadKeys(Reply<> reply);
+    // Writes the editing copy to a profile file the user chose.
+    void ExportEditingCopy(std::filesystem::path file, Reply<> reply);
+    // Every backup, newest first, with what restoring it would change on the keyboard (read first
+    // when what it holds is not known). Without a keyboard, or when it cannot be read, the rows
+    // come without changes and with the failure.
+    void ListBackups(Reply<std::vector<model::BackupRow>> reply);
+    void RestoreDefaults(bool lightingToo, Reply<DefaultsRestored> reply);
+
+    // The keyboard and its profiles.
+    void ReadInformation(Reply<device::DeviceInfoBlock> reply);
+    // Loads the profile's lighting, then makes it the keyboard's active profile unless it is
+    // already.
+    void SwitchProfile(ProfileSwitch request, Reply<Switched> reply);
+
+    // Lighting.
+    void LoadLighting(LightingLoad load, Reply<LightingView> reply);
+    // One change of the current profile's lighting, written at once; the view afterwards.
+    void ChangeLighting(LightingChange change, Reply<LightingView> reply);
+    // Paints a key with the per-key brush.
+    void PaintKey(int controlId, Reply<KeyPainted> reply);
+
+    // Replies once every use case asked for before it has ended; talks to nobody.
+    void Settle(Reply<> reply);
+
+    // Use cases asked for so far: a caller that finds the count unchanged since its own last call
+    // knows that nothing was queued behind that one.
+    std::uint64_t RequestCount() const { return requests_.load(); }
 
     // Keyboards the library sees now, before the link has taken them in.
     std::int32_t KeyboardsPresent() const;
     // Presence, the active profile as last read, the G-key bank.
     const device::DeviceState& State() const;
-    // The editing copy is shared with the front end under its lock; operations that talk to
-    // the keyboard run in jobs.
+    // The editing copy is shared with the front end under its lock; what talks to the keyboard
+    // runs in the use cases.
     model::ProfileStore& Store() { return *store_; }
 
     struct Parts;
@@ -102,20 +170,29 @@ public:
     KeyboardSession(OpenKey, std::unique_ptr<Parts> parts);
 
 private:
-    // device::DeviceEvents, on the device thread: the arrival's read-back, then the front end.
-    void KeyboardGone() override;
-    void KeyboardArrived() override;
-    void OpenRequested() override;
-    void BankChanged(bool bankB) override;
-    void StartSettingsTimer() override;
-    void SetTrayPicture(device::TrayPictureMode mode, int id) override;
-    void ShowPrompt(std::string_view languageKey, std::uint64_t presenceChange) override;
-
+    class LinkEvents;
+    // What is left to do once a job has ended and its facts are kept: the reply.
+    using Answer = std::function<void()>;
+    using Job = std::function<Answer(DeviceWork&)>;
+    // Runs `useCase` (DeviceWork& -> Result<T>) as a job; `reply` gets its result only once what
+    // the job learned about the keyboard is kept, so a reply that reads State() finds it current.
+    template <class T, class UseCase>
+    void Run(Reply<T> reply, UseCase useCase);
+    // Runs `job` on the device thread after every job and presence change before it.
+    void Post(Job job);
     void RunJob(const Job& job);
+    void OnKeyboardArrived();
 
     std::unique_ptr<Parts> parts_;
     model::ProfileStore* store_ = nullptr;
-    std::atomic<std::uint64_t> posts_{0};
+    std::atomic<std::uint64_t> requests_{0};
 };
+
+template <class T, class UseCase>
+void KeyboardSession::Run(Reply<T> reply, UseCase useCase) {
+    Post([reply = std::move(reply), useCase = std::move(useCase)](DeviceWork& work) mutable {
+        return Answer([reply, result = useCase(work)] { reply(result); });
+    });
+}
 
 }  // namespace orvantix::session

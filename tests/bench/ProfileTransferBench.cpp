@@ -55,7 +55,7 @@ struct Bench {
     explicit Bench(benchmark::State& state)
         : harness(device::DeviceTimings{}),
           keyboard(harness.Plug()),
-          store(PathsIn(dir), frontEnd, [] { return std::u16string(u"Macro "); }) {
+          store(PathsIn(dir), [] { return std::u16string(u"Macro "); }) {
         keyboard.WithFirmware(
             [](vkbd::Firmware& firmware) { firmware.SetMacroCapacity(kLargestAreaUnits); });
         harness.StartWithKeyboard(keyboard);
@@ -75,9 +75,7 @@ struct Bench {
         return paths;
     }
 
-    bool Write() {
-        return store.WriteFromEditingCopy(harness.Device(), harness.Facts(), true).Ok();
-    }
+    bool Write() { return store.WriteFromEditingCopy(harness.Port(), harness.Facts(), true).Ok(); }
 
     // Runs `transfer` once per iteration and counts the reports of the last one.
     template <class Transfer>
@@ -98,7 +96,6 @@ struct Bench {
     test::TempDir dir;
     test::LinkHarness harness;
     vkbd::VirtualKeyboard& keyboard;
-    SilentFrontEnd frontEnd;
     ProfileStore store;
 };
 
@@ -117,8 +114,7 @@ void Export(benchmark::State& state) {
     }
     const std::filesystem::path file = bench.dir / "exported.fwc";
     bench.Measure(state, kFewestExportReports, [&] {
-        return bench.store.ReadBackIntoFile(bench.harness.Device(), bench.harness.Facts(), file)
-            .Ok();
+        return bench.store.ReadBackIntoFile(bench.harness.Port(), bench.harness.Facts(), file).Ok();
     });
 }
 

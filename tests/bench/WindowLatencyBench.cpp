@@ -34,11 +34,12 @@
 #include "model/Lighting.h"
 #include "model/ProfileFile.h"
 #include "platform/fs/AtomicFile.h"
+#include "session/Await.h"
 #include "tests/gui/app/GuiWait.h"
 #include "tests/gui/support/LoopLatency.h"
 #include "tests/unit/support/MacroProfiles.h"
 #include "tests/unit/support/TempDir.h"
-#include "ui/main/MainWindow.h"
+#include "ui/window/MainWindow.h"
 #include "vkbd/VirtualKeyboard.h"
 
 namespace orvantix::test {
@@ -241,12 +242,10 @@ bool Prepare(ui::MainWindow& window, vkbd::VirtualKeyboard& keyboard) {
         const auto lock = window.Store().EditingCopy().Take();
         window.Store().EditingCopy().Install(ProfileWithMacros(50, 75));
     }
-    bool written = false;
-    window.Session().Run([&](session::DeviceWork& work) {
-        written = work.store.WriteFromEditingCopy(work.device, work.facts, true).Ok();
-    });
+    const auto written = session::Await<session::Done>(
+        [&](session::Reply<> reply) { window.Session().Apply(false, std::move(reply)); });
     keyboard.SetAnswerDelay(std::chrono::milliseconds(1));
-    return written;
+    return written && written->Ok();
 }
 
 int RunInWindow() {

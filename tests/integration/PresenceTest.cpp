@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "model/KeyboardPort.h"
 #include "tests/integration/support/LinkHarness.h"
 
 namespace orvantix::device {
@@ -59,7 +60,7 @@ TEST(PresenceTest, UnpluggingHidesAndForgetsTheActiveProfile) {
     EXPECT_EQ(link.State().activeProfile, -1);
 
     // Until the keyboard is back, the active profile is read from it whenever asked for.
-    EXPECT_EQ(device::ActiveProfile(link.Device(), harness.Facts()), -1);
+    EXPECT_EQ(model::ActiveProfile(harness.Port(), harness.Facts()), -1);
     keyboard.WithFirmware([](vkbd::Firmware& firmware) { firmware.SetActiveProfile(2); });
     ASSERT_TRUE(keyboard.Plug());
     ASSERT_TRUE(harness.Events().WaitForEvents(4));

@@ -12,10 +12,10 @@
 #include <algorithm>
 
 #include "lang/LanguageKeys.h"
-#include "model/FrontEnd.h"
 #include "model/KeyAssignment.h"
 #include "model/KeyButtonTable.h"
 #include "ui/controls/ControlLook.h"
+#include "ui/desktop/Prompts.h"
 #include "ui/editors/MacroPage.h"
 
 namespace orvantix::ui::editors {
@@ -173,17 +173,18 @@ void KeyAssignmentDialog::BuildControls() {
 
     macroPage_ = new MacroPage(
         *this, layout,
-        MacroPage::Host{.text = host_.text,
-                        .prompts = host_.prompts,
-                        .markModified = [this] { MarkModified(); },
-                        .confirmDelete =
-                            [this](const model::Macro& macro) {
-                                return model::ConfirmMacroDelete(
-                                    host_.editing, macro, host_.currentProfile(), host_.prompts);
-                            },
-                        .macroCapacity = host_.macroCapacity,
-                        .recordDelays = [this] { return ReadRecordDelays(); },
-                        .setRecordDelays = [this](bool on) { WriteRecordDelays(on); }},
+        MacroPage::Host{
+            .text = host_.text,
+            .prompts = host_.prompts,
+            .markModified = [this] { MarkModified(); },
+            .confirmDelete =
+                [this](const model::Macro& macro) {
+                    return !model::KeysPlayMacro(host_.editing, macro, host_.currentProfile()) ||
+                           host_.prompts.Ask(lang::TextKey("MACRO_DELETE_CONFIRM_OF_KEYS"));
+                },
+            .macroCapacity = host_.macroCapacity,
+            .recordDelays = [this] { return ReadRecordDelays(); },
+            .setRecordDelays = [this](bool on) { WriteRecordDelays(on); }},
         namer_);
     for (const auto& [id, button] : buttons_) {
         origins_[id] = button->ImageOrigin();
@@ -447,7 +448,14 @@ void KeyAssignmentDialog::Apply() {
         return;
     }
     macroPage_->StoreEditorState();
-    model::CommitMacroList(host_.editing, macroPage_->Working(), profile, host_.prompts);
+    const model::MacroListCommitted committed =
+        model::CommitMacroList(host_.editing, macroPage_->Working(), profile);
+    if (!committed.resetSlots.empty()) {
+        host_.refreshKeys();
+    }
+    if (committed.changed) {
+        host_.changesPending();
+    }
     // Assignments the dialog has no page for (programs, texts) stay as they are.
     if (KnownPage(page_)) {
         model::KeyAssignment assigned;

@@ -23,8 +23,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-namespace orvantix::model {
-class FrontEnd;
+namespace orvantix::ui {
+class Prompts;
 }
 
 namespace orvantix::ui::editors {
@@ -62,7 +62,7 @@ class KeyAssignmentDialog : public EditorDialog {
 public:
     struct Host {
         model::TextLookup text;
-        model::FrontEnd& prompts;
+        Prompts& prompts;
         model::ProfileCopy& editing;
         // The keyboard's current onboard profile, -1 while unknown; whether bank B is active.
         std::function<std::int32_t()> currentProfile;

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "lang/LanguageKeys.h"
-#include "model/FrontEnd.h"
 #include "model/KeyImage.h"
 #include "platform/text/TextFormat.h"
 #include "ui/controls/ControlLook.h"
 #include "ui/controls/ReportList.h"
+#include "ui/desktop/Prompts.h"
 #include "ui/skin/SkinLayout.h"
 
 namespace orvantix::ui::editors {
@@ -395,8 +395,10 @@ void MacroPage::OnRepeatEdited(const QString& typed) {
 
 void MacroPage::AddMacro() {
     StoreEditorState();
-    const auto added = model::AddMacro(working_, namer_, host_.prompts);
+    const auto added = model::AddMacro(working_, namer_);
     if (!added) {
+        host_.prompts.Tell(lang::TextKey("MACRO_ERR_MAX"),
+                           {static_cast<std::int64_t>(model::kMaxMacros)});
         return;
     }
     changingSelector_ = true;
@@ -450,7 +452,7 @@ void MacroPage::DeleteStep() {
 }
 
 void MacroPage::ClearSteps() {
-    if (rows_.empty() || !host_.prompts.AskYesNo(lang::TextKey("MACRO_ACTION_CLEAR_CONFIRM"))) {
+    if (rows_.empty() || !host_.prompts.Ask(lang::TextKey("MACRO_ACTION_CLEAR_CONFIRM"))) {
         return;
     }
     FinishCellEdit();
@@ -571,7 +573,7 @@ void MacroPage::EditCell(int row, int column) {
             steps_->PlaceEditor(*pauseEditor_, row, column);
             break;
         default:
-            host_.prompts.ShowMessage(lang::TextKey("MACRO_ACTION_ERR_MODIFY"));
+            host_.prompts.Tell(lang::TextKey("MACRO_ACTION_ERR_MODIFY"));
             return;
     }
     editing_ = std::pair{row, column};
@@ -632,8 +634,12 @@ void MacroPage::EndPauseEdit() {
     }
     bool number = false;
     const qlonglong value = typed.toLongLong(&number);
-    rows_[static_cast<std::size_t>(row)].delayMs =
-        model::ManualPause(number ? value : INT64_MAX, host_.prompts);
+    const model::ManualPauseTaken pause = model::ManualPause(number ? value : INT64_MAX);
+    if (pause.cutToMaximum) {
+        host_.prompts.Tell(lang::TextKey("MACRO_ACTION_ERR_DELAY_MAX"),
+                           {static_cast<std::int64_t>(model::kMaxManualPauseMs)});
+    }
+    rows_[static_cast<std::size_t>(row)].delayMs = pause.ms;
     ShowRow(row);
     Changed();
 }

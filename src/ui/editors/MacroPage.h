@@ -21,14 +21,15 @@ class QLineEdit;
 class QProgressBar;
 class QWidget;
 
-namespace orvantix::model {
-class FrontEnd;
-}
 namespace orvantix::skin {
 class SkinLayout;
 }
 namespace orvantix::ui::controls {
 class ReportList;
+}
+
+namespace orvantix::ui {
+class Prompts;
 }
 
 namespace orvantix::ui::editors {
@@ -57,7 +58,7 @@ public:
     struct Host {
         model::TextLookup text;
         // Messages and questions, with the dialog in front.
-        model::FrontEnd& prompts;
+        Prompts& prompts;
         std::function<void()> markModified;
         // Whether a macro that keys may play can go: asked before a delete.
         std::function<bool(const model::Macro&)> confirmDelete;

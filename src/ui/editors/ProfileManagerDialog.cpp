@@ -6,10 +6,10 @@
 #include <array>
 
 #include "lang/LanguageKeys.h"
-#include "model/FrontEnd.h"
 #include "model/KeyAssignment.h"
 #include "ui/controls/ControlLook.h"
 #include "ui/controls/ReportList.h"
+#include "ui/desktop/Prompts.h"
 
 namespace orvantix::ui::editors {
 namespace {
@@ -218,7 +218,7 @@ bool ProfileManagerDialog::Apply() {
     }
     const int checked = CheckedRow();
     if (checked >= static_cast<int>(model::kOnboardLayers)) {
-        host_.prompts.ShowMessage(lang::TextKey("PROFILE_ROW_NOT_ONBOARD"));
+        host_.prompts.Tell(lang::TextKey("PROFILE_ROW_NOT_ONBOARD"));
         return false;
     }
     host_.writeProfileList(RowFiles());

@@ -13,11 +13,12 @@
 #include "model/KeyCatalogue.h"
 #include "ui/editors/EditorDialog.h"
 
-namespace orvantix::model {
-class FrontEnd;
-}
 namespace orvantix::ui::controls {
 class ReportList;
+}
+
+namespace orvantix::ui {
+class Prompts;
 }
 
 namespace orvantix::ui::editors {
@@ -41,7 +42,7 @@ class ProfileManagerDialog : public EditorDialog {
 public:
     struct Host {
         model::TextLookup text;
-        model::FrontEnd& prompts;
+        Prompts& prompts;
         std::filesystem::path workingFile;
         std::function<std::int32_t()> activeProfile;
         // Makes the user's folder ready, then asks for a new file or an existing one.

@@ -16,8 +16,7 @@
 #include "tests/gui/app/GuiWait.h"
 #include "tests/unit/app/AppTestSupport.h"
 #include "tests/unit/support/TempDir.h"
-#include "ui/main/MainWindowMessages.h"
-#include "ui/main/WindowMessages.h"
+#include "ui/desktop/WindowThread.h"
 
 namespace orvantix::app {
 namespace {
@@ -172,33 +171,31 @@ TEST_F(ApplicationTest, UnusableRegistryOrRuntimeFolderDoNotStopTheStart) {
     EXPECT_FALSE(hadSettingsStore_);
 }
 
-// A window on the main thread that answers OPEN with 1 and KILL with 2, and ignores a message
-// whose code is wrong, as the main window does.
+// A window on the main thread that answers OPEN with 1 and KILL with 2, handing each later start
+// to its own thread as the main window does.
 class RunningWindow {
 public:
-    RunningWindow()
-        : target_([this](const ui::WindowMessage& message) -> ui::LResult {
-              onMainThread_ = onMainThread_ &&
-                              QThread::currentThread() == QCoreApplication::instance()->thread();
-              if (!ui::msg::HasExpectedCode(message.message, message.wParam)) {
-                  return 0;
-              }
-              handled_.push_back(message.message);
-              if (message.message == ui::msg::kKill) {
-                  killed_ = true;
-                  return 2;
-              }
-              return 1;
-          }) {}
-
-    ui::WindowMessageTarget& target() { return target_; }
-    const std::vector<std::uint32_t>& handled() const { return handled_; }
+    // On the listener's thread.
+    std::int64_t Handle(ui::LaterStart request) {
+        std::int64_t answer = 0;
+        thread_.Send([&] {
+            onMainThread_ =
+                onMainThread_ && QThread::currentThread() == QCoreApplication::instance()->thread();
+            handled_.push_back(request);
+            killed_ = killed_ || request == ui::LaterStart::Kill;
+            answer = request == ui::LaterStart::Kill ? 2 : 1;
+        });
+        return answer;
+    }
+    void Close() { thread_.Close(); }
+    const std::vector<ui::LaterStart>& handled() const { return handled_; }
     bool killed() const { return killed_; }
     bool onMainThread() const { return onMainThread_; }
 
 private:
-    ui::WindowMessageTarget target_;
-    std::vector<std::uint32_t> handled_;
+    QObject receiver_;
+    ui::WindowThread thread_{receiver_};
+    std::vector<ui::LaterStart> handled_;
     bool killed_ = false;
     bool onMainThread_ = true;
 };
@@ -224,22 +221,20 @@ TEST_F(ApplicationTest, LaterStartsReachTheRunningWindowAndGetItsAnswers) {
     };
 
     std::vector<int> laterExitCodes;
-    std::vector<std::uint32_t> handled;
+    std::vector<ui::LaterStart> handled;
     bool onMainThread = false;
     AppEnvironment first = RecordingEnvironment(0);
     first.processId = kFirstCopy;
     Application app(std::move(first), [&](Application& running) {
         RunningWindow window;
         EXPECT_TRUE(running.AcceptLaterStarts(
-            [handle = window.target().Handle()](std::uint32_t message, std::uint32_t wParam) {
-                return static_cast<std::int64_t>(ui::SendWindowMessage(handle, message, wParam, 0));
-            }));
+            [&window](ui::LaterStart request) { return window.Handle(request); }));
         std::thread starts([&] {
             laterExitCodes.push_back(later(1002, {}));
             laterExitCodes.push_back(later(1003, {"/kill"}));
         });
         EXPECT_TRUE(test::ProcessEventsUntil([&] { return window.killed(); }));
-        window.target().Close();
+        window.Close();
         starts.join();
         handled = window.handled();
         onMainThread = window.onMainThread();
@@ -247,7 +242,7 @@ TEST_F(ApplicationTest, LaterStartsReachTheRunningWindowAndGetItsAnswers) {
     });
     EXPECT_EQ(app.Run({}), kWindowExitCode);
 
-    EXPECT_EQ(handled, (std::vector<std::uint32_t>{ui::msg::kOpen, ui::msg::kKill}));
+    EXPECT_EQ(handled, (std::vector<ui::LaterStart>{ui::LaterStart::Open, ui::LaterStart::Kill}));
     EXPECT_TRUE(onMainThread);
     EXPECT_EQ(answers, (std::vector<std::optional<std::int64_t>>{1, 2}));
     EXPECT_EQ(laterExitCodes, (std::vector<int>{0, 0}));

@@ -13,7 +13,7 @@
 
 #include "tests/gui/app/GuiWait.h"
 #include "tests/unit/support/TempDir.h"
-#include "ui/main/TrayIcon.h"
+#include "ui/tray/TrayIcon.h"
 
 namespace orvantix::ui {
 namespace {

@@ -10,9 +10,9 @@
 #include "model/ColourScheme.h"
 #include "model/Lighting.h"
 #include "tests/gui/main/MainControlsFixture.h"
+#include "ui/controls/RgbColour.h"
 #include "ui/editors/KeyAssignmentDialog.h"
-#include "ui/main/LightingPanel.h"
-#include "ui/main/RgbColour.h"
+#include "ui/lighting/LightingPanel.h"
 
 namespace orvantix::test {
 namespace {
@@ -24,7 +24,7 @@ class LightingPanel : public MainControls {
 protected:
     // Every job posted so far has ended and its result reached the window.
     static void Settle(MainWindow& window) {
-        window.Session().Run([](session::DeviceWork&) {});
+        SettleSession(window);
         QApplication::processEvents();
         ASSERT_TRUE(ProcessEventsUntil(
             [&] { return !window.Panel().Writes().Pending() && !window.Lighting().Held(); }));
@@ -227,18 +227,18 @@ TEST_F(LightingPanel, PositionsSupersededBeforeTheyAreSentAreDroppedButTheLastLa
     RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
         Keyboard().ClearReceived();
-        // The device thread is held busy while the slider moves across.
-        std::promise<void> release;
-        std::shared_future<void> released = release.get_future().share();
-        window.Session().Post([released](session::DeviceWork&) { released.wait(); });
+        // The device thread is held busy, waiting for a slow keyboard, while the slider moves
+        // across.
+        Keyboard().SetAnswerDelay(std::chrono::milliseconds(500));
+        window.Session().ReadInformation([](const session::Result<device::DeviceInfoBlock>&) {});
+        ASSERT_TRUE(Keyboard().WaitForReports(0, std::chrono::seconds(1)));
         ui::controls::BitmapSlider& slider =
             window.Panel().Controls().Slider(panel::kBrightnessSlider);
         for (const int position : {3, 2, 1, 0, 1}) {
-            SendWindowMessage(window.Handle(), ui::msg::kSlider, panel::kBrightnessSlider,
-                              position);
+            emit slider.PositionChanged(position);
         }
         EXPECT_EQ(slider.Position(), 1);
-        release.set_value();
+        Keyboard().SetAnswerDelay(std::chrono::milliseconds(0));
         Settle(window);
         EXPECT_EQ(ByteWrites(at::kBrightness), (std::vector<int>{1}));
         EXPECT_EQ(RecordByte(at::kBrightness), 1);
@@ -265,7 +265,7 @@ TEST_F(LightingPanel, AWriteTheKeyboardRefusesIsUndoneOnThePanelByReadingItAgain
         Keyboard().ClearReceived();
         // Begin, write and end, each asked three times.
         Keyboard().RefuseCommands(device::kStatusBadRequest, 9);
-        SendWindowMessage(window.Handle(), ui::msg::kSlider, panel::kBrightnessSlider, 1);
+        emit window.Panel().Controls().Slider(panel::kBrightnessSlider).PositionChanged(1);
         EXPECT_EQ(window.Panel().Controls().Slider(panel::kBrightnessSlider).Position(), 1);
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() > loads; }));
         Settle(window);
@@ -308,7 +308,11 @@ TEST_F(LightingPanel, AColourFromButtonATurnsMulticolourOffOnTheKeyboardAndBothT
 TEST_F(LightingPanel, Effect15ShowsColourBAfterALoadButNotWhenSelected) {
     RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
-        window.Session().Run([](session::DeviceWork& work) { work.lighting.SelectEffect(15); });
+        // Selected behind the window's back, as the keyboard's own keys would.
+        ASSERT_TRUE(session::Await<session::LightingView>([&](auto reply) {
+                        window.Session().ChangeLighting(session::lighting::SelectEffect{15},
+                                                        std::move(reply));
+                    })->Ok());
         Reload(window);
         ASSERT_EQ(window.Panel().SelectedEffect(), 15);
         EXPECT_TRUE(Shows(window, panel::kColourB));
@@ -327,9 +331,16 @@ TEST_F(LightingPanel, Effect15ShowsColourBAfterALoadButNotWhenSelected) {
 TEST_F(LightingPanel, AnEffectTheProgramDoesNotKnowLeavesTheListToChooseAnother) {
     RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
-        window.Session().Run([](session::DeviceWork& work) {
-            const std::array<std::uint8_t, 1> unknown{8};
-            work.lighting.WriteLightingField(at::kMode, unknown);
+        // Mode 8 written straight into the keyboard's record of profile 0.
+        Keyboard().WithFirmware([](vkbd::Firmware& firmware) {
+            vkbd::Report write{};
+            write[vkbd::report_byte::kCommand] =
+                static_cast<std::uint8_t>(vkbd::Command::WriteParameters);
+            write[vkbd::report_byte::kLength] = 1;
+            write[vkbd::report_byte::kOffsetLow] = static_cast<std::uint8_t>(at::kMode);
+            write[vkbd::report_byte::kPayload] = 8;
+            vkbd::SealReport(write);
+            firmware.HandleControl(write);
         });
         Reload(window);
         EXPECT_EQ(window.Panel().SelectedEffect(), std::nullopt);
@@ -348,7 +359,7 @@ TEST_F(LightingPanel, DefaultShowsTheDefaultLighting) {
     RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
         SelectEffect(window, 16);
-        SendWindowMessage(window.Handle(), ui::msg::kSlider, panel::kBrightnessSlider, 1);
+        emit window.Panel().Controls().Slider(panel::kBrightnessSlider).PositionChanged(1);
         ChooseColour(window, panel::kColourA, 16);
         Settle(window);
 

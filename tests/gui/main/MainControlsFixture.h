@@ -10,7 +10,7 @@
 #include "model/KeyImage.h"
 #include "model/ProfileStore.h"
 #include "tests/gui/main/MainWindowFixture.h"
-#include "ui/main/MainControls.h"
+#include "ui/keyboard/MainControls.h"
 
 // The main window with a keyboard read and its lighting loaded, and what its controls leave in the
 // keyboard's memory.
@@ -42,15 +42,6 @@ protected:
                                                         .value = 0x1E};
         }
         ASSERT_NO_FATAL_FAILURE(WriteEditingCopy(window));
-    }
-
-    // Writes the editing copy to the keyboard, checked, as Apply does.
-    static void WriteEditingCopy(MainWindow& window) {
-        model::TransferResult written;
-        ASSERT_TRUE(window.Session().Run([&](session::DeviceWork& work) {
-            written = work.store.WriteFromEditingCopy(work.device, work.facts, true);
-        }));
-        ASSERT_TRUE(written.Ok());
     }
 
     // Key table `block` of the keyboard, read back as the program does, in layer 0.

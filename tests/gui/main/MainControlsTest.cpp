@@ -21,8 +21,8 @@
 #include "platform/registry/Registry.h"
 #include "tests/gui/main/MainControlsFixture.h"
 #include "tests/unit/support/MacroProfiles.h"
-#include "ui/main/KeyPrompt.h"
-#include "ui/main/MainControls.h"
+#include "ui/keyboard/KeyPrompt.h"
+#include "ui/keyboard/MainControls.h"
 
 namespace orvantix::test {
 namespace {
@@ -30,9 +30,7 @@ namespace {
 TEST_F(MainControls, DefaultAnsweredNoChangesNothingAndYesClearsTheProfileAndApplies) {
     RunWithKeyboard([&](MainWindow& window) {
         WriteAssignments(window);
-        window.Session().Run([](session::DeviceWork& work) {
-            work.store.ReloadFromKeyboard(work.device, work.facts, false);
-        });
+        ReloadKeys(window);
         ProcessEventsUntil([] { return true; });
         ASSERT_EQ(KeyboardKeys(0)[kSlotA].type, model::assignment::kKey);
         Keyboard().ClearReceived();
@@ -83,7 +81,7 @@ TEST_F(MainControls, AProfileButtonSwitchesTheKeyboardUnlessItIsActiveAlready) {
         Keyboard().ClearReceived();
         Click(window, id::kFirstProfile);
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() > loads; }));
-        window.Session().Run([](session::DeviceWork&) {});  // every job before it has ended
+        SettleSession(window);
         for (const int command : CommandsSent()) {
             EXPECT_NE(command, device::command::kWriteInfo);
         }
@@ -146,6 +144,7 @@ TEST_F(MainControls, ExportWritesTheEditingCopyToTheChosenFile) {
         const std::filesystem::path file = dir_ / "export.fwc";
         desktop_->chosenFiles = {file};
         window.Writes().Export();
+        SettleSession(window);
         const std::string bytes = ReadText(file);
         const auto exported =
             model::DecodeProfileFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -155,7 +154,7 @@ TEST_F(MainControls, ExportWritesTheEditingCopyToTheChosenFile) {
         // A target that is no file is refused with its reason, in one box.
         desktop_->chosenFiles = {dir_.path()};
         window.Writes().Export();
-        ASSERT_FALSE(desktop_->informs.empty());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !desktop_->informs.empty(); }));
         EXPECT_TRUE(desktop_->informs.back().text.contains("not a regular file"));
     });
 }
@@ -165,9 +164,11 @@ TEST_F(MainControls, ApplyWithoutChangesSendsNothing) {
         Keyboard().ClearReceived();
         ASSERT_FALSE(window.ApplyEnabled());
         bool done = false;
-        window.Writes().Apply([&](bool applied) { done = applied; });
+        QObject::connect(&window.Writes(), &ui::WritesController::Applied,
+                         [&](bool applied) { done = applied; });
+        window.Writes().Apply();
         EXPECT_TRUE(done);
-        window.Session().Run([](session::DeviceWork&) {});
+        SettleSession(window);
         EXPECT_TRUE(CommandsSent().empty());
     });
 }
@@ -322,13 +323,11 @@ TEST_F(MainControls, Screenshot) {
     RunWithKeyboard(
         [&](MainWindow& window) {
             WriteAssignments(window);
-            window.Session().Run([](session::DeviceWork& work) {
-                work.store.ReloadFromKeyboard(work.device, work.facts, false);
-            });
+            ReloadKeys(window);
             ASSERT_TRUE(
                 ProcessEventsUntil([&] { return window.Picture()->Button(kKeyA)->IsSelected(); }));
             ASSERT_TRUE(window.Picture()->Button(kG1)->IsSelected());
-            window.StartProgress();
+            window.Progress()->Start();
             ProcessEventsUntil([&] { return window.Progress()->Frame() == 3; });
 
             skin::ImageButton& key = *window.Picture()->Button(kKeyA);

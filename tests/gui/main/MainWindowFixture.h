@@ -21,12 +21,13 @@
 
 #include "app/Application.h"
 #include "app/SingleInstance.h"
+#include "session/Await.h"
 #include "tests/gui/app/GuiWait.h"
 #include "tests/unit/support/TempDir.h"
-#include "ui/main/Desktop.h"
-#include "ui/main/LightingController.h"
-#include "ui/main/MainWindow.h"
-#include "ui/main/TrayIcon.h"
+#include "ui/desktop/Desktop.h"
+#include "ui/lighting/LightingController.h"
+#include "ui/tray/TrayIcon.h"
+#include "ui/window/MainWindow.h"
 #include "vkbd/VirtualKeyboard.h"
 
 // The program in this process, as its main() runs it, over the real library, the real skin and
@@ -196,6 +197,28 @@ protected:
         return *keyboard_;
     }
     vkbd::VirtualKeyboard& Keyboard() { return *keyboard_; }
+
+    // Waits on the window's thread until every use case asked of the session so far has ended;
+    // their replies are then queued for the window.
+    static void SettleSession(ui::MainWindow& window) {
+        ASSERT_TRUE(session::Await<session::Done>(
+            [&](session::Reply<> reply) { window.Session().Settle(std::move(reply)); }));
+    }
+    // Reads the keyboard back into the editing copy, the working file and the key picture, as an
+    // arrival does.
+    static void ReloadKeys(ui::MainWindow& window) {
+        const auto reloaded = session::Await<session::Done>(
+            [&](session::Reply<> reply) { window.Session().ReloadKeys(std::move(reply)); });
+        ASSERT_TRUE(reloaded && reloaded->Ok());
+        window.RefreshKeyPicture();
+    }
+    // Writes the editing copy's active profile and macros to the keyboard, checked, as Apply does,
+    // and waits for it.
+    static void WriteEditingCopy(ui::MainWindow& window) {
+        const auto written = session::Await<session::Done>(
+            [&](session::Reply<> reply) { window.Session().Apply(false, std::move(reply)); });
+        ASSERT_TRUE(written && written->Ok());
+    }
 
     // Runs the program with `arguments` from the installation at `executable`; `scenario` runs
     // inside the window's loop, and the program is ended afterwards if it still runs. The

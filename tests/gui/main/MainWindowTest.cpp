@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "app/SingleInstance.h"
 #include "model/KeyAssignment.h"
@@ -13,23 +14,18 @@
 #include "tests/gui/main/MainWindowFixture.h"
 #include "tests/gui/support/LoopLatency.h"
 #include "tests/unit/support/MacroProfiles.h"
-#include "ui/main/MainControls.h"
-#include "ui/main/MainWindowMessages.h"
+#include "ui/keyboard/MainControls.h"
 #include "ui/skin/SkinMask.h"
 
 namespace orvantix::test {
 namespace {
 
+using ui::LaterStart;
 using ui::MainWindow;
-using ui::WindowMessage;
 namespace id = ui::controls::id;
 
 constexpr int kKeyA = 1058;
 constexpr int kG1 = 1000;
-
-ui::LResult Send(MainWindow& window, std::uint32_t message, ui::WParam code) {
-    return ui::SendWindowMessage(window.Handle(), message, code, 0);
-}
 
 class MainWindowTest : public MainWindowFixture {};
 
@@ -128,21 +124,17 @@ TEST_F(MainWindowTest, AboutOpensOnceInTheCurrentLanguage) {
     });
 }
 
-TEST_F(MainWindowTest, MessagesWithAWrongCodeAreIgnored) {
+TEST_F(MainWindowTest, LaterStartsShowTheWindowAndEndTheProgram) {
     PlugKeyboard();
     RunProgram({"/Start"}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil(
             [&] { return window.Tray().CurrentPicture() == device::tray::kKeyboard; }));
-        EXPECT_EQ(Send(window, ui::msg::kOpen, ui::msg::kKillCode), 0);
-        EXPECT_EQ(Send(window, ui::msg::kOpen, ui::msg::kOpenCode + 1), 0);
         EXPECT_FALSE(window.isVisible());
-        EXPECT_EQ(Send(window, ui::msg::kKill, ui::msg::kOpenCode), 0);
-        EXPECT_EQ(Send(window, ui::msg::kKill, ui::msg::FourCharCode("KILL")), 0);
-        EXPECT_FALSE(window.Exiting());
 
-        Send(window, ui::msg::kOpen, ui::msg::kOpenCode);
-        EXPECT_TRUE(window.isVisible());
-        Send(window, ui::msg::kKill, ui::msg::kKillCode);
+        EXPECT_EQ(window.TakeLaterStart(LaterStart::Open), 1);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.isVisible(); }));
+        EXPECT_FALSE(window.Exiting());
+        window.TakeLaterStart(LaterStart::Kill);
         EXPECT_TRUE(window.Exiting());
     });
 }
@@ -193,11 +185,7 @@ TEST_F(MainWindowTest, ArrivalMarksTheKeysTheKeyboardAssigns) {
             g1.type = model::assignment::kKey;
             g1.value = 0x30;
         }
-        model::TransferResult written;
-        ASSERT_TRUE(window.Session().Run([&](session::DeviceWork& work) {
-            written = work.store.WriteFromEditingCopy(work.device, work.facts, false);
-        }));
-        ASSERT_TRUE(written.Ok());
+        ASSERT_NO_FATAL_FAILURE(WriteEditingCopy(window));
         store.InstallEmptyProfile();
 
         Keyboard().Unplug();
@@ -231,11 +219,7 @@ TEST_F(MainWindowTest, AnswersEventsWhileTheKeyboardIsReadOrSilent) {
             const auto lock = store.EditingCopy().Take();
             store.EditingCopy().Install(ProfileWithMacros(50, 75));
         }
-        model::TransferResult written;
-        ASSERT_TRUE(window.Session().Run([&](session::DeviceWork& work) {
-            written = work.store.WriteFromEditingCopy(work.device, work.facts, true);
-        }));
-        ASSERT_TRUE(written.Ok());
+        ASSERT_NO_FATAL_FAILURE(WriteEditingCopy(window));
 
         LoopLatencyProbe probe;
         probe.Start();
@@ -363,9 +347,9 @@ TEST_P(FirmwareCheck, OnlyOldFirmwareLeadsToTheUpdatePrompt) {
             [&] { return window.Tray().CurrentPicture() == device::tray::kKeyboard; }));
         desktop_->answers = {true, true};
         Keyboard().ClearReceived();
-        Send(window, ui::msg::kOpen, ui::msg::kOpenCode);
-        Send(window, ui::msg::kOpen, ui::msg::kOpenCode);
-        ASSERT_TRUE(Keyboard().WaitForReports(2, std::chrono::seconds(30)));
+        window.TakeLaterStart(LaterStart::Open);
+        window.TakeLaterStart(LaterStart::Open);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Keyboard().ReceivedCount() >= 2; }));
         QCoreApplication::processEvents();
         const std::vector<QString> expected(GetParam().asked ? 2 : 0,
                                             LanguageText("UPDATE_VISION"));
@@ -461,9 +445,12 @@ TEST_F(MainWindowTest, KillWhileABoxWaitsEndsTheProgram) {
     desktop_->informsWait = true;
     RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
-        // A later start's KILL arrives while the no-keyboard box is open.
-        PostWindowMessage(window.Handle(), ui::msg::kKill, ui::msg::kKillCode, 0);
+        // A later start's KILL arrives, on its own thread, while the no-keyboard box is open.
+        std::thread later([&] { window.TakeLaterStart(LaterStart::Kill); });
+        // It waits for the window, which handles it only once the box runs its own loop.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         emit window.Tray().CommandChosen(ui::TrayIcon::kCommandOpen);
+        later.join();
 
         EXPECT_EQ(desktop_->informs.size(), 1u);
         EXPECT_TRUE(desktop_->waiting.empty());
@@ -475,10 +462,10 @@ TEST_F(MainWindowTest, KillWhileABoxWaitsEndsTheProgram) {
 TEST_F(MainWindowTest, ProgressPictureTurnsUntilStopped) {
     RunProgram({}, [&](MainWindow& window) {
         ui::ProgressPicture& progress = *window.Progress();
-        window.StartProgress();
+        window.Progress()->Start();
         ASSERT_TRUE(ProcessEventsUntil([&] { return progress.Frame() == 2; }));
         ASSERT_TRUE(ProcessEventsUntil([&] { return progress.Frame() == 0; }));
-        window.StopProgress();
+        window.Progress()->Stop();
         EXPECT_FALSE(progress.Running());
     });
 }

@@ -13,8 +13,8 @@
 #include "ui/controls/ReportList.h"
 #include "ui/editors/KeyAssignmentDialog.h"
 #include "ui/editors/ProfileManagerDialog.h"
-#include "ui/main/ControlsController.h"
-#include "ui/main/MainControls.h"
+#include "ui/keyboard/KeyboardController.h"
+#include "ui/keyboard/MainControls.h"
 #include "vkbd/Firmware.h"
 
 namespace orvantix::test {
@@ -92,7 +92,7 @@ protected:
     }
 
     static bool SwitchTo(MainWindow& window, int profile) {
-        window.Controls().SelectOnboardProfile(profile);
+        window.SelectOnboardProfile(profile);
         return ProcessEventsUntil(
             [&] { return window.Session().State().activeProfile == profile; });
     }
@@ -171,7 +171,7 @@ TEST_F(ProfileManager, TheSwitchIsRefusedWhileAKeyIsBeingAssigned) {
     RunWithKeyboard([&](MainWindow& window) {
         window.Picture()->Button(kKeyA)->click();
         ASSERT_NE(window.KeyAssignment(), nullptr);
-        EXPECT_FALSE(window.Controls().SelectOnboardProfile(2));
+        EXPECT_FALSE(window.SelectOnboardProfile(2));
         ASSERT_EQ(desktop_->informs.size(), 1u);
         EXPECT_EQ(desktop_->informs[0].text, LanguageText("PROFILE_SEELCT_PROMPT2"));
         window.KeyAssignment()->CloseKeyAssignmentIfOpen();

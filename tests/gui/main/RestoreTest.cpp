@@ -14,8 +14,8 @@
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/Registry.h"
 #include "tests/gui/main/MainControlsFixture.h"
-#include "ui/main/BackupListDialog.h"
-#include "ui/main/RestoreController.h"
+#include "ui/desktop/BackupListDialog.h"
+#include "ui/writes/RestoreController.h"
 
 namespace orvantix::test {
 namespace {
@@ -32,19 +32,14 @@ protected:
         Arrive(window);
         ASSERT_EQ(Backups(window).size(), 3u);
     }
-    static void Arrive(MainWindow& window) {
-        window.Session().Run([](session::DeviceWork& work) {
-            work.store.ReloadFromKeyboard(work.device, work.facts, false);
-        });
-    }
+    static void Arrive(MainWindow& window) { ReloadKeys(window); }
     static std::vector<model::Backup> Backups(MainWindow& window) {
         return model::ListBackups(window.Store().BackupFolder());
     }
     static std::vector<model::BackupRow> Rows(MainWindow& window) {
-        std::vector<model::BackupRow> rows;
-        window.Session().Run(
-            [&](session::DeviceWork& work) { rows = work.store.BackupRows(work.facts); });
-        return rows;
+        const auto listed = session::Await<std::vector<model::BackupRow>>(
+            [&](auto reply) { window.Session().ListBackups(std::move(reply)); });
+        return listed ? listed->value : std::vector<model::BackupRow>{};
     }
     void TurnVerificationOff() {
         registry::RegistryStore settings(dir_ / "config" / "registry.txt");
@@ -144,13 +139,11 @@ TEST_F(Restore, Screenshot) {
         const auto now = std::chrono::system_clock::now();
         std::filesystem::rename(
             first, first.parent_path() / model::BackupFileName(now - std::chrono::hours(50)));
-        window.Session().Run([&](session::DeviceWork& work) {
-            work.store.SetClock([now] { return now - std::chrono::hours(3); });
-        });
+        SettleSession(window);
+        window.Store().SetClock([now] { return now - std::chrono::hours(3); });
         WriteAssignments(window);
         Arrive(window);
-        window.Session().Run(
-            [&](session::DeviceWork& work) { work.store.SetClock([now] { return now; }); });
+        window.Store().SetClock([now] { return now; });
         Edit(window, kSlotB, {.type = model::assignment::kKey, .value = 0x1E});
         {
             const auto lock = window.Store().EditingCopy().Take();

@@ -15,6 +15,8 @@
 #include "device/DeviceEvents.h"
 #include "device/DeviceLink.h"
 #include "device/HidLibrary.h"
+#include "session/CommandsPort.h"
+#include "session/SessionEvents.h"
 #include "tests/unit/support/TempDir.h"
 #include "vkbd/VirtualKeyboard.h"
 
@@ -22,8 +24,9 @@
 // test's own.
 namespace orvantix::test {
 
-// What the device link told the window, in order, as short words.
-class RecordingEvents final : public device::DeviceEvents {
+// What the device link, or the keyboard session over it, told the window, in order, as short
+// words.
+class RecordingEvents final : public device::DeviceEvents, public session::SessionEvents {
 public:
     void KeyboardGone() override { Record("gone"); }
     void KeyboardArrived() override {
@@ -32,14 +35,18 @@ public:
             onArrival();
         }
     }
+    void KeyboardArrived(const session::Result<>&) override { KeyboardArrived(); }
+    void SettingsChangedOnKeyboard() override { StartSettingsTimer(); }
     void OpenRequested() override { Record("open"); }
     void BankChanged(bool bankB) override { Record(bankB ? "bank B" : "bank A"); }
     void StartSettingsTimer() override { Record("settings timer"); }
     void SetTrayPicture(device::TrayPictureMode mode, int id) override {
         Record("tray " + std::to_string(static_cast<int>(mode)) + " " + std::to_string(id));
     }
-    void ShowPrompt(std::string_view key, std::uint64_t) override {
-        Record("prompt " + std::string(key));
+    void TellArrivalProblem(device::ArrivalProblem problem, std::uint64_t) override {
+        Record(problem == device::ArrivalProblem::KeyboardUnread
+                   ? "prompt MAIN_KEYBOARD_UNREAD"
+                   : "prompt MAIN_DEFAULT_MATRIX_PROMPT");
     }
 
     std::vector<std::string> Events() const {
@@ -108,6 +115,7 @@ public:
         }
     }
     ~LinkHarness() {
+        port_.reset();
         link_.reset();
         library_->End();
     }
@@ -124,6 +132,7 @@ public:
     // Starts the link the way the window does, and reports its start-up work done.
     device::DeviceLink& StartLink(bool initialised = true) {
         link_ = std::make_unique<device::DeviceLink>(*library_, events_, timings_);
+        port_ = std::make_unique<session::CommandsPort>(link_->Device());
         if (!link_->Start()) {
             throw std::runtime_error("the device link did not start");
         }
@@ -154,6 +163,8 @@ public:
     }
 
     device::Commands& Device() { return link_->Device(); }
+    // The model's way to the keyboard over the link, as the session gives it.
+    model::KeyboardPort& Port() { return *port_; }
     // The link's facts as they are now, for running the model's transfer sequences on the
     // test's own thread while the device thread is idle.
     device::KeyboardFacts& Facts() {
@@ -172,6 +183,7 @@ private:
     RecordingEvents events_;
     std::vector<std::unique_ptr<vkbd::VirtualKeyboard>> keyboards_;
     std::unique_ptr<device::DeviceLink> link_;
+    std::unique_ptr<session::CommandsPort> port_;
     device::KeyboardFacts facts_;
 };
 

@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/InstanceMessages.h"
 #include "app/SingleInstance.h"
 #include "model/ByteOrder.h"
 #include "tests/unit/app/AppTestSupport.h"
 #include "tests/unit/support/TempDir.h"
-#include "ui/main/MainWindowMessages.h"
 
 namespace orvantix::app {
 namespace {
@@ -109,12 +109,12 @@ TEST(RunningCopy, IsTheHolderOfTheLock) {
 // the running copy is still handling.
 class RecordingWindow {
 public:
-    std::int64_t Handle(std::uint32_t message, std::uint32_t wParam) {
+    std::int64_t Handle(InstanceSignal signal) {
         std::unique_lock lock(mutex_);
-        received_.emplace_back(message, wParam);
+        received_.push_back(signal);
         changed_.notify_all();
         changed_.wait(lock, [this] { return released_; });
-        return static_cast<std::int64_t>(received_.size()) * 100 + (message == ui::msg::kKill);
+        return static_cast<std::int64_t>(received_.size()) * 100 + (signal == InstanceSignal::Kill);
     }
 
     void Release() {
@@ -128,7 +128,7 @@ public:
         changed_.wait(lock, [&] { return received_.size() >= count; });
     }
 
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> Received() {
+    std::vector<InstanceSignal> Received() {
         std::lock_guard lock(mutex_);
         return received_;
     }
@@ -137,14 +137,14 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool released_ = false;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> received_;
+    std::vector<InstanceSignal> received_;
 };
 
 class Listener : public testing::Test {
 protected:
     std::unique_ptr<InstanceListener> StartListener(const stdfs::path& file) {
         return InstanceListener::Start(
-            file, [this](std::uint32_t m, std::uint32_t w) { return window_.Handle(m, w); });
+            file, [this](InstanceSignal signal) { return window_.Handle(signal); });
     }
 
     test::TempDir dir_;
@@ -157,9 +157,8 @@ TEST_F(Listener, OpenAndKillReachTheHandlerWithTheirCodes) {
     window_.Release();
     EXPECT_EQ(SignalInstanceAt(dir_ / "copy.sock", InstanceSignal::Open), 100);
     EXPECT_EQ(SignalInstanceAt(dir_ / "copy.sock", InstanceSignal::Kill), 201);
-    using Request = std::pair<std::uint32_t, std::uint32_t>;
     EXPECT_EQ(window_.Received(),
-              (std::vector<Request>{{0x5350, 0x4F50454E}, {0x4D4B, 0x4C4C494B}}));
+              (std::vector<InstanceSignal>{InstanceSignal::Open, InstanceSignal::Kill}));
 }
 
 TEST_F(Listener, AnswersOnlyOnceTheRequestIsHandled) {
@@ -255,10 +254,14 @@ TEST_F(Listener, OtherRequestsAreAnsweredZeroWithoutReachingTheWindow) {
     ASSERT_NE(listener, nullptr);
     window_.Release();
     const std::pair<std::uint32_t, std::uint32_t> requests[] = {
-        {ui::msg::kOpen, ui::msg::kKillCode}, {ui::msg::kOpen, 0},
-        {ui::msg::kKill, ui::msg::kOpenCode}, {ui::msg::kKill, ui::msg::FourCharCode("KILL")},
-        {ui::msg::kProf, ui::msg::kProfCode}, {ui::msg::kKeyboardGone, 0},
-        {ui::msg::kInit, ui::msg::kInitCode},
+        {instance::kOpen.message, instance::kKill.code},
+        {instance::kOpen.message, 0},
+        {instance::kKill.message, instance::kOpen.code},
+        // "KILL" with its letters in the usual order is not the code a running copy expects.
+        {instance::kKill.message, instance::FourCharCode("KILL")},
+        // A message the window once took from inside the program, and INIT with its code.
+        {0x5452, instance::FourCharCode("PROF")},
+        {0x4D4E, instance::FourCharCode("INIT")},
     };
     for (const auto& [message, wParam] : requests) {
         SCOPED_TRACE(testing::Message() << std::hex << message << " " << wParam);
@@ -279,7 +282,7 @@ TEST_F(Listener, SenderThatLeftBeforeTheAnswerDoesNotStopTheListener) {
         RawClient client(dir_ / "copy.sock");
         ASSERT_TRUE(client.connected());
         EXPECT_EQ(client.ReadMarker(), 0x4D41494Eu);
-        client.SendRequest(ui::msg::kOpen, ui::msg::kOpenCode);
+        client.SendRequest(instance::kOpen.message, instance::kOpen.code);
         window_.WaitForRequests(1);
         client.Close();
     }

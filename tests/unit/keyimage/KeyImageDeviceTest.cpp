@@ -9,7 +9,6 @@
 #include "model/ByteOrder.h"
 #include "model/KeyImage.h"
 #include "tests/integration/support/LinkHarness.h"
-#include "tests/unit/support/RecordingFrontEnd.h"
 
 namespace orvantix::model {
 namespace {
@@ -18,7 +17,6 @@ using device::report_byte::kCommand;
 using device::report_byte::kLength;
 using device::report_byte::kOffsetHigh;
 using device::report_byte::kOffsetLow;
-using Message = test::RecordingFrontEnd::Message;
 using Commands = std::vector<std::uint8_t>;
 
 // Positions of the virtual keyboard's factory table: the picture's keys from 0 (A first), the
@@ -70,11 +68,11 @@ protected:
     }
 
     TransferResult Write(bool allProfiles, WriteChecks checks = {}) {
-        return WriteKeysAndMacros(harness_.Device(), harness_.Facts(), snapshot_, allProfiles,
-                                  frontEnd_, checks);
+        return WriteKeysAndMacros(harness_.Port(), harness_.Facts(), snapshot_, allProfiles,
+                                  checks);
     }
     ReadBackResult ReadBack(std::u16string_view prefix) {
-        return ReadBackProfile(harness_.Device(), harness_.Facts(), prefix);
+        return ReadBackProfile(harness_.Port(), harness_.Facts(), prefix);
     }
 
     // Keeps the slot's auxiliary field, which the image neither writes nor reads.
@@ -134,7 +132,6 @@ protected:
     vkbd::VirtualKeyboard& keyboard_ = harness_.Plug();
     device::DeviceLink* link_ = nullptr;
     ProfileCopy snapshot_;
-    test::RecordingFrontEnd frontEnd_;
 };
 
 TEST_F(KeyImageDeviceTest, ActiveProfileIsWrittenWithTheMacrosBetweenBeginAndEnd) {
@@ -144,7 +141,9 @@ TEST_F(KeyImageDeviceTest, ActiveProfileIsWrittenWithTheMacrosBetweenBeginAndEnd
     Assign(1, kFirstGKeySlot, assignment::kMacro, 9);
     Assign(0, kSlotOfA, assignment::kDisabled);  // another profile: not written
 
-    EXPECT_TRUE(Write(false).Ok());
+    const TransferResult written = Write(false);
+    EXPECT_TRUE(written.Ok());
+    EXPECT_FALSE(written.macroNamesLeftOut);
 
     const std::vector<std::uint8_t> image = BuildMacroImage(Macros(), true);
     // After the group, the blocks written are read back to check them.
@@ -160,7 +159,6 @@ TEST_F(KeyImageDeviceTest, ActiveProfileIsWrittenWithTheMacrosBetweenBeginAndEnd
     EXPECT_EQ(StoredKeyTable(1), expected);
     EXPECT_EQ(StoredKeyTable(0), Factory());
     EXPECT_EQ(StoredMacros(image.size()), image);
-    EXPECT_TRUE(frontEnd_.messages.empty());
 }
 
 TEST_F(KeyImageDeviceTest, AllProfilesAreWrittenInAscendingOrder) {
@@ -191,7 +189,6 @@ TEST_F(KeyImageDeviceTest, MacrosBeyondTheCapacityWriteNothing) {
     EXPECT_EQ(Write(true).failedStep, TransferStep::MacrosTooLong);
 
     EXPECT_TRUE(SentCommands().empty());
-    EXPECT_EQ(frontEnd_.messages, (std::vector<Message>{{"EXTRA_MACRO_TOO_LONG", {}}}));
 }
 
 TEST_F(KeyImageDeviceTest, NamesAreLeftOutWhenOnlyTheShortImageFits) {
@@ -201,12 +198,13 @@ TEST_F(KeyImageDeviceTest, NamesAreLeftOutWhenOnlyTheShortImageFits) {
     ASSERT_EQ(sizes.shortSize, 380u);
     ASSERT_EQ(sizes.fullSize, 400u);
 
-    EXPECT_TRUE(Write(false).Ok());
+    const TransferResult written = Write(false);
+    EXPECT_TRUE(written.Ok());
+    EXPECT_TRUE(written.macroNamesLeftOut);
 
     const std::vector<std::uint8_t> image = StoredMacros(sizes.shortSize);
     EXPECT_EQ(image, BuildMacroImage(Macros(), false));
     EXPECT_EQ(LoadU16(image, 6), 0);
-    EXPECT_EQ(frontEnd_.messages, (std::vector<Message>{{"EXTRA_PROFILE_SPACE_TIGHT", {}}}));
 }
 
 TEST_F(KeyImageDeviceTest, UnreadableActiveProfileWritesNothing) {

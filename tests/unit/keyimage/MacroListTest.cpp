@@ -4,13 +4,9 @@
 #include <vector>
 
 #include "model/MacroList.h"
-#include "tests/unit/support/RecordingFrontEnd.h"
 
 namespace orvantix::model {
 namespace {
-
-using test::RecordingFrontEnd;
-using Message = RecordingFrontEnd::Message;
 
 constexpr std::u16string_view kPrefix = u"Macro";
 
@@ -109,12 +105,10 @@ TEST(MacroListTest, AddingAppendsANewMacroWithTheNextFreeNameAndId) {
     MacroList list = Named({u"Macro1", u"x", u"y"});
     list[1].id = 4;  // ids in use: 1, 4, 3
     MacroNamer namer{std::u16string(kPrefix)};
-    RecordingFrontEnd frontEnd;
 
-    EXPECT_EQ(AddMacro(list, namer, frontEnd), 3u);
+    EXPECT_EQ(AddMacro(list, namer), 3u);
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[3], NewMacro(u"Macro2", 2));
-    EXPECT_TRUE(frontEnd.messages.empty());
 }
 
 TEST(MacroListTest, AddingToAnEmptyListStartsTheNamesAgain) {
@@ -123,8 +117,7 @@ TEST(MacroListTest, AddingToAnEmptyListStartsTheNamesAgain) {
     for (int i = 0; i < 7; ++i) {
         namer.Next();
     }
-    RecordingFrontEnd frontEnd;
-    ASSERT_EQ(AddMacro(list, namer, frontEnd), 0u);
+    ASSERT_EQ(AddMacro(list, namer), 0u);
     EXPECT_EQ(list[0].name, u"Macro1");
     EXPECT_EQ(list[0].id, 1);
 }
@@ -132,10 +125,8 @@ TEST(MacroListTest, AddingToAnEmptyListStartsTheNamesAgain) {
 TEST(MacroListTest, AddingIsRefusedAt100) {
     MacroList list(kMaxMacros);
     MacroNamer namer{std::u16string(kPrefix)};
-    RecordingFrontEnd frontEnd;
-    EXPECT_EQ(AddMacro(list, namer, frontEnd), std::nullopt);
+    EXPECT_EQ(AddMacro(list, namer), std::nullopt);
     EXPECT_EQ(list.size(), kMaxMacros);
-    EXPECT_EQ(frontEnd.messages, (std::vector<Message>{{"MACRO_ERR_MAX", {std::int64_t{100}}}}));
     EXPECT_EQ(namer.Counter(), 0u);
 }
 
@@ -176,7 +167,7 @@ TEST(InsertStepTest, Step2001IsDropped) {
 struct PauseCase {
     std::int64_t typed;
     std::uint32_t stored;
-    bool message;
+    bool cut;
 };
 
 TEST(MacroLimitTest, PausesByHandAreCutToTensAndTheMaximum) {
@@ -185,13 +176,10 @@ TEST(MacroLimitTest, PausesByHandAreCutToTensAndTheMaximum) {
         {40000, 40000, false}, {40001, 40000, true}, {1'000'000'000'000, 40000, true},
         {-5, 0, false},
     };
-    for (const auto& [typed, stored, message] : cases) {
-        RecordingFrontEnd frontEnd;
-        EXPECT_EQ(ManualPause(typed, frontEnd), stored) << typed;
-        const std::vector<Message> expected =
-            message ? std::vector<Message>{{"MACRO_ACTION_ERR_DELAY_MAX", {std::int64_t{40000}}}}
-                    : std::vector<Message>{};
-        EXPECT_EQ(frontEnd.messages, expected) << typed;
+    for (const auto& [typed, stored, cut] : cases) {
+        const ManualPauseTaken taken = ManualPause(typed);
+        EXPECT_EQ(taken.ms, stored) << typed;
+        EXPECT_EQ(taken.cutToMaximum, cut) << typed;
     }
 }
 
@@ -225,7 +213,6 @@ protected:
 
     ProfileCopy editing_;
     MacroList working_;
-    RecordingFrontEnd frontEnd_;
 };
 
 TEST_F(CommitTest, KeyOfADeletedMacroWhoseIdWasReusedReturnsToDefault) {
@@ -235,79 +222,71 @@ TEST_F(CommitTest, KeyOfADeletedMacroWhoseIdWasReusedReturnsToDefault) {
     working_.erase(working_.begin());
     working_.push_back(NewMacro(u"new", 5));
 
-    CommitMacroList(editing_, working_, 1, frontEnd_);
+    const MacroListCommitted committed = CommitMacroList(editing_, working_, 1);
 
     EXPECT_EQ(Slot(1, 0x1E).type, assignment::kDefault);
     EXPECT_EQ(Slot(2, 0x1E).type, assignment::kDefault);
     EXPECT_EQ(Slot(1, 0x30).type, assignment::kMacro);
-    EXPECT_EQ(frontEnd_.resetSlots, std::vector<std::uint16_t>{0x1E});  // the shown layer only
-    EXPECT_EQ(frontEnd_.applyEnabled, std::vector<bool>{true});
+    EXPECT_EQ(committed.resetSlots, std::vector<std::uint16_t>{0x1E});  // the shown layer only
+    EXPECT_TRUE(committed.changed);
 }
 
 TEST_F(CommitTest, WorkingListBecomesTheCommittedListNoLongerNew) {
     working_.push_back(NewMacro(u"new", 1));
     working_[0].actions = {Key(0x1E, 10)};
-    CommitMacroList(editing_, working_, 0, frontEnd_);
+    const MacroListCommitted committed = CommitMacroList(editing_, working_, 0);
 
     for (const Macro& macro : working_) {
         EXPECT_EQ(macro.isNew, 0);
     }
     EXPECT_EQ(editing_.Image().macros, working_);
-    EXPECT_EQ(frontEnd_.applyEnabled, std::vector<bool>{true});
+    EXPECT_TRUE(committed.changed);
 }
 
 TEST_F(CommitTest, KeyWithoutAnIdGetsTheFirstMacroOnlyWhenThereIsOne) {
     PlayMacro(0, 0x1E, 0);
-    CommitMacroList(editing_, working_, 0, frontEnd_);
+    EXPECT_TRUE(CommitMacroList(editing_, working_, 0).changed);
     EXPECT_EQ(Slot(0, 0x1E).value, 5u);
-    EXPECT_EQ(frontEnd_.applyEnabled, std::vector<bool>{true});
 
     PlayMacro(0, 0x1E, 0);
     working_.clear();
-    CommitMacroList(editing_, working_, 0, frontEnd_);
+    const MacroListCommitted committed = CommitMacroList(editing_, working_, 0);
     EXPECT_EQ(Slot(0, 0x1E).type, assignment::kMacro);
     EXPECT_EQ(Slot(0, 0x1E).value, 0u);
     EXPECT_TRUE(editing_.Image().macros.empty());
-    EXPECT_TRUE(frontEnd_.resetSlots.empty());
+    EXPECT_TRUE(committed.resetSlots.empty());
 }
 
 TEST_F(CommitTest, NothingChangedLeavesApplyAlone) {
     PlayMacro(3, 0x1E, 8);
-    CommitMacroList(editing_, working_, 0, frontEnd_);
+    const MacroListCommitted committed = CommitMacroList(editing_, working_, 0);
     EXPECT_EQ(Slot(3, 0x1E).type, assignment::kMacro);
-    EXPECT_TRUE(frontEnd_.applyEnabled.empty());
-    EXPECT_TRUE(frontEnd_.resetSlots.empty());
+    EXPECT_FALSE(committed.changed);
+    EXPECT_TRUE(committed.resetSlots.empty());
 }
 
-TEST_F(CommitTest, DeletingANewOrUnusedMacroAsksNothing) {
+TEST_F(CommitTest, ANewOrUnusedMacroIsPlayedByNoKey) {
     PlayMacro(0, 0x1E, 8);
     Macro fresh = NewMacro(u"new", 5);
     PlayMacro(0, 0x30, 5);
-    EXPECT_TRUE(ConfirmMacroDelete(editing_, fresh, 0, frontEnd_));
+    EXPECT_FALSE(KeysPlayMacro(editing_, fresh, 0));
     Macro unused = working_[1];
     unused.id = 9;
-    EXPECT_TRUE(ConfirmMacroDelete(editing_, unused, 0, frontEnd_));
+    EXPECT_FALSE(KeysPlayMacro(editing_, unused, 0));
     // Keys are looked for from the current profile's layer on; 5 is played in layer 0 only.
-    EXPECT_TRUE(ConfirmMacroDelete(editing_, working_[0], 1, frontEnd_));
-    EXPECT_TRUE(frontEnd_.questions.empty());
+    EXPECT_FALSE(KeysPlayMacro(editing_, working_[0], 1));
 }
 
-TEST_F(CommitTest, DeletingAMacroAKeyPlaysAsksFirst) {
+TEST_F(CommitTest, AMacroAKeyPlaysFromTheCurrentLayerOnIsFound) {
     PlayMacro(2, kFirstGKeySlot, 5);
-    for (const bool answer : {true, false}) {
-        frontEnd_.answer = answer;
-        EXPECT_EQ(ConfirmMacroDelete(editing_, working_[0], 2, frontEnd_), answer);
-        EXPECT_EQ(ConfirmMacroDelete(editing_, working_[0], 1, frontEnd_), answer);
-    }
-    EXPECT_EQ(frontEnd_.questions.size(), 4u);
-    EXPECT_EQ(frontEnd_.questions[0], "MACRO_DELETE_CONFIRM_OF_KEYS");
+    EXPECT_TRUE(KeysPlayMacro(editing_, working_[0], 2));
+    EXPECT_TRUE(KeysPlayMacro(editing_, working_[0], 1));
+    EXPECT_FALSE(KeysPlayMacro(editing_, working_[0], 3));
 }
 
 TEST_F(CommitTest, UnknownProfileLooksThroughTheWholeTable) {
     PlayMacro(0, 0x1E, 8);
-    frontEnd_.answer = true;
-    EXPECT_TRUE(ConfirmMacroDelete(editing_, working_[1], -1, frontEnd_));
-    EXPECT_EQ(frontEnd_.questions.size(), 1u);
+    EXPECT_TRUE(KeysPlayMacro(editing_, working_[1], -1));
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ protected:
     }
 
     void SetUp() override {
-        model_ =
-            std::make_unique<LightingModel>(harness_.StartWithKeyboard(keyboard_).Device(), paths_);
+        harness_.StartWithKeyboard(keyboard_);
+        model_ = std::make_unique<LightingModel>(harness_.Port(), paths_);
     }
 
     std::string Trace() const { return vkbd::FormatTrace(keyboard_.Received()); }
@@ -256,7 +256,7 @@ TEST_F(LightingDeviceTest, ALoadOpensThePanelOnlyForAStoredOne) {
     ASSERT_TRUE(model_->SetLightingPanelEnabled(true));
     EXPECT_TRUE(IsLightingPanelOpen(paths_.userSettingsFile, 1));
 
-    LightingModel fresh(harness_.Device(), paths_);
+    LightingModel fresh(harness_.Port(), paths_);
     ASSERT_TRUE(fresh.SetCurrentProfile(1));
     ASSERT_EQ(fresh.LoadLighting(true), kLightingLoaded);
     EXPECT_TRUE(fresh.State().panelEnabled);

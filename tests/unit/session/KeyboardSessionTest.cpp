@@ -1,25 +1,28 @@
-// The keyboard session: jobs run one after another on its device thread, whatever thread posts
-// them, and the session ends without waiting out a keyboard that does not answer.
+// The keyboard session: its use cases run one after another on its device thread, whatever thread
+// asks for them, and the session ends without waiting out a keyboard that does not answer.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "device/Commands.h"
-#include "device/DeviceLink.h"
+#include "device/KeyboardReport.h"
 #include "model/KeyImage.h"
 #include "model/Lighting.h"
 #include "model/ProfileFile.h"
+#include "session/Await.h"
 #include "session/KeyboardSession.h"
 #include "tests/integration/support/LinkHarness.h"
 #include "tests/unit/store/StoreTestSupport.h"
 #include "tests/unit/support/MacroProfiles.h"
 #include "tests/unit/support/TempDir.h"
+#include "vkbd/VirtualKeyboard.h"
 
 namespace orvantix::session {
 namespace {
@@ -28,7 +31,6 @@ namespace stdfs = std::filesystem;
 using model::test::PathsIn;
 using test::Eventually;
 using test::RecordingEvents;
-using test::RecordingFrontEnd;
 
 constexpr auto kOneMillisecond = std::chrono::microseconds(1000);
 
@@ -64,8 +66,7 @@ protected:
                                .turnFile = dir_ / "turn.lock"};
         std::string why;
         auto session = KeyboardSession::Open(
-            std::move(options), timings, events_, frontEnd_,
-            [] { return std::u16string(u"Macro "); }, &why);
+            std::move(options), timings, events_, [] { return std::u16string(u"Macro "); }, &why);
         EXPECT_NE(session, nullptr) << why;
         if (!session) {
             return nullptr;
@@ -88,7 +89,6 @@ protected:
     vkbd::VirtualKeyboard keyboard_{"kb", dir_ / "vkbd"};
     bool plugged_ = keyboard_.Plug();
     RecordingEvents events_;
-    RecordingFrontEnd frontEnd_;
 };
 
 bool IsRead(int command) {
@@ -96,35 +96,29 @@ bool IsRead(int command) {
 }
 
 // The keyboard commits a group at its end: a lighting write whose end landed inside an import
-// would commit half of it. Jobs never interleave, whichever thread posts them.
-TEST_F(KeyboardSessionTest, ALightingWritePostedDuringAnImportStartsAfterTheImportEnds) {
+// would commit half of it. Use cases never interleave, whichever thread asks for them.
+TEST_F(KeyboardSessionTest, ALightingWriteAskedForDuringAnImportStartsAfterTheImportEnds) {
     auto session = OpenWithKeyboard(false);
     ASSERT_NE(session, nullptr);
     keyboard_.SetAnswerDelay(kOneMillisecond);
     const stdfs::path file = WriteProfileFile(ProfileToImport());
 
-    std::atomic<bool> imported = false;
-    std::atomic<bool> lit = false;
-    model::ImportOutcome import;
-    model::LightingWrite brightness;
-    session->Post([&](DeviceWork& work) {
-        import = work.store.ImportProfile(file, work.device, work.facts);
-        imported = true;
-    });
+    std::promise<Result<Imported>> imported;
+    std::promise<Result<LightingView>> lit;
+    session->Import(file, [&](Result<Imported> result) { imported.set_value(std::move(result)); });
     ASSERT_TRUE(keyboard_.WaitForReports(5, std::chrono::seconds(10)));
-    ASSERT_FALSE(imported);
     std::thread window([&] {
-        session->Post([&](DeviceWork& work) {
-            work.lighting.SetCurrentProfile(0);
-            brightness = work.lighting.SetBrightness(1);
-            lit = true;
+        session->ChangeLighting(lighting::Brightness{1}, [&](Result<LightingView> result) {
+            lit.set_value(std::move(result));
         });
     });
     window.join();
-    ASSERT_TRUE(Eventually([&] { return imported && lit; }));
+    const Result<Imported> import = imported.get_future().get();
+    const Result<LightingView> brightness = lit.get_future().get();
 
-    ASSERT_EQ(import.result, model::ImportResult::Written);
-    ASSERT_EQ(brightness, device::result::kOk);
+    ASSERT_TRUE(import.Ok());
+    ASSERT_TRUE(brightness.Ok());
+    EXPECT_EQ(brightness.value.state.brightness, 1);
     const std::vector<int> sent = Commands(keyboard_.Received());
     ASSERT_GE(sent.size(), 4u + 1u + 1u + 27u);
     // The import reads the keyboard for its backup, writes in one group, then reads back what it
@@ -167,8 +161,7 @@ TEST_F(KeyboardSessionTest, EndingTheSessionCutsARunningJobShort) {
     ASSERT_NE(session, nullptr);
     const stdfs::path file = WriteProfileFile(ProfileToImport());
     keyboard_.DropAnswers(-1);
-    session->Post(
-        [&](DeviceWork& work) { work.store.ImportProfile(file, work.device, work.facts); });
+    session->Import(file, [](const Result<Imported>&) {});
     ASSERT_TRUE(keyboard_.WaitForReports(1, std::chrono::seconds(10)));
 
     const auto start = std::chrono::steady_clock::now();
@@ -179,11 +172,13 @@ TEST_F(KeyboardSessionTest, EndingTheSessionCutsARunningJobShort) {
 TEST_F(KeyboardSessionTest, AnArrivalReloadsTheWorkingFileOnlyWhenAsked) {
     keyboard_.WithFirmware([](vkbd::Firmware& firmware) { firmware.SetActiveProfile(2); });
     const stdfs::path working = PathsIn(dir_).WorkingProfileFile();
+    bool readWhenTold = false;
+    events_.onArrival = [&] { readWhenTold = stdfs::exists(working); };
     {
         auto tool = OpenWithKeyboard(false);
         ASSERT_NE(tool, nullptr);
         EXPECT_FALSE(stdfs::exists(working));
-        EXPECT_TRUE(frontEnd_.shownProfiles.empty());
+        EXPECT_FALSE(readWhenTold);
         EXPECT_EQ(tool->State().activeProfile, 2);
     }
     events_.Clear();
@@ -191,24 +186,38 @@ TEST_F(KeyboardSessionTest, AnArrivalReloadsTheWorkingFileOnlyWhenAsked) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(stdfs::exists(working));
     EXPECT_TRUE(window->Store().EditingCopy().HasTable());
-    // The editing copy was filled before the front end heard of the arrival.
-    EXPECT_EQ(frontEnd_.shownProfiles, std::vector<std::int32_t>{2});
+    // The working file was filled before the front end heard of the arrival.
+    EXPECT_TRUE(readWhenTold);
     EXPECT_EQ(events_.Events().front(), "arrived");
 }
 
-// What a job learns of the keyboard stays with the session for the next one.
-TEST_F(KeyboardSessionTest, FactsAJobLearnsOutliveIt) {
+// What a use case learns of the keyboard stays with the session for the next one.
+TEST_F(KeyboardSessionTest, FactsAUseCaseLearnsOutliveIt) {
     auto session = OpenWithKeyboard(false);
     ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->State().activeProfile, 0);
     keyboard_.WithFirmware([](vkbd::Firmware& firmware) { firmware.SetActiveProfile(1); });
-    ASSERT_TRUE(session->Run([](DeviceWork& work) { work.facts.activeProfile = -1; }));
-    EXPECT_EQ(session->State().activeProfile, -1);
 
-    std::int32_t read = -1;
-    ASSERT_TRUE(session->Run(
-        [&](DeviceWork& work) { read = device::ActiveProfile(work.device, work.facts); }));
-    EXPECT_EQ(read, 1);
+    const auto read = Await<device::DeviceInfoBlock>(
+        [&](Reply<device::DeviceInfoBlock> reply) { session->ReadInformation(std::move(reply)); });
+    ASSERT_TRUE(read && read->Ok());
+    EXPECT_EQ(read->value.ActiveProfile(), 1);
     EXPECT_EQ(session->State().activeProfile, 1);
+}
+
+// The tool waits for its use cases; one the session drops as it ends is nothing, not a hang.
+TEST_F(KeyboardSessionTest, AwaitingAUseCaseTheSessionDropsGivesNothing) {
+    auto session = OpenWithKeyboard(false, device::DeviceTimings{});
+    ASSERT_NE(session, nullptr);
+    keyboard_.DropAnswers(-1);
+    session->ReadInformation([](const Result<device::DeviceInfoBlock>&) {});
+    ASSERT_TRUE(keyboard_.WaitForReports(1, std::chrono::seconds(10)));
+    // Asked for behind a use case that waits for the keyboard, then the session ends.
+    const auto settled = Await<Done>([&](Reply<> reply) {
+        session->Settle(std::move(reply));
+        session.reset();
+    });
+    EXPECT_FALSE(settled.has_value());
 }
 
 }  // namespace

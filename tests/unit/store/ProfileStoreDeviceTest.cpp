@@ -141,24 +141,21 @@ ProfileImage DecodeFile(const stdfs::path& file) {
 // The store over a link, with its keyboard operations run on the test's thread.
 class StoreOverLink : public ::testing::Test {
 protected:
-    ImportResult Import(const stdfs::path& file) {
-        return store_.ImportProfile(file, harness_.Device(), harness_.Facts()).result;
+    ImportOutcome ImportOf(const stdfs::path& file) {
+        return store_.ImportProfile(file, harness_.Port(), harness_.Facts());
     }
+    ImportResult Import(const stdfs::path& file) { return ImportOf(file).result; }
     bool ReadBack(const stdfs::path& file) {
-        return store_.ReadBackIntoFile(harness_.Device(), harness_.Facts(), file).Ok();
+        return store_.ReadBackIntoFile(harness_.Port(), harness_.Facts(), file).Ok();
     }
-    TransferResult Reload(bool keepApplyState) {
-        return store_.ReloadFromKeyboard(harness_.Device(), harness_.Facts(), keepApplyState);
-    }
+    TransferResult Reload() { return store_.ReloadFromKeyboard(harness_.Port(), harness_.Facts()); }
     TransferResult Write(bool allProfiles) {
-        return store_.WriteFromEditingCopy(harness_.Device(), harness_.Facts(), allProfiles);
+        return store_.WriteFromEditingCopy(harness_.Port(), harness_.Facts(), allProfiles);
     }
 
     TempDir dir_;
     LinkHarness harness_;
-    test::RecordingFrontEnd frontEnd_;
-    ProfileStore store_{test::PathsIn(dir_), frontEnd_,
-                        [] { return std::u16string(kMacroPrefix); }};
+    ProfileStore store_{test::PathsIn(dir_), [] { return std::u16string(kMacroPrefix); }};
 };
 
 class ProfileStoreDeviceTest : public StoreOverLink {
@@ -185,7 +182,8 @@ protected:
 };
 
 TEST_F(ProfileStoreDeviceTest, ImportWritesTheMacroAreaThenKeyTables0To2InOneUpdate) {
-    EXPECT_EQ(Import(RichProfileFile()), ImportResult::Written);
+    const ImportOutcome imported = ImportOf(RichProfileFile());
+    EXPECT_EQ(imported.result, ImportResult::Written);
 
     const auto sent = keyboard_.Received();
     // Nothing has read the keyboard yet, so it is read for the backup first; after the write
@@ -196,9 +194,9 @@ TEST_F(ProfileStoreDeviceTest, ImportWritesTheMacroAreaThenKeyTables0To2InOneUpd
     EXPECT_EQ(CountCommand(sent, device::command::kBeginUpdate), 1u);
     EXPECT_EQ(CountCommand(sent, device::command::kEndUpdate), 1u);
     EXPECT_EQ(CountCommand(sent, device::command::kWriteKeyTable), 3u * 9u);
-    EXPECT_TRUE(frontEnd_.MessageLines().empty());
-    EXPECT_EQ(frontEnd_.applyEnabled, std::vector<bool>{false});
-    EXPECT_EQ(frontEnd_.shownProfiles, std::vector<std::int32_t>{0});
+    EXPECT_FALSE(imported.transfer.backupNotSaved);
+    EXPECT_TRUE(imported.installed);
+    EXPECT_EQ(imported.activeProfile, 0);
     EXPECT_TRUE(store_.EditingCopy().HasTable());
     // No keyboard has made a working file yet, so the import saved none.
     EXPECT_FALSE(stdfs::exists(store_.WorkingProfileFile()));
@@ -222,21 +220,16 @@ TEST_F(ProfileStoreDeviceTest, ReloadFromKeyboardFillsTheWorkingFileAndTheEditin
     ASSERT_EQ(Import(RichProfileFile()), ImportResult::Written);
     store_.EmptyEditingCopy();
 
-    EXPECT_TRUE(Reload(false).Ok());
+    EXPECT_TRUE(Reload().Ok());
     const ProfileImage expected = WhatTheKeyboardKeeps(profile_);
     EXPECT_TRUE(store_.EditingCopy().HasTable());
     EXPECT_EQ(EditingImage(), expected);
     EXPECT_EQ(DecodeFile(store_.WorkingProfileFile()), expected);
     EXPECT_TRUE(stdfs::exists(test::PathsIn(dir_).UserSchemeFile(2)));  // the folder was seeded
-    EXPECT_EQ(frontEnd_.applyEnabled, (std::vector<bool>{false, false}));
-
-    EXPECT_TRUE(Reload(true).Ok());
-    EXPECT_EQ(frontEnd_.applyEnabled, (std::vector<bool>{false, false}));
-    EXPECT_EQ(frontEnd_.shownProfiles, (std::vector<std::int32_t>{0, 0, 0}));
 }
 
 TEST_F(ProfileStoreDeviceTest, ImportSavesTheWorkingFileOnceItExists) {
-    ASSERT_TRUE(Reload(false).Ok());
+    ASSERT_TRUE(Reload().Ok());
     ASSERT_EQ(Import(RichProfileFile()), ImportResult::Written);
     EXPECT_EQ(DecodeFile(store_.WorkingProfileFile()).macros, profile_.macros);
     EXPECT_EQ(DecodeFile(store_.WorkingProfileFile()).texts, profile_.texts);
@@ -274,15 +267,17 @@ TEST_F(ProfileStoreDeviceTest, RefusedImportsSayWhyAndChangeNothing) {
     const stdfs::path shortFile = dir_ / "short.fwc";
     ASSERT_TRUE(test::WriteBytes(shortFile, Bytes(32831, 0)));
 
-    EXPECT_EQ(Import(broken), ImportResult::Refused);
-    EXPECT_EQ(Import(dir_ / "missing.fwc"), ImportResult::Refused);
-    EXPECT_EQ(Import(shortFile), ImportResult::Refused);
-    EXPECT_EQ(
-        frontEnd_.MessageLines(),
-        (std::vector<std::string>{"PROFILE_FORMAT_ERROR " + broken.string(), "MAIN_PROMPT_INPORT",
-                                  "MAIN_PROMPT_INPORT", "MAIN_PROMPT_INPORT"}));
+    const auto refusal = [&](const stdfs::path& file) {
+        const ImportOutcome imported = ImportOf(file);
+        EXPECT_EQ(imported.result, ImportResult::Refused);
+        EXPECT_FALSE(imported.installed);
+        EXPECT_FALSE(imported.reason.empty());
+        return imported.refusal;
+    };
+    EXPECT_EQ(refusal(broken), FileRefusal::NotOurFormat);
+    EXPECT_EQ(refusal(dir_ / "missing.fwc"), FileRefusal::Unreadable);
+    EXPECT_EQ(refusal(shortFile), FileRefusal::NotAProfileFile);
     EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
-    EXPECT_TRUE(frontEnd_.applyEnabled.empty());
     EXPECT_EQ(EditingImage(), ProfileImage{});
     EXPECT_TRUE(store_.EditingCopy().HasTable());
 }
@@ -299,11 +294,11 @@ TEST_F(ProfileStoreDeviceTest, ImportOfAFileShorterThanItsHeaderChangesNothing) 
     bytes.pop_back();
     ASSERT_TRUE(test::WriteBytes(file, bytes));
 
-    EXPECT_EQ(Import(file), ImportResult::Refused);
+    const ImportOutcome imported = ImportOf(file);
+    EXPECT_EQ(imported.result, ImportResult::Refused);
+    EXPECT_EQ(imported.refusal, FileRefusal::NotAProfileFile);
     EXPECT_EQ(EditingImage(), profile_);
     EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
-    EXPECT_TRUE(frontEnd_.applyEnabled.empty());
-    EXPECT_EQ(frontEnd_.MessageLines(), std::vector<std::string>{"MAIN_PROMPT_INPORT"});
 }
 
 // A key must never play another macro than the one it names, nor a key the keyboard does not
@@ -326,18 +321,15 @@ TEST_F(ProfileStoreDeviceTest, ImportRefusesKeysThatTheFileCannotBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        frontEnd_.messages.clear();
         ProfileImage spoilt = profile_;
         c.spoil(spoilt);
         const stdfs::path file = dir_ / "spoilt.fwc";
         ASSERT_TRUE(test::WriteBytes(file, EncodeProfileFile(spoilt).value()));
 
-        const ImportOutcome imported =
-            store_.ImportProfile(file, harness_.Device(), harness_.Facts());
+        const ImportOutcome imported = ImportOf(file);
         EXPECT_EQ(imported.result, ImportResult::Refused);
+        EXPECT_EQ(imported.refusal, FileRefusal::Content);
         EXPECT_FALSE(imported.reason.empty());
-        EXPECT_EQ(frontEnd_.MessageLines(),
-                  std::vector<std::string>{"PROFILE_CONTENT_ERROR " + file.string()});
         EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
         EXPECT_EQ(EditingImage(), ProfileImage{});
     }
@@ -347,19 +339,17 @@ TEST_F(ProfileStoreDeviceTest, ImportRefusesKeysThatTheFileCannotBack) {
 // assumptions, nothing read back against a default table that was never read, and the working
 // file stays as it was.
 TEST_F(ProfileStoreDeviceTest, AnUnreadKeyboardGetsNothingWrittenAndNothingReadBack) {
-    ASSERT_TRUE(Reload(false).Ok());
+    ASSERT_TRUE(Reload().Ok());
     const Bytes working = test::ReadBytes(store_.WorkingProfileFile());
     harness_.Link().State().keyboardRead = false;
     keyboard_.ClearReceived();
 
-    EXPECT_EQ(store_.ImportProfile(RichProfileFile(), harness_.Device(), harness_.Facts())
-                  .transfer.failedStep,
-              TransferStep::KeyboardUnread);
+    EXPECT_EQ(ImportOf(RichProfileFile()).transfer.failedStep, TransferStep::KeyboardUnread);
     EXPECT_EQ(EditingImage(), ProfileImage{});
     EXPECT_EQ(Write(true).failedStep, TransferStep::KeyboardUnread);
     EXPECT_FALSE(ReadBack(dir_ / "out.fwc"));
     EXPECT_FALSE(stdfs::exists(dir_ / "out.fwc"));
-    EXPECT_EQ(Reload(false).failedStep, TransferStep::KeyboardUnread);
+    EXPECT_EQ(Reload().failedStep, TransferStep::KeyboardUnread);
     EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
     EXPECT_EQ(test::ReadBytes(store_.WorkingProfileFile()), working);
 }
@@ -368,25 +358,25 @@ TEST_F(ProfileStoreDeviceTest, AnUnreadKeyboardGetsNothingWrittenAndNothingReadB
 // and a write that replaces much keeps what the keyboard held before it.
 TEST_F(ProfileStoreDeviceTest, ArrivalsKeepABackupOnlyWhenTheKeyboardChanged) {
     const auto backups = [&] { return ListBackups(store_.BackupFolder()); };
-    ASSERT_TRUE(Reload(false).Ok());
+    ASSERT_TRUE(Reload().Ok());
     ASSERT_EQ(backups().size(), 1u);
     const stdfs::path factory = backups().front().file;
     EXPECT_EQ(test::ReadBytes(factory), test::ReadBytes(store_.WorkingProfileFile()));
-    ASSERT_TRUE(Reload(false).Ok());
+    ASSERT_TRUE(Reload().Ok());
     EXPECT_EQ(backups().size(), 1u);
 
     // Another computer writes to the keyboard; its next arrival here is a change.
     TempDir elsewhere;
-    ProfileStore other{test::PathsIn(elsewhere), frontEnd_, [] { return std::u16string(); }};
+    ProfileStore other{test::PathsIn(elsewhere), [] { return std::u16string(); }};
     {
         const auto lock = other.EditingCopy().Take();
         other.EditingCopy().Install(profile_);
     }
-    ASSERT_TRUE(other.WriteFromEditingCopy(harness_.Device(), harness_.Facts(), true).Ok());
-    ASSERT_TRUE(Reload(false).Ok());
+    ASSERT_TRUE(other.WriteFromEditingCopy(harness_.Port(), harness_.Facts(), true).Ok());
+    ASSERT_TRUE(Reload().Ok());
     ASSERT_EQ(backups().size(), 2u);
     EXPECT_EQ(DecodeFile(backups().front().file), WhatTheKeyboardKeeps(profile_));
-    ASSERT_TRUE(Reload(false).Ok());
+    ASSERT_TRUE(Reload().Ok());
     EXPECT_EQ(backups().size(), 2u);
 
     // Restoring the first backup is an import: what the keyboard held is kept first, and the
@@ -397,15 +387,16 @@ TEST_F(ProfileStoreDeviceTest, ArrivalsKeepABackupOnlyWhenTheKeyboardChanged) {
     EXPECT_EQ(test::ReadBytes(dir_ / "now.fwc"), test::ReadBytes(factory));
     // The next import keeps the restored state, known from the write's own check.
     keyboard_.ClearReceived();
-    EXPECT_EQ(Import(RichProfileFile()), ImportResult::Written);
+    const ImportOutcome imported = ImportOf(RichProfileFile());
+    EXPECT_EQ(imported.result, ImportResult::Written);
+    EXPECT_FALSE(imported.transfer.backupNotSaved);
     EXPECT_EQ(CountCommand(keyboard_.Received(), device::command::kReadKeyTable), 3u * 9u);
     ASSERT_EQ(backups().size(), 3u);
     EXPECT_EQ(test::ReadBytes(backups().front().file), test::ReadBytes(factory));
-    EXPECT_TRUE(frontEnd_.MessageLines().empty());
 }
 
 TEST_F(ProfileStoreDeviceTest, BackupRowsSayWhatRestoringWouldChange) {
-    ASSERT_TRUE(Reload(false).Ok());
+    ASSERT_TRUE(Reload().Ok());
     ASSERT_EQ(Import(RichProfileFile()), ImportResult::Written);
     ASSERT_TRUE(test::WriteBytes(store_.BackupFolder() / BackupFileName(BackupTime{}), Bytes(9)));
 
@@ -431,13 +422,13 @@ TEST_F(ProfileStoreDeviceTest, BackupRowsSayWhatRestoringWouldChange) {
 // A keyboard that acknowledges a write but keeps its old bytes: the checked write fails with the
 // block named and the changes stay unapplied; unchecked, the same write passes as before.
 TEST_F(ProfileStoreDeviceTest, WritesTheKeyboardDidNotKeepFailUnlessNotVerified) {
-    ASSERT_TRUE(Reload(false).Ok());
+    ASSERT_TRUE(Reload().Ok());
     keyboard_.ForgetWrites(-1);
-    const ImportOutcome imported =
-        store_.ImportProfile(RichProfileFile(), harness_.Device(), harness_.Facts());
+    const ImportOutcome imported = ImportOf(RichProfileFile());
     EXPECT_EQ(imported.result, ImportResult::NotWritten);
     EXPECT_EQ(imported.transfer.failedStep, TransferStep::MacroAreaNotKept);
-    EXPECT_EQ(frontEnd_.applyEnabled.back(), true);
+    // Taken into the editing copy all the same: an unapplied change the user can apply again.
+    EXPECT_TRUE(imported.installed);
 
     const TransferResult applied = Write(false);
     EXPECT_EQ(applied.failedStep, TransferStep::MacroAreaNotKept);
@@ -445,7 +436,6 @@ TEST_F(ProfileStoreDeviceTest, WritesTheKeyboardDidNotKeepFailUnlessNotVerified)
     store_.SetVerifyWrites(false);
     keyboard_.ClearReceived();
     EXPECT_EQ(Import(RichProfileFile()), ImportResult::Written);
-    EXPECT_EQ(frontEnd_.applyEnabled.back(), false);
     EXPECT_EQ(CountCommand(keyboard_.Received(), device::command::kReadKeyTable), 0u);
     EXPECT_EQ(CountCommand(keyboard_.Received(), device::command::kReadMacros), 0u);
 }
@@ -461,7 +451,7 @@ TEST_F(ProfileStoreWithoutKeyboardTest, ReloadGivesAnEmptyProfileAndNoWorkingFil
         store_.EditingCopy().Image().macros.push_back(
             Macro{.name = u"Old", .id = 1, .actions = {}});
     }
-    EXPECT_EQ(Reload(false).failedStep, TransferStep::KeyboardUnread);
+    EXPECT_EQ(Reload().failedStep, TransferStep::KeyboardUnread);
     EXPECT_TRUE(store_.EditingCopy().HasTable());
     {
         const auto lock = store_.EditingCopy().Take();
@@ -469,8 +459,6 @@ TEST_F(ProfileStoreWithoutKeyboardTest, ReloadGivesAnEmptyProfileAndNoWorkingFil
     }
     EXPECT_FALSE(stdfs::exists(store_.WorkingProfileFile()));
     EXPECT_TRUE(stdfs::is_directory(test::PathsIn(dir_).userDataFolder));
-    EXPECT_EQ(frontEnd_.shownProfiles, std::vector<std::int32_t>{-1});
-    EXPECT_EQ(frontEnd_.applyEnabled, std::vector<bool>{false});
 }
 
 TEST_F(ProfileStoreWithoutKeyboardTest, ReadBackAndWriteFail) {

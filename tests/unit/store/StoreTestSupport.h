@@ -7,14 +7,11 @@
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/paths/AppPaths.h"
-#include "tests/unit/support/RecordingFrontEnd.h"
 #include "tests/unit/support/TempDir.h"
 
 namespace orvantix::model::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-using orvantix::test::RecordingFrontEnd;
 
 // Installation beside a made-up executable, the user's data below the test's folder.
 inline paths::AppPaths PathsIn(const orvantix::test::TempDir& dir) {

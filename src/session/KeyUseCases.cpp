@@ -1,0 +1,152 @@
+// The use cases of keys and macros: Apply, import and restore, export, backups, Default.
+#include <utility>
+
+#include "model/KeyAssignment.h"
+#include "model/KeyButtonTable.h"
+#include "session/DeviceWork.h"
+#include "session/KeyboardSession.h"
+#include "session/Outcomes.h"
+
+namespace orvantix::session {
+namespace {
+
+// Saves the working file and writes the editing copy's active profile and macros, after a backup
+// when asked. A failed write is the failure; a working file that could not be saved only when
+// the write went through.
+Result<> WriteEditingCopy(DeviceWork& work, bool backUpFirst) {
+    const std::filesystem::path backups = work.store.BackupFolder();
+    const bool saved = work.store.SaveWorkingProfile();
+    Result<> written;
+    if (backUpFirst) {
+        written =
+            FromTransfer<Done>(work.store.BackUpBeforeWrite(work.keyboard, work.facts), backups);
+    }
+    if (written.Ok()) {
+        Result<> sent = FromTransfer<Done>(
+            work.store.WriteFromEditingCopy(work.keyboard, work.facts, false), backups);
+        written.failure = sent.failure;
+        written.notes.insert(written.notes.end(), sent.notes.begin(), sent.notes.end());
+    }
+    if (written.Ok() && !saved) {
+        written.failure = Failure{
+            Step::SaveWorkingFile, device::result::kOk, -1, work.store.WorkingProfileFile(), {}};
+    }
+    return written;
+}
+
+Result<Imported> ImportResultOf(const model::ImportOutcome& outcome,
+                                const std::filesystem::path& file,
+                                const std::filesystem::path& backups) {
+    if (outcome.result == model::ImportResult::Refused) {
+        return Failed<Imported>(FailureOf(outcome.refusal, file, outcome.reason));
+    }
+    return FromTransfer(outcome.transfer, backups,
+                        Imported{outcome.installed, outcome.activeProfile});
+}
+
+// Every key of the picture and the G keys of the bank in use, in the active profile's layer.
+void ClearActiveProfileKeys(DeviceWork& work) {
+    const std::int32_t profile = work.facts.activeProfile;
+    if (profile < 0 || profile >= static_cast<std::int32_t>(model::kOnboardLayers)) {
+        return;
+    }
+    model::ProfileCopy& editing = work.store.EditingCopy();
+    const auto lock = editing.Take();
+    model::KeyAssignmentTable& keys = editing.Image().keys;
+    const auto layer = static_cast<std::size_t>(profile);
+    for (const model::KeyButton& key : model::KeyButtonTable) {
+        keys[model::TableIndex(layer, model::KeyIndexFromCode(key.code))] = {};
+    }
+    const std::size_t gKeys = model::kGKeyControlIds.size();
+    const std::size_t bank = work.state.BankB() ? gKeys : 0;
+    for (std::size_t g = 0; g < gKeys; ++g) {
+        keys[model::TableIndex(layer, model::kFirstGKeySlot + bank + g)] = {};
+    }
+}
+
+}  // namespace
+
+void KeyboardSession::Apply(bool backUpFirst, Reply<> reply) {
+    Run(std::move(reply),
+        [backUpFirst](DeviceWork& work) { return WriteEditingCopy(work, backUpFirst); });
+}
+
+void KeyboardSession::Import(std::filesystem::path file, Reply<Imported> reply) {
+    Run(std::move(reply), [file = std::move(file)](DeviceWork& work) {
+        const model::ImportOutcome outcome =
+            work.store.ImportProfile(file, work.keyboard, work.facts);
+        return ImportResultOf(outcome, file, work.store.BackupFolder());
+    });
+}
+
+void KeyboardSession::ImportImage(model::ProfileImage image, std::filesystem::path source,
+                                  Reply<Imported> reply) {
+    Run(std::move(reply),
+        [image = std::move(image), source = std::move(source)](DeviceWork& work) mutable {
+            const model::ImportOutcome outcome =
+                work.store.ImportImage(std::move(image), work.keyboard, work.facts, source);
+            return ImportResultOf(outcome, source, work.store.BackupFolder());
+        });
+}
+
+void KeyboardSession::ExportKeyboard(std::filesystem::path file, Reply<> reply) {
+    Run(std::move(reply), [file = std::move(file)](DeviceWork& work) {
+        const model::ReadBackIntoFileResult read =
+            work.store.ReadBackIntoFile(work.keyboard, work.facts, file);
+        if (!read.transfer.Ok()) {
+            return FromTransfer<Done>(read.transfer, work.store.BackupFolder());
+        }
+        if (!read.fileError.empty()) {
+            return Failed<Done>({Step::WriteFile, device::result::kOk, -1, file, read.fileError});
+        }
+        return Result<>{};
+    });
+}
+
+void KeyboardSession::ReloadKeys(Reply<> reply) {
+    Run(std::move(reply), [](DeviceWork& work) {
+        return FromTransfer<Done>(work.store.ReloadFromKeyboard(work.keyboard, work.facts),
+                                  work.store.BackupFolder());
+    });
+}
+
+void KeyboardSession::ExportEditingCopy(std::filesystem::path file, Reply<> reply) {
+    Run(std::move(reply), [file = std::move(file)](DeviceWork& work) {
+        std::string error = work.store.ExportProfile(file);
+        if (!error.empty()) {
+            return Failed<Done>({Step::WriteFile, device::result::kOk, -1, file, std::move(error)});
+        }
+        return Result<>{};
+    });
+}
+
+void KeyboardSession::ListBackups(Reply<std::vector<model::BackupRow>> reply) {
+    Run(std::move(reply), [](DeviceWork& work) {
+        Result<std::vector<model::BackupRow>> listed;
+        if (!work.store.KnowsKeyboardContents()) {
+            const model::TransferResult read =
+                work.store.ReadKeyboardContents(work.keyboard, work.facts);
+            if (!read.Ok()) {
+                listed.failure = FailureOf(read);
+            }
+        }
+        listed.value = work.store.BackupRows(work.facts);
+        return listed;
+    });
+}
+
+void KeyboardSession::RestoreDefaults(bool lightingToo, Reply<DefaultsRestored> reply) {
+    Run(std::move(reply), [lightingToo](DeviceWork& work) {
+        ClearActiveProfileKeys(work);
+        DefaultsRestored restored;
+        if (lightingToo) {
+            work.lighting.RestoreLightingDefaults();
+            restored.lighting = ViewOf(work.lighting, model::kLightingLoaded);
+        }
+        Result<> written = WriteEditingCopy(work, true);
+        return Result<DefaultsRestored>{written.failure, std::move(restored),
+                                        std::move(written.notes)};
+    });
+}
+
+}  // namespace orvantix::session

@@ -1,0 +1,76 @@
+#include "ui/writes/RestoreController.h"
+
+#include <chrono>
+#include <utility>
+
+#include "lang/LanguageKeys.h"
+#include "model/ProfileStore.h"
+#include "platform/text/TextFormat.h"
+#include "session/KeyboardSession.h"
+#include "ui/desktop/Desktop.h"
+#include "ui/desktop/Prompts.h"
+#include "ui/desktop/WindowThread.h"
+
+namespace orvantix::ui {
+QString BackupTakenText(const model::BackupRow& row) {
+    return QString::fromStdString(model::BackupLocalTimeText(row.backup.taken));
+}
+
+BackupChoice BackupChoiceOf(const std::vector<model::BackupRow>& rows,
+                            const std::function<std::string(std::string_view)>& text) {
+    const auto lookup = [&](std::string_view key) { return QString::fromStdString(text(key)); };
+    BackupChoice choice{.caption = lookup(lang::TextKey("BACKUP_LIST_CAPTION")),
+                        .headers = {lookup(lang::TextKey("BACKUP_LIST_TAKEN")),
+                                    lookup(lang::TextKey("BACKUP_LIST_CHANGES"))},
+                        .rows = {},
+                        .empty = lookup(lang::TextKey("BACKUP_LIST_EMPTY")),
+                        .restore = lookup(lang::TextKey("BACKUP_LIST_RESTORE")),
+                        .cancel = lookup(lang::TextKey("BACKUP_LIST_CANCEL"))};
+    for (const model::BackupRow& row : rows) {
+        QString changes;
+        if (!row.problem.empty()) {
+            changes = lookup(lang::TextKey("BACKUP_LIST_UNREADABLE"));
+        } else if (!row.difference) {
+            changes = lookup(lang::TextKey("BACKUP_LIST_UNKNOWN"));
+        } else {
+            changes = QString::fromStdString(model::DescribeDifference(*row.difference, text));
+        }
+        choice.rows.push_back({BackupTakenText(row), changes});
+    }
+    return choice;
+}
+
+RestoreController::RestoreController(session::KeyboardSession& session, const WindowThread& thread,
+                                     Desktop& desktop, Prompts& prompts)
+    : session_(session), thread_(thread), desktop_(desktop), prompts_(prompts) {}
+
+void RestoreController::ShowBackups() {
+    if (busy_) {
+        return;
+    }
+    // Without a keyboard, or one that cannot be read, the rows come without what restoring would
+    // change, which the list then says.
+    session_.ListBackups(thread_.Reply<std::vector<model::BackupRow>>(
+        [this](const session::Result<std::vector<model::BackupRow>>& listed) {
+            OnListed(listed.value);
+        }));
+}
+
+void RestoreController::OnListed(const std::vector<model::BackupRow>& rows) {
+    if (busy_) {
+        return;
+    }
+    const auto text = [this](std::string_view key) { return prompts_.Text(key); };
+    const std::optional<int> chosen =
+        desktop_.ChooseBackup(prompts_.PromptParent(), BackupChoiceOf(rows, text));
+    if (!chosen || *chosen < 0 || static_cast<std::size_t>(*chosen) >= rows.size()) {
+        return;
+    }
+    const model::BackupRow& row = rows[static_cast<std::size_t>(*chosen)];
+    const std::string taken = BackupTakenText(row).toStdString();
+    if (prompts_.Ask(lang::TextKey("BACKUP_RESTORE_PROMPT"), {std::string_view(taken)})) {
+        emit RestoreChosen(row.backup.file);
+    }
+}
+
+}  // namespace orvantix::ui
