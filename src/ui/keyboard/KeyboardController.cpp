@@ -14,8 +14,8 @@
 #include "ui/desktop/Prompts.h"
 #include "ui/desktop/ResultWords.h"
 #include "ui/desktop/WindowThread.h"
-#include "ui/keyboard/KeyboardPicture.h"
-#include "ui/keyboard/MainControls.h"
+#include "ui/picture/KeyboardPicture.h"
+#include "ui/picture/MainControls.h"
 
 namespace orvantix::ui {
 namespace {

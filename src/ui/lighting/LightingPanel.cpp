@@ -11,7 +11,7 @@
 #include "ui/controls/RgbColour.h"
 #include "ui/desktop/Prompts.h"
 #include "ui/desktop/ResultWords.h"
-#include "ui/keyboard/KeyboardPicture.h"
+#include "ui/picture/KeyboardPicture.h"
 
 namespace orvantix::ui {
 namespace {

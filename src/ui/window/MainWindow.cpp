@@ -18,7 +18,7 @@
 #include "ui/desktop/ResultWords.h"
 #include "ui/editors/KeyAssignmentDialog.h"
 #include "ui/editors/ProfileManagerDialog.h"
-#include "ui/keyboard/MainControls.h"
+#include "ui/picture/MainControls.h"
 
 namespace orvantix::ui {
 namespace {

@@ -18,7 +18,7 @@
 #include "ui/desktop/Prompts.h"
 #include "ui/desktop/WindowThread.h"
 #include "ui/keyboard/KeyboardController.h"
-#include "ui/keyboard/KeyboardPicture.h"
+#include "ui/picture/KeyboardPicture.h"
 #include "ui/lighting/LightingController.h"
 #include "ui/lighting/LightingPanel.h"
 #include "ui/profiles/ProfileSwitcher.h"

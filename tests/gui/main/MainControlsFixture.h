@@ -10,7 +10,7 @@
 #include "model/KeyImage.h"
 #include "model/ProfileStore.h"
 #include "tests/gui/main/MainWindowFixture.h"
-#include "ui/keyboard/MainControls.h"
+#include "ui/picture/MainControls.h"
 
 // The main window with a keyboard read and its lighting loaded, and what its controls leave in the
 // keyboard's memory.

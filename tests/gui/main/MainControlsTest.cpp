@@ -21,8 +21,8 @@
 #include "platform/registry/Registry.h"
 #include "tests/gui/main/MainControlsFixture.h"
 #include "tests/unit/support/MacroProfiles.h"
-#include "ui/keyboard/KeyPrompt.h"
-#include "ui/keyboard/MainControls.h"
+#include "ui/picture/KeyPrompt.h"
+#include "ui/picture/MainControls.h"
 
 namespace orvantix::test {
 namespace {

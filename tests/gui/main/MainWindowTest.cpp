@@ -14,7 +14,7 @@
 #include "tests/gui/main/MainWindowFixture.h"
 #include "tests/gui/support/LoopLatency.h"
 #include "tests/unit/support/MacroProfiles.h"
-#include "ui/keyboard/MainControls.h"
+#include "ui/picture/MainControls.h"
 #include "ui/skin/SkinMask.h"
 
 namespace orvantix::test {

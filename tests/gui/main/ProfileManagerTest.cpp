@@ -14,7 +14,7 @@
 #include "ui/editors/KeyAssignmentDialog.h"
 #include "ui/editors/ProfileManagerDialog.h"
 #include "ui/keyboard/KeyboardController.h"
-#include "ui/keyboard/MainControls.h"
+#include "ui/picture/MainControls.h"
 #include "vkbd/Firmware.h"
 
 namespace orvantix::test {

@@ -1,12 +1,14 @@
-// The layers as the folders tell them, checked on the sources' own #include lines: the window
-// reaches the keyboard only through the keyboard session, nothing below the application object
-// knows it, and no two modules include each other.
+// The layers as the folders tell them, checked on the sources' own #include lines: the front ends
+// reach the keyboard only through the keyboard session's use cases, the window's features only
+// through the window that wires them, nothing below the application object knows it, and no two
+// modules include each other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
@@ -102,19 +104,53 @@ struct Rule {
     bool throughHeaders;
 };
 
+std::vector<std::string> Plus(std::vector<std::string> list, std::vector<std::string> more) {
+    list.insert(list.end(), more.begin(), more.end());
+    return list;
+}
+
+// What talks to the keyboard, and the session's own insides: only the session reaches them.
+const std::vector<std::string> kKeyboardTalk = {
+    "src/device/Commands.h",     "src/device/Transport.h",    "src/device/DeviceLink.h",
+    "src/device/HidLibrary.h",   "src/device/SerialWorker.h", "src/session/DeviceWork.h",
+    "src/session/CommandsPort.h"};
+// The front ends do not even see a report's layout, which the model's transfers are cut to.
+const std::vector<std::string> kFrontEndsNeverSee =
+    Plus(kKeyboardTalk, {"src/device/KeyboardReport.h"});
+
+// The window's features; only the window shell, which wires them, includes them.
+const std::vector<std::string> kFeatures = {"src/ui/keyboard/", "src/ui/profiles/",
+                                            "src/ui/writes/",   "src/ui/lighting/",
+                                            "src/ui/prompts/",  "src/ui/tray/"};
+
+std::vector<std::string> OtherFeatures(const std::string& feature) {
+    std::vector<std::string> others;
+    std::copy_if(kFeatures.begin(), kFeatures.end(), std::back_inserter(others),
+                 [&](const std::string& other) { return other != feature; });
+    return others;
+}
+
 const Rule kRules[] = {
-    // The window posts jobs to the session and never talks to the keyboard itself.
-    {"src/ui",
-     {"src/device/Commands.h", "src/device/Transport.h", "src/device/DeviceLink.h",
-      "src/device/HidLibrary.h", "src/device/SerialWorker.h", "src/device/KeyboardReport.h",
-      "src/app/", "src/cli/"},
-     true},
-    // The application object sits on top of everything; only it and main() know it.
-    {"src/model", {"src/app/", "src/ui/", "src/session/", "src/cli/"}, true},
+    // The front ends ask the session's use cases and never talk to the keyboard themselves.
+    {"src/ui", Plus(kFrontEndsNeverSee, {"src/app/", "src/cli/"}), true},
+    {"src/cli", Plus(kFrontEndsNeverSee, {"src/app/", "src/ui/"}), true},
+    // The application object sits on top of everything; only it and main() know it. The model
+    // reaches the keyboard only through the port the session gives it.
+    {"src/model", Plus(kKeyboardTalk, {"src/app/", "src/ui/", "src/session/", "src/cli/"}), true},
     {"src/device", {"src/app/", "src/ui/", "src/model/", "src/session/", "src/cli/"}, true},
     {"src/platform", {"src/app/", "src/ui/", "src/model/", "src/device/", "src/session/"}, true},
     {"src/session", {"src/app/", "src/ui/", "src/cli/"}, true},
-    {"src/cli", {"src/app/", "src/ui/main/", "src/ui/skin/"}, true},
+    {"src/lang", {"src/app/", "src/ui/", "src/model/", "src/device/", "src/session/"}, true},
+    // Features talk through the signals the window connects, never to each other; what they
+    // share (the picture, the boxes, the controls) lives outside them.
+    {"src/ui/keyboard", OtherFeatures("src/ui/keyboard/"), true},
+    {"src/ui/profiles", OtherFeatures("src/ui/profiles/"), true},
+    {"src/ui/writes", OtherFeatures("src/ui/writes/"), true},
+    {"src/ui/lighting", OtherFeatures("src/ui/lighting/"), true},
+    {"src/ui/prompts", OtherFeatures("src/ui/prompts/"), true},
+    {"src/ui/tray", OtherFeatures("src/ui/tray/"), true},
+    {"src/ui/picture", kFeatures, true},
+    {"src/ui/desktop", Plus(kFeatures, {"src/ui/window/", "src/ui/editors/"}), true},
     // The other side of the wire shares only the key tables with the program.
     {"vkbd",
      {"src/device/", "src/session/", "src/app/", "src/ui/", "src/model/KeyImage",
@@ -134,6 +170,25 @@ TEST(Layers, NoFolderIncludesWhatItsLayerMustNotKnow) {
                 for (const std::string& forbidden : rule.forbidden) {
                     EXPECT_FALSE(StartsWith(included, forbidden))
                         << file << " reaches " << included;
+                }
+            }
+        }
+    }
+}
+
+// The front ends take from the device layer only values: results, events, timings and what the
+// keyboard's information block and memory say.
+TEST(Layers, FrontEndsIncludeOnlyTheDevicesValues) {
+    const std::set<File> values = {"src/device/DeviceResult.h",  "src/device/DeviceInfoBlock.h",
+                                   "src/device/DeviceEvents.h",  "src/device/DeviceState.h",
+                                   "src/device/DeviceTimings.h", "src/device/KeyboardFacts.h",
+                                   "src/device/MemoryLayout.h"};
+    for (const std::string folder : {"src/ui", "src/cli", "src/app"}) {
+        for (const File& file : FilesBelow(folder)) {
+            for (const Include& include : IncludesOf(file)) {
+                const auto resolved = Resolve(include);
+                if (resolved && StartsWith(*resolved, "src/device/")) {
+                    EXPECT_TRUE(values.contains(*resolved)) << file << " includes " << *resolved;
                 }
             }
         }

@@ -1,4 +1,4 @@
-#include "ui/keyboard/MainControls.h"
+#include "ui/picture/MainControls.h"
 
 #include "ui/controls/ControlLook.h"
 

@@ -1,4 +1,4 @@
-#include "ui/keyboard/KeyboardPicture.h"
+#include "ui/picture/KeyboardPicture.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -14,8 +14,8 @@
 #include "model/ProfileImage.h"
 #include "ui/controls/RgbColour.h"
 #include "ui/desktop/Tooltip.h"
-#include "ui/keyboard/KeyPrompt.h"
-#include "ui/keyboard/MainControls.h"
+#include "ui/picture/KeyPrompt.h"
+#include "ui/picture/MainControls.h"
 #include "ui/skin/SkinLayout.h"
 
 namespace orvantix::ui {

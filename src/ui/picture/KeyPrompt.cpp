@@ -1,4 +1,4 @@
-#include "ui/keyboard/KeyPrompt.h"
+#include "ui/picture/KeyPrompt.h"
 
 #include <algorithm>
 
