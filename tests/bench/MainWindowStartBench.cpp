@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/fs/UniqueFd.h"
-#include "tests/gui/main/ProgramInstall.h"
+#include "tests/gui/window/ProgramInstall.h"
 #include "tests/unit/support/TempDir.h"
 #include "vkbd/VirtualKeyboard.h"
 

@@ -35,7 +35,7 @@
 #include "model/ProfileFile.h"
 #include "platform/fs/AtomicFile.h"
 #include "session/Await.h"
-#include "tests/gui/app/GuiWait.h"
+#include "tests/gui/support/GuiWait.h"
 #include "tests/gui/support/LoopLatency.h"
 #include "tests/unit/support/MacroProfiles.h"
 #include "tests/unit/support/TempDir.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/Application.h"
-#include "tests/gui/app/GuiWait.h"
+#include "tests/gui/support/GuiWait.h"
 #include "tests/unit/app/AppTestSupport.h"
 #include "tests/unit/support/TempDir.h"
 #include "ui/desktop/WindowThread.h"

@@ -19,7 +19,7 @@
 #include "session/Await.h"
 #include "session/KeyboardSession.h"
 #include "tests/integration/support/LinkHarness.h"
-#include "tests/unit/store/StoreTestSupport.h"
+#include "tests/unit/model/StoreTestSupport.h"
 #include "tests/unit/support/MacroProfiles.h"
 #include "tests/unit/support/TempDir.h"
 #include "vkbd/VirtualKeyboard.h"

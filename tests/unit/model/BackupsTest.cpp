@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "model/BackupDifference.h"
+#include "model/Backups.h"
+#include "tests/unit/model/StoreTestSupport.h"
+
+namespace orvantix::model {
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace std::chrono_literals;
+using orvantix::test::TempDir;
+using test::Bytes;
+
+// 2026-12-13 00:00:00 UTC.
+const BackupTime kNow = std::chrono::sys_days{std::chrono::year{2026} / 12 / 13};
+
+// `ages` newest first, as backups in `folder`.
+std::vector<Backup> BackupsAged(const std::vector<std::chrono::milliseconds>& ages) {
+    std::vector<Backup> backups;
+    for (const auto age : ages) {
+        backups.push_back({BackupFileName(kNow - age), kNow - age});
+    }
+    return backups;
+}
+
+TEST(BackupNames, SortByTimeAndReadBackOnlyWhatTheProgramWrote) {
+    const BackupTime taken = kNow + 1h + 53min + 38s + 123ms;
+    EXPECT_EQ(BackupFileName(taken), "2026-12-13_01-53-38.123Z.fwc");
+    EXPECT_EQ(BackupTimeOf("2026-12-13_01-53-38.123Z.fwc"), taken);
+    EXPECT_LT(BackupFileName(taken), BackupFileName(taken + 1ms));
+    EXPECT_LT(BackupFileName(kNow - 400 * 24h), BackupFileName(kNow));
+    for (const char* other :
+         {"2026-12-13_01-53-38.123Z.fwc.tmp", "2026-12-13_01-53-38.123.fwc", "mine.fwc",
+          "2026-13-13_01-53-38.123Z.fwc", "2026-02-30_01-53-38.123Z.fwc",
+          "2026-12-13_01-53-3x.123Z.fwc", "2026-12-13 01-53-38.123Z.fwc", ""}) {
+        EXPECT_EQ(BackupTimeOf(other), std::nullopt) << other;
+    }
+}
+
+// The newest 30 and everything of the last seven days stay; the newest always does.
+TEST(BackupRetention, KeepsTheNewestThirtyAndTheLastSevenDays) {
+    const auto day = std::chrono::milliseconds(24h);
+    struct Case {
+        const char* what;
+        std::vector<std::chrono::milliseconds> ages;
+        std::vector<std::size_t> removed;  // positions, newest first
+    };
+    std::vector<std::chrono::milliseconds> thirtyTwoDaily;
+    for (int i = 0; i < 32; ++i) {
+        thirtyTwoDaily.push_back(i * day);
+    }
+    std::vector<std::chrono::milliseconds> fortyRecent;
+    for (int i = 0; i < 40; ++i) {
+        fortyRecent.push_back(i * 1h);
+    }
+    std::vector<std::chrono::milliseconds> thirtyOneAcrossTheLimit;
+    for (int i = 0; i < 29; ++i) {
+        thirtyOneAcrossTheLimit.push_back(i * 1min);
+    }
+    thirtyOneAcrossTheLimit.push_back(7 * day - 1ms);  // 30th: kept by count anyway
+    thirtyOneAcrossTheLimit.push_back(7 * day);        // 31st, exactly seven days old
+    std::vector<std::chrono::milliseconds> thirtyOneOneOld = thirtyOneAcrossTheLimit;
+    thirtyOneOneOld.back() = 7 * day + 1ms;
+
+    const Case cases[] = {
+        {"none", {}, {}},
+        {"one, a year old", {365 * day}, {}},
+        {"thirty, all old", std::vector<std::chrono::milliseconds>(30, 100 * day), {}},
+        {"thirty-two daily", thirtyTwoDaily, {30, 31}},
+        {"forty within the week", fortyRecent, {}},
+        {"the 31st exactly seven days old", thirtyOneAcrossTheLimit, {}},
+        {"the 31st a millisecond older", thirtyOneOneOld, {30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Backup> backups = BackupsAged(c.ages);
+        std::vector<Backup> expected;
+        for (const std::size_t at : c.removed) {
+            expected.push_back(backups[at]);
+        }
+        EXPECT_EQ(BackupsToRemove(backups, kNow), expected);
+    }
+}
+
+TEST(KeepBackup, WritesOnlyWhatDiffersFromTheNewestAndAppliesTheRetention) {
+    TempDir dir;
+    const stdfs::path folder = dir / "backups";
+    ASSERT_TRUE(test::WriteBytes(dir / "backups" / "mine.fwc", Bytes{1}));
+    // Thirty old backups, the oldest of them holding what is kept next.
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(test::WriteBytes(folder / BackupFileName(kNow - 30 * 24h + i * 1min),
+                                     Bytes{static_cast<std::uint8_t>(i)}));
+    }
+
+    const KeptBackup first = KeepBackup(folder, Bytes{0}, kNow);
+    EXPECT_TRUE(first.error.empty());
+    EXPECT_EQ(first.file, folder / BackupFileName(kNow));
+    EXPECT_EQ(test::ReadBytes(first.file), Bytes{0});
+    const KeptBackup same = KeepBackup(folder, Bytes{0}, kNow + 1h);
+    EXPECT_TRUE(same.file.empty());
+    EXPECT_TRUE(same.error.empty());
+    // Two in one millisecond are both kept.
+    const KeptBackup again = KeepBackup(folder, Bytes{2}, kNow);
+    EXPECT_EQ(again.file, folder / BackupFileName(kNow + 1ms));
+
+    const std::vector<Backup> left = ListBackups(folder);
+    ASSERT_EQ(left.size(), 30u);
+    EXPECT_EQ(left.front().file, again.file);
+    EXPECT_EQ(left.back().taken, kNow - 30 * 24h + 2min);
+    EXPECT_TRUE(stdfs::exists(folder / "mine.fwc"));
+    EXPECT_EQ(ListBackups(dir / "missing"), std::vector<Backup>{});
+}
+
+// The backup being restored outlives the backup its restore keeps first; an entry that cannot
+// be looked at does not hide the ones after it; a backup dated ahead of the clock stays behind
+// the next one.
+TEST(KeepBackup, SparesTheSourceSkipsBadEntriesAndKeepsOrderAfterAClockSetBack) {
+    TempDir dir;
+    const stdfs::path folder = dir / "backups";
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(test::WriteBytes(folder / BackupFileName(kNow - 30 * 24h + i * 1min),
+                                     Bytes{static_cast<std::uint8_t>(i)}));
+    }
+    const stdfs::path oldest = folder / BackupFileName(kNow - 30 * 24h);
+    // Named like the newest backup, but a link to nothing.
+    stdfs::create_symlink(dir / "gone", folder / BackupFileName(kNow - 1min));
+
+    EXPECT_TRUE(KeepBackup(folder, Bytes{99}, kNow, oldest).error.empty());
+    EXPECT_TRUE(stdfs::exists(oldest));
+    EXPECT_EQ(ListBackups(folder).size(), 31u);
+
+    const BackupTime ahead = kNow + 24h;
+    ASSERT_TRUE(test::WriteBytes(folder / BackupFileName(ahead), Bytes{100}));
+    const KeptBackup after = KeepBackup(folder, Bytes{101}, kNow);
+    EXPECT_EQ(after.file, folder / BackupFileName(ahead + 1ms));
+    EXPECT_EQ(ListBackups(folder).front().file, after.file);
+    // Without a source the oldest old one goes as usual.
+    EXPECT_FALSE(stdfs::exists(oldest));
+}
+
+TEST(BackupDifference, CountsChangedKeysPerProfileAndMacrosByContent) {
+    const Macro alpha{.name = u"Alpha", .id = 1, .actions = {{10, 0x1E, 0}}};
+    const Macro beta{.name = u"Beta", .id = 2, .actions = {{10, 0x1F, 0}}};
+    const Macro gamma{.name = u"Gamma", .id = 3, .actions = {}};
+    ProfileImage keyboard;
+    keyboard.macros = {alpha, beta};
+    ProfileImage backup = keyboard;
+    EXPECT_TRUE(CompareWithKeyboard(backup, keyboard).Same());
+
+    backup.keys[TableIndex(0, 0x1E)] = {.type = assignment::kDisabled};
+    backup.keys[TableIndex(2, 0x1E)] = {.type = assignment::kKey, .value = 0x30};
+    backup.keys[TableIndex(2, 0x1F)] = {.type = assignment::kKey, .value = 0x30};
+    backup.keys[TableIndex(3, 0x1F)] = {.type = assignment::kDisabled};  // never on the keyboard
+    Macro renumbered = beta;
+    renumbered.id = 1;
+    backup.macros = {renumbered, gamma, gamma};
+
+    const BackupDifference difference = CompareWithKeyboard(backup, keyboard);
+    EXPECT_EQ(difference, (BackupDifference{{1, 0, 2}, 2, 1}));
+    const TextLookup text = [](std::string_view key) { return std::string(key) + " %d"; };
+    EXPECT_EQ(DescribeDifference(difference, text),
+              "BACKUP_KEYS_1 1, BACKUP_KEYS_3 2, BACKUP_MACROS_ADDED 2, BACKUP_MACROS_REMOVED 1");
+    EXPECT_EQ(DescribeDifference({}, text), "BACKUP_SAME %d");
+}
+
+}  // namespace
+}  // namespace orvantix::model
