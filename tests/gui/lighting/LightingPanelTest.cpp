@@ -1,10 +1,13 @@
 // The lighting panel on the main window against a virtual keyboard: what its controls show and
 // what reaches the keyboard's lighting records, its colour pages and the scheme file.
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <future>
+#include <map>
+#include <vector>
 
 #include "device/Commands.h"
 #include "model/ColourScheme.h"
@@ -91,11 +94,14 @@ protected:
         return ui::controls::StandardPalette()[static_cast<std::size_t>(index)];
     }
 
-    static void SaveScreenshot(MainWindow& window, const char* name) {
+    // The window's picture, also kept under the build's screenshots for a person to look at.
+    static QImage SaveScreenshot(MainWindow& window, const char* name) {
         const std::filesystem::path folder =
             std::filesystem::path(ORVANTIX_BUILD_DIR) / "screenshots";
         std::filesystem::create_directories(folder);
-        EXPECT_TRUE(window.grab().toImage().save(QString::fromStdString((folder / name).string())));
+        QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(shot.save(QString::fromStdString((folder / name).string())));
+        return shot;
     }
 };
 
@@ -512,16 +518,43 @@ TEST_F(LightingPanel, AProfileButtonClosesAnOpenPanel) {
     });
 }
 
+// Two effects with different controls: where a control shows for one effect and not for the
+// other, the pictures differ at its place; what both show looks the same.
 TEST_F(LightingPanel, Screenshots) {
     RunWithKeyboard(
         [&](MainWindow& window) {
             OpenPanel(window);
+            const int controls[] = {panel::kEffectList,      panel::kBrightnessSlider,
+                                    panel::kSpeedSlider,     panel::kDirectionReversed,
+                                    panel::kDirectionNormal, panel::kDirectionLabel};
+            struct Shot {
+                QImage picture;
+                std::map<int, bool> shows;
+            };
+            std::vector<Shot> shots;
             for (const auto& [code, name] :
                  {std::pair{10, "lighting_effect10.png"}, std::pair{18, "lighting_effect18.png"}}) {
                 SelectEffect(window, static_cast<std::uint8_t>(code));
                 Settle(window);
-                SaveScreenshot(window, name);
+                Shot shot{SaveScreenshot(window, name), {}};
+                for (const int control : controls) {
+                    shot.shows[control] = Shows(window, control);
+                }
+                shots.push_back(std::move(shot));
             }
+            int differing = 0;
+            for (const int control : controls) {
+                const QWidget& widget = *window.Panel().Controls().Control(control);
+                const QRect place(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+                const bool same = shots[0].picture.copy(place) == shots[1].picture.copy(place);
+                if (shots[0].shows[control] != shots[1].shows[control]) {
+                    ++differing;
+                    EXPECT_FALSE(same) << control;
+                } else if (control != panel::kEffectList) {
+                    EXPECT_TRUE(same) << control;
+                }
+            }
+            EXPECT_GT(differing, 0);
         },
         {});
 }

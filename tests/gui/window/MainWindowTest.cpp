@@ -11,8 +11,8 @@
 #include "app/SingleInstance.h"
 #include "model/KeyAssignment.h"
 #include "model/KeyCatalogue.h"
-#include "tests/gui/window/MainWindowFixture.h"
 #include "tests/gui/support/LoopLatency.h"
+#include "tests/gui/window/MainWindowFixture.h"
 #include "tests/unit/support/MacroProfiles.h"
 #include "ui/picture/MainControls.h"
 #include "ui/skin/SkinMask.h"
@@ -540,14 +540,29 @@ TEST_F(MainWindowTest, PicturesAreHeldOnlyWhileTheWindowShows) {
     });
 }
 
+// The window as a user first sees it: every key and control drawn whole where the skin puts it,
+// an unassigned key in the skin's own face.
 TEST_F(MainWindowTest, Screenshot) {
     PlugKeyboard();
     RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return ShownWithKeyboard(window); }));
+        const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const std::filesystem::path folder =
             std::filesystem::path(ORVANTIX_BUILD_DIR) / "screenshots";
         std::filesystem::create_directories(folder);
-        EXPECT_TRUE(window.grab().save(QString::fromStdString((folder / "main.png").string())));
+        EXPECT_TRUE(shot.save(QString::fromStdString((folder / "main.png").string())));
+
+        const auto shown = [&](const QWidget& control) {
+            return shot.copy(QRect(control.mapTo(&window, QPoint(0, 0)), control.size()));
+        };
+        for (const int control : {kKeyA, kG1, id::kApply, id::kProfiles, id::kFirstProfile}) {
+            skin::ImageButton& button = *window.Picture()->Button(control);
+            EXPECT_EQ(shown(button), button.grab().toImage().convertToFormat(QImage::Format_RGB32))
+                << control;
+        }
+        const skin::ImageButton& key = *window.Picture()->Button(kKeyA);
+        EXPECT_EQ(shown(key),
+                  key.Pictures().normal.toImage().convertToFormat(QImage::Format_RGB32));
     });
 }
 
