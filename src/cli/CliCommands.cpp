@@ -19,6 +19,7 @@
 #include "device/DeviceInfoBlock.h"
 #include "device/DeviceResult.h"
 #include "device/DeviceTimings.h"
+#include "lang/LanguageKeys.h"
 #include "lang/LanguageTable.h"
 #include "model/Lighting.h"
 #include "model/ProfileFile.h"
@@ -130,7 +131,9 @@ public:
 
 private:
     model::ProfileStore::MacroNamePrefix MacroNamePrefix() {
-        return [this] { return text::Utf16FromUtf8(language_.LookupText("MACRO_NEW_PREFIX")); };
+        return [this] {
+            return text::Utf16FromUtf8(language_.LookupText(lang::text::kMacroNewPrefix));
+        };
     }
 
     // The keyboard session, once a keyboard has arrived and been read. The working profile file

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/ExitStatus.h"
+#include "lang/LanguageKeys.h"
 #include "platform/text/TextFormat.h"
 
 namespace orvantix::cli {
@@ -129,12 +130,12 @@ std::string DescribeNote(const session::Note& note, const lang::LanguageTable& l
     const std::string file = note.file.string();
     switch (note.kind) {
         case session::Note::Kind::BackupNotSaved:
-            return text::FormatText(language.LookupText("BACKUP_NOT_SAVED"),
+            return text::FormatText(language.LookupText(lang::text::kBackupNotSaved),
                                     {std::string_view(file)});
         case session::Note::Kind::MacroNamesLeftOut:
-            return language.LookupText("EXTRA_PROFILE_SPACE_TIGHT");
+            return language.LookupText(lang::text::kProfileSpaceTight);
         case session::Note::Kind::KeyColoursNotSaved:
-            return text::FormatText(language.LookupText("LIGHTING_SCHEME_NOT_SAVED"),
+            return text::FormatText(language.LookupText(lang::text::kLightingSchemeNotSaved),
                                     {std::string_view(file)});
     }
     return {};

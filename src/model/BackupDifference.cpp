@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "lang/LanguageKeys.h"
 #include "platform/text/TextFormat.h"
 
 namespace orvantix::model {
@@ -42,7 +43,7 @@ bool SameFunction(const KeyAssignment& a, const KeyAssignment& b) {
 
 // One text per onboard profile, so that each takes the one number it shows.
 constexpr std::array<std::string_view, kOnboardLayers> kKeysChangedTexts{
-    "BACKUP_KEYS_1", "BACKUP_KEYS_2", "BACKUP_KEYS_3"};
+    lang::text::kBackupKeys1, lang::text::kBackupKeys2, lang::text::kBackupKeys3};
 
 void Append(std::string& words, const std::string& part) {
     words += words.empty() ? part : ", " + part;
@@ -73,7 +74,7 @@ BackupDifference CompareWithKeyboard(const ProfileImage& backup, const ProfileIm
 
 std::string DescribeDifference(const BackupDifference& difference, const TextLookup& text) {
     if (difference.Same()) {
-        return text("BACKUP_SAME");
+        return text(lang::text::kBackupSame);
     }
     std::string words;
     for (std::size_t layer = 0; layer < kOnboardLayers; ++layer) {
@@ -84,11 +85,11 @@ std::string DescribeDifference(const BackupDifference& difference, const TextLoo
         }
     }
     if (difference.macrosAdded != 0) {
-        Append(words, text::FormatText(text("BACKUP_MACROS_ADDED"),
+        Append(words, text::FormatText(text(lang::text::kBackupMacrosAdded),
                                        {static_cast<std::int64_t>(difference.macrosAdded)}));
     }
     if (difference.macrosRemoved != 0) {
-        Append(words, text::FormatText(text("BACKUP_MACROS_REMOVED"),
+        Append(words, text::FormatText(text(lang::text::kBackupMacrosRemoved),
                                        {static_cast<std::int64_t>(difference.macrosRemoved)}));
     }
     return words;

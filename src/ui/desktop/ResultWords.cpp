@@ -16,13 +16,13 @@ struct ResultKey {
     std::string_view key;
 };
 constexpr std::array<ResultKey, 7> kResultKeys{{
-    {result::kNoKeyboard, lang::TextKey("DEVICE_ERROR_NO_KEYBOARD")},
-    {result::kSendRefused, lang::TextKey("DEVICE_ERROR_NO_KEYBOARD")},
-    {result::kNoAnswer, lang::TextKey("DEVICE_ERROR_NO_ANSWER")},
-    {result::kRefusedFF, lang::TextKey("DEVICE_ERROR_REFUSED")},
-    {result::kRefusedFE, lang::TextKey("DEVICE_ERROR_REFUSED")},
-    {result::kBadBlock, lang::TextKey("DEVICE_ERROR_REFUSED")},
-    {result::kOtherWriter, lang::TextKey("DEVICE_ERROR_BUSY")},
+    {result::kNoKeyboard, lang::text::kDeviceErrorNoKeyboard},
+    {result::kSendRefused, lang::text::kDeviceErrorNoKeyboard},
+    {result::kNoAnswer, lang::text::kDeviceErrorNoAnswer},
+    {result::kRefusedFF, lang::text::kDeviceErrorRefused},
+    {result::kRefusedFE, lang::text::kDeviceErrorRefused},
+    {result::kBadBlock, lang::text::kDeviceErrorRefused},
+    {result::kOtherWriter, lang::text::kDeviceErrorBusy},
 }};
 
 // Causes that are the step itself rather than the keyboard's answer.
@@ -31,9 +31,9 @@ struct StepKey {
     std::string_view key;
 };
 constexpr std::array<StepKey, 3> kStepKeys{{
-    {Step::KeyboardUnread, lang::TextKey("DEVICE_ERROR_UNREAD")},
-    {Step::KeyTableNotKept, lang::TextKey("DEVICE_ERROR_KEYS_NOT_KEPT")},
-    {Step::MacroAreaNotKept, lang::TextKey("DEVICE_ERROR_MACROS_NOT_KEPT")},
+    {Step::KeyboardUnread, lang::text::kDeviceErrorUnread},
+    {Step::KeyTableNotKept, lang::text::kDeviceErrorKeysNotKept},
+    {Step::MacroAreaNotKept, lang::text::kDeviceErrorMacrosNotKept},
 }};
 
 std::string_view CauseKey(const session::Failure& failure) {
@@ -44,14 +44,14 @@ std::string_view CauseKey(const session::Failure& failure) {
     }
     // Unless reading it failed for a reason of its own.
     if (failure.step == Step::ActiveProfileUnknown && failure.result == result::kOk) {
-        return lang::TextKey("DEVICE_ERROR_NO_PROFILE");
+        return lang::text::kDeviceErrorNoProfile;
     }
     for (const ResultKey& entry : kResultKeys) {
         if (entry.result == failure.result) {
             return entry.key;
         }
     }
-    return lang::TextKey("DEVICE_ERROR_NO_ANSWER");
+    return lang::text::kDeviceErrorNoAnswer;
 }
 
 }  // namespace
@@ -68,25 +68,25 @@ void TellFailure(Prompts& prompts, std::string_view writeKey, const session::Fai
     const std::string file = failure.file.string();
     switch (failure.step) {
         case Step::MacrosTooLong:
-            prompts.Tell(lang::TextKey("EXTRA_MACRO_TOO_LONG"));
+            prompts.Tell(lang::text::kMacroTooLongForKeyboard);
             return;
         case Step::NotOurFormat:
-            prompts.Tell(lang::TextKey("PROFILE_FORMAT_ERROR"), {std::string_view(file)});
-            prompts.Tell(lang::TextKey("MAIN_PROMPT_INPORT"));
+            prompts.Tell(lang::text::kProfileFormatError, {std::string_view(file)});
+            prompts.Tell(lang::text::kMainPromptImport);
             return;
         case Step::ReadFile:
         case Step::NotAProfileFile:
-            prompts.Tell(lang::TextKey("MAIN_PROMPT_INPORT"));
+            prompts.Tell(lang::text::kMainPromptImport);
             return;
         case Step::FileContent:
-            prompts.Tell(lang::TextKey("PROFILE_CONTENT_ERROR"), {std::string_view(file)});
+            prompts.Tell(lang::text::kProfileContentError, {std::string_view(file)});
             return;
         case Step::SaveWorkingFile:
-            prompts.Tell(lang::TextKey("MAIN_SAVE_FAILED"), {std::string_view(file)});
+            prompts.Tell(lang::text::kMainSaveFailed, {std::string_view(file)});
             return;
         case Step::WriteFile: {
             const std::string why = file + ": " + failure.detail;
-            prompts.Tell(lang::TextKey("MAIN_EXPORT_FAILED"), {std::string_view(why)});
+            prompts.Tell(lang::text::kMainExportFailed, {std::string_view(why)});
             return;
         }
         default:
@@ -101,13 +101,13 @@ void TellNotes(Prompts& prompts, const std::vector<session::Note>& notes) {
         const std::string file = note.file.string();
         switch (note.kind) {
             case session::Note::Kind::BackupNotSaved:
-                prompts.Tell(lang::TextKey("BACKUP_NOT_SAVED"), {std::string_view(file)});
+                prompts.Tell(lang::text::kBackupNotSaved, {std::string_view(file)});
                 break;
             case session::Note::Kind::MacroNamesLeftOut:
-                prompts.Tell(lang::TextKey("EXTRA_PROFILE_SPACE_TIGHT"));
+                prompts.Tell(lang::text::kProfileSpaceTight);
                 break;
             case session::Note::Kind::KeyColoursNotSaved:
-                prompts.Tell(lang::TextKey("LIGHTING_SCHEME_NOT_SAVED"), {std::string_view(file)});
+                prompts.Tell(lang::text::kLightingSchemeNotSaved, {std::string_view(file)});
                 break;
         }
     }

@@ -28,17 +28,13 @@ constexpr std::size_t kGKeysPerBank = kGKeyIds.size();
 constexpr std::array<model::KeyCode, 5> kMouseCodes{
     model::keys::kMouseLeft, model::keys::kMouseRight, model::keys::kMouseMiddle,
     model::keys::kWheelUp, model::keys::kWheelDown};
-constexpr std::array<std::string_view, 5> kMouseTexts{
-    lang::TextKey("IDS_KEYBOARD_MOU_LEFT"), lang::TextKey("IDS_KEYBOARD_MOU_RIGHT"),
-    lang::TextKey("IDS_KEYBOARD_MOU_MIDDLE"), lang::TextKey("IDS_KEYBOARD_ROLL_UP"),
-    lang::TextKey("IDS_KEYBOARD_ROLL_DOWN")};
 constexpr std::array<std::string_view, 11> kFunctionTexts{
-    lang::TextKey("FUNC_KEY_DESC1"), lang::TextKey("FUNC_KEY_DESC2"),
-    lang::TextKey("FUNC_KEY_DESC3"), lang::TextKey("FUNC_KEY_DESC4"),
-    lang::TextKey("FUNC_KEY_DESC5"), lang::TextKey("FUNC_KEY_DESC6"),
-    lang::TextKey("FUNC_KEY_DESC7"), lang::TextKey("FUNC_KEY_DESC8"),
-    lang::TextKey("FUNC_KEY_DESC9"), lang::TextKey("FUNC_KEY_DESC10"),
-    lang::TextKey("FUNC_KEY_DESC11")};
+    lang::text::kFunctionDescription1, lang::text::kFunctionDescription2,
+    lang::text::kFunctionDescription3, lang::text::kFunctionDescription4,
+    lang::text::kFunctionDescription5, lang::text::kFunctionDescription6,
+    lang::text::kFunctionDescription7, lang::text::kFunctionDescription8,
+    lang::text::kFunctionDescription9, lang::text::kFunctionDescription10,
+    lang::text::kFunctionDescription11};
 
 struct DialogButton {
     int id;
@@ -68,12 +64,12 @@ struct TabCaption {
     std::string_view key;
 };
 constexpr std::array<TabCaption, 6> kCaptions{{
-    {key_id::kKeyTab, lang::TextKey("SINGLE_KEY")},
-    {key_id::kMacroTab, lang::TextKey("MACRO_SETTING")},
-    {key_id::kMediaTab, lang::TextKey("MULTI_MEDIA")},
-    {key_id::kFunctionTab, lang::TextKey("FUNCTION_KEY")},
-    {key_id::kOk, lang::TextKey("MACRO_OK")},
-    {key_id::kCancel, lang::TextKey("MACRO_CANCLE")},
+    {key_id::kKeyTab, lang::text::kSingleKey},
+    {key_id::kMacroTab, lang::text::kMacroSetting},
+    {key_id::kMediaTab, lang::text::kMultiMedia},
+    {key_id::kFunctionTab, lang::text::kFunctionKey},
+    {key_id::kOk, lang::text::kMacroOk},
+    {key_id::kCancel, lang::text::kMacroCancel},
 }};
 
 constexpr std::array<int, 9> kMacroPageButtons{
@@ -161,7 +157,7 @@ void KeyAssignmentDialog::BuildControls() {
     mouseList_ = list("FUNC_MOUSE_SELECT");
     mediaList_ = list("FUNC_MEDIA_SELECT");
     functionList_ = list("FUNC_FUNCTION_SELECT");
-    for (std::size_t i = 0; i < kMouseTexts.size(); ++i) {
+    for (std::size_t i = 0; i < kMouseCodes.size(); ++i) {
         mouseList_->addItem({});
     }
     for (std::size_t i = 0; i < model::kMultimediaKeys; ++i) {
@@ -173,18 +169,18 @@ void KeyAssignmentDialog::BuildControls() {
 
     macroPage_ = new MacroPage(
         *this, layout,
-        MacroPage::Host{
-            .text = host_.text,
-            .prompts = host_.prompts,
-            .markModified = [this] { MarkModified(); },
-            .confirmDelete =
-                [this](const model::Macro& macro) {
-                    return !model::KeysPlayMacro(host_.editing, macro, host_.currentProfile()) ||
-                           host_.prompts.Ask(lang::TextKey("MACRO_DELETE_CONFIRM_OF_KEYS"));
-                },
-            .macroCapacity = host_.macroCapacity,
-            .recordDelays = [this] { return ReadRecordDelays(); },
-            .setRecordDelays = [this](bool on) { WriteRecordDelays(on); }},
+        MacroPage::Host{.text = host_.text,
+                        .prompts = host_.prompts,
+                        .markModified = [this] { MarkModified(); },
+                        .confirmDelete =
+                            [this](const model::Macro& macro) {
+                                return !model::KeysPlayMacro(host_.editing, macro,
+                                                             host_.currentProfile()) ||
+                                       host_.prompts.Ask(lang::text::kMacroDeleteConfirmOfKeys);
+                            },
+                        .macroCapacity = host_.macroCapacity,
+                        .recordDelays = [this] { return ReadRecordDelays(); },
+                        .setRecordDelays = [this](bool on) { WriteRecordDelays(on); }},
         namer_);
     for (const auto& [id, button] : buttons_) {
         origins_[id] = button->ImageOrigin();
@@ -530,23 +526,24 @@ void KeyAssignmentDialog::HelpRequested() {
 }
 
 void KeyAssignmentDialog::ApplyLanguage() {
-    heading_->setText(
-        Text(macroMode_ ? lang::TextKey("MACRO_EDIT_TISHI") : lang::TextKey("KEY_SETTING_TISHI")));
-    keyHint_->setText(Text(lang::TextKey("SINGLE_STATIC")));
-    mediaHint_->setText(Text(lang::TextKey("MEDIA_EDIT_TISHI")));
-    functionHint_->setText(Text(lang::TextKey("FUNCTION_TISHI")));
-    keyboardLabel_->setText(Text(lang::TextKey("IDS_MACRO_KB_KEY")));
-    mouseLabel_->setText(Text(lang::TextKey("IDS_MACRO_MOU_KEY")));
+    heading_->setText(Text(macroMode_ ? lang::text::kMacroEditHint : lang::text::kKeySettingHint));
+    keyHint_->setText(Text(lang::text::kSingleKeyHint));
+    mediaHint_->setText(Text(lang::text::kMediaEditHint));
+    functionHint_->setText(Text(lang::text::kFunctionHint));
+    keyboardLabel_->setText(Text(lang::text::kMacroKeyboardKey));
+    mouseLabel_->setText(Text(lang::text::kMacroMouseKey));
     for (const TabCaption& caption : kCaptions) {
         const bool blank = macroMode_ && caption.id != key_id::kMacroTab &&
                            caption.id != key_id::kOk && caption.id != key_id::kCancel;
         Button(caption.id)->setText(blank ? QString() : Text(caption.key));
     }
-    Button(key_id::kApply)->setText(Text(lang::TextKey("PROFILE_APPLY")));
-    Button(key_id::kClear)->SetTooltipText(Text(lang::TextKey("COMPOSITE_PROMPT_CLEAR")));
-    Button(key_id::kOnScreenKeyboard)->SetTooltipText(Text(lang::TextKey("COMPOSITE_PROMPT_OSK")));
-    for (std::size_t i = 0; i < kMouseTexts.size(); ++i) {
-        mouseList_->setItemText(static_cast<int>(i), Text(kMouseTexts[i]));
+    Button(key_id::kApply)->setText(Text(lang::text::kProfileApply));
+    Button(key_id::kClear)->SetTooltipText(Text(lang::text::kAssignClearPrompt));
+    Button(key_id::kOnScreenKeyboard)
+        ->SetTooltipText(Text(lang::text::kAssignOnScreenKeyboardPrompt));
+    for (std::size_t i = 0; i < kMouseCodes.size(); ++i) {
+        mouseList_->setItemText(static_cast<int>(i),
+                                Text(model::KeyInfoFromCode(kMouseCodes[i]).languageKey));
     }
     const auto& multimedia = model::MultimediaList();
     for (std::size_t i = 0; i < multimedia.size(); ++i) {
@@ -560,7 +557,7 @@ void KeyAssignmentDialog::ApplyLanguage() {
 }
 
 bool KeyAssignmentDialog::ReadRecordDelays() {
-    const std::string name = host_.text(lang::TextKey("MACRO_ACTION_RECORD_DELAY"));
+    const std::string name = host_.text(lang::text::kMacroActionRecordDelay);
     const std::string stored = host_.readSetting(name).value_or("0");
     const bool on = stored == "1";
     // Anything but 0 or 1 is taken as 0 and stored so.
@@ -569,7 +566,7 @@ bool KeyAssignmentDialog::ReadRecordDelays() {
 }
 
 void KeyAssignmentDialog::WriteRecordDelays(bool on) {
-    host_.writeSetting(host_.text(lang::TextKey("MACRO_ACTION_RECORD_DELAY")), on ? "1" : "0");
+    host_.writeSetting(host_.text(lang::text::kMacroActionRecordDelay), on ? "1" : "0");
 }
 
 // ---- pictures ----

@@ -31,13 +31,13 @@ struct PageButton {
 constexpr std::array<PageButton, 9> kButtons{{
     {macro_id::kAdd, "FUNC_MACRO_ADD", {}},
     {macro_id::kDelete, "FUNC_MACRO_DELETE", {}},
-    {macro_id::kRecord, "FUNC_MACRO_RECORD", lang::TextKey("A_RECORD")},
-    {macro_id::kDeleteStep, "FUNC_MACRO_DELETE2", lang::TextKey("A_DELETE")},
-    {macro_id::kClearSteps, "FUNC_MACRO_CLEAR", lang::TextKey("A_CLEAR")},
-    {macro_id::kTop, "FUNC_MACRO_UP_TOP", lang::TextKey("A_TOP")},
-    {macro_id::kUp, "FUNC_MACRO_UP", lang::TextKey("A_UP")},
-    {macro_id::kDown, "FUNC_MACRO_DOWN", lang::TextKey("A_DOWN")},
-    {macro_id::kBottom, "FUNC_MACRO_DOWN_BOTTOM", lang::TextKey("A_BOTTOM")},
+    {macro_id::kRecord, "FUNC_MACRO_RECORD", lang::text::kActionRecord},
+    {macro_id::kDeleteStep, "FUNC_MACRO_DELETE2", lang::text::kActionDelete},
+    {macro_id::kClearSteps, "FUNC_MACRO_CLEAR", lang::text::kActionClear},
+    {macro_id::kTop, "FUNC_MACRO_UP_TOP", lang::text::kActionTop},
+    {macro_id::kUp, "FUNC_MACRO_UP", lang::text::kActionUp},
+    {macro_id::kDown, "FUNC_MACRO_DOWN", lang::text::kActionDown},
+    {macro_id::kBottom, "FUNC_MACRO_DOWN_BOTTOM", lang::text::kActionBottom},
 }};
 
 // The buttons that act on the shown macro's steps, usable only while a macro is shown.
@@ -179,20 +179,19 @@ void MacroPage::SetVisible(bool visible) {
 }
 
 void MacroPage::ApplyTexts() {
-    nameLabel_->setText(Text(lang::TextKey("MACRO_NAME_SETTING")));
-    repeatLabel_->setText(Text(lang::TextKey("MACRO_CYCLES")));
-    delaysLabel_->setText(Text(lang::TextKey("RECORD_DELAY")));
+    nameLabel_->setText(Text(lang::text::kMacroNameSetting));
+    repeatLabel_->setText(Text(lang::text::kMacroCycles));
+    delaysLabel_->setText(Text(lang::text::kRecordDelay));
     for (const PageButton& entry : kButtons) {
         if (!entry.captionKey.empty()) {
             Button(entry.id)->setText(Text(entry.captionKey));
         }
     }
     if (Recording()) {
-        Button(macro_id::kRecord)->setText(Text(lang::TextKey("MACRO_ACTION_STOP_RECORD")));
+        Button(macro_id::kRecord)->setText(Text(lang::text::kMacroActionStopRecord));
     }
-    steps_->SetHeaderTexts({Text(lang::TextKey("MACRO_KEYS_TISHI")),
-                            Text(lang::TextKey("MACRO_ACTION_TISHI")),
-                            Text(lang::TextKey("MACRO_DELAY_MS"))});
+    steps_->SetHeaderTexts({Text(lang::text::kMacroKeysHint), Text(lang::text::kMacroActionHint),
+                            Text(lang::text::kMacroDelayMs)});
     ShowMemory();
 }
 
@@ -305,13 +304,13 @@ void MacroPage::ShowMemory() {
     const std::uint32_t known = host_.macroCapacity();
     const auto capacity = static_cast<std::size_t>(known != 0 ? known : model::kLargestMacroArea);
     const char* level = "";
-    std::string_view key = lang::TextKey("MACRO_MEMORY_USE");
+    std::string_view key = lang::text::kMacroMemoryUse;
     if (sizes.shortSize > capacity) {
         level = "over";
-        key = lang::TextKey("MACRO_MEMORY_TOO_LONG");
+        key = lang::text::kMacroMemoryTooLong;
     } else if (sizes.fullSize > capacity) {
         level = "tight";
-        key = lang::TextKey("MACRO_MEMORY_NO_NAMES");
+        key = lang::text::kMacroMemoryNoNames;
     } else if (sizes.fullSize * 100 > capacity * kTightPercent) {
         level = "tight";
     }
@@ -397,7 +396,7 @@ void MacroPage::AddMacro() {
     StoreEditorState();
     const auto added = model::AddMacro(working_, namer_);
     if (!added) {
-        host_.prompts.Tell(lang::TextKey("MACRO_ERR_MAX"),
+        host_.prompts.Tell(lang::text::kMacroErrorTooMany,
                            {static_cast<std::int64_t>(model::kMaxMacros)});
         return;
     }
@@ -452,7 +451,7 @@ void MacroPage::DeleteStep() {
 }
 
 void MacroPage::ClearSteps() {
-    if (rows_.empty() || !host_.prompts.Ask(lang::TextKey("MACRO_ACTION_CLEAR_CONFIRM"))) {
+    if (rows_.empty() || !host_.prompts.Ask(lang::text::kMacroActionClearConfirm)) {
         return;
     }
     FinishCellEdit();
@@ -507,7 +506,7 @@ void MacroPage::ToggleRecording() {
     recorder_.Start(NowMs());
     recordFilter_.Install();
     skin::ImageButton& record = *Button(macro_id::kRecord);
-    record.setText(Text(lang::TextKey("MACRO_ACTION_STOP_RECORD")));
+    record.setText(Text(lang::text::kMacroActionStopRecord));
     record.SetSelected(true);
     EnableStepControls();
 }
@@ -519,7 +518,7 @@ void MacroPage::StopRecording() {
     recorder_.Stop();
     recordFilter_.Remove();
     skin::ImageButton& record = *Button(macro_id::kRecord);
-    record.setText(Text(lang::TextKey("MACRO_ACTION_RECORD")));
+    record.setText(Text(lang::text::kMacroActionRecord));
     record.SetSelected(false);
     EnableStepControls();
 }
@@ -573,7 +572,7 @@ void MacroPage::EditCell(int row, int column) {
             steps_->PlaceEditor(*pauseEditor_, row, column);
             break;
         default:
-            host_.prompts.Tell(lang::TextKey("MACRO_ACTION_ERR_MODIFY"));
+            host_.prompts.Tell(lang::text::kMacroActionErrorModify);
             return;
     }
     editing_ = std::pair{row, column};
@@ -636,7 +635,7 @@ void MacroPage::EndPauseEdit() {
     const qlonglong value = typed.toLongLong(&number);
     const model::ManualPauseTaken pause = model::ManualPause(number ? value : INT64_MAX);
     if (pause.cutToMaximum) {
-        host_.prompts.Tell(lang::TextKey("MACRO_ACTION_ERR_DELAY_MAX"),
+        host_.prompts.Tell(lang::text::kMacroActionErrorDelayMax,
                            {static_cast<std::int64_t>(model::kMaxManualPauseMs)});
     }
     rows_[static_cast<std::size_t>(row)].delayMs = pause.ms;

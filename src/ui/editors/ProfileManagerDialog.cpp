@@ -30,9 +30,8 @@ constexpr std::array<DialogButton, 6> kButtons{{
 
 enum Column { kCheckColumn, kNameColumn, kFolderColumn };
 constexpr std::array<int, 3> kColumnWidths{60, 120, 230};
-constexpr std::array<std::string_view, 3> kColumnTexts{lang::TextKey("PROFILE_LIST_ACTIVE"),
-                                                       lang::TextKey("PROFILE_LIST_NAME"),
-                                                       lang::TextKey("PROFILE_LIST_FOLDER")};
+constexpr std::array<std::string_view, 3> kColumnTexts{
+    lang::text::kProfileListActive, lang::text::kProfileListName, lang::text::kProfileListFolder};
 // Normal, hover, and pressed for both pressed and disabled buttons.
 constexpr std::array<const char*, 3> kPictures{"Profile_normal.jpg", "Profile_over.jpg",
                                                "Profile_down.jpg"};
@@ -218,7 +217,7 @@ bool ProfileManagerDialog::Apply() {
     }
     const int checked = CheckedRow();
     if (checked >= static_cast<int>(model::kOnboardLayers)) {
-        host_.prompts.Tell(lang::TextKey("PROFILE_ROW_NOT_ONBOARD"));
+        host_.prompts.Tell(lang::text::kProfileRowNotOnboard);
         return false;
     }
     host_.writeProfileList(RowFiles());

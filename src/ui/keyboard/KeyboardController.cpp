@@ -151,9 +151,9 @@ void KeyboardController::ShowMenu() {
     const auto item = [&](std::string_view key) {
         return menu.addAction(QString::fromStdString(prompts_.Text(key)));
     };
-    QAction* import = item(lang::TextKey("MENU_1"));
-    QAction* exportFile = item(lang::TextKey("MENU_2"));
-    QAction* restore = item(lang::TextKey("MENU_RESTORE"));
+    QAction* import = item(lang::text::kMenuImport);
+    QAction* exportFile = item(lang::text::kMenuExport);
+    QAction* restore = item(lang::text::kMenuRestore);
     const QAction* chosen = menu.exec(QCursor::pos());
     if (chosen == import) {
         emit ImportRequested();

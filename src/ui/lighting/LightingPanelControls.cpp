@@ -30,30 +30,29 @@ struct PanelControl {
 };
 
 constexpr std::array<PanelControl, 42> kControls{{
-    {id::kTitle, "CONTROL_DengStatic", lang::LightKey("Deng"), Kind::Label, PanelGroup::Always},
+    {id::kTitle, "CONTROL_DengStatic", lang::light::kTitle, Kind::Label, PanelGroup::Always},
     {id::kToggle, "CONTROL_DengStaPic", {}, Kind::Picture, PanelGroup::Always},
     {id::kEffectList, "CONTROL_XGcombox", {}, Kind::List, PanelGroup::EffectList},
-    {id::kBrightnessLabel, "CONTROL_LightStatic", lang::LightKey("Light"), Kind::Label,
+    {id::kBrightnessLabel, "CONTROL_LightStatic", lang::light::kBrightness, Kind::Label,
      PanelGroup::Brightness},
     {id::kBrightnessSlider, "CONTROL_LightSlider", {}, Kind::Slider, PanelGroup::Brightness},
-    {id::kSpeedLabel, "CONTROL_SpeedStatic", lang::LightKey("Speed"), Kind::Label,
-     PanelGroup::Speed},
+    {id::kSpeedLabel, "CONTROL_SpeedStatic", lang::light::kSpeed, Kind::Label, PanelGroup::Speed},
     {id::kSpeedSlider, "CONTROL_SpeedSlider", {}, Kind::Slider, PanelGroup::Speed},
-    {id::kDirectionLabel, "CONTROL_BLFXStatic", lang::LightKey("FX"), Kind::Label,
+    {id::kDirectionLabel, "CONTROL_BLFXStatic", lang::light::kDirection, Kind::Label,
      PanelGroup::Direction},
     {id::kDirectionReversed, "CONTROL_BLFXLStaPic", {}, Kind::Picture, PanelGroup::Direction},
     {id::kDirectionNormal, "CONTROL_BLFXRStaPic", {}, Kind::Picture, PanelGroup::Direction},
-    {id::kColourLabelA, "CONTROL_FYYSStatic", lang::LightKey("Color"), Kind::Label,
+    {id::kColourLabelA, "CONTROL_FYYSStatic", lang::light::kColour, Kind::Label,
      PanelGroup::ColourLabelA},
     {id::kColourA, "CONTROL_FYYSButton", {}, Kind::ColourButton, PanelGroup::ColourA},
     {id::kMulticolourA, "CONTROL_FYSJSStaPic", {}, Kind::Picture, PanelGroup::ColourA},
-    {id::kMulticolourLabelA, "CONTROL_FYSJSStatic", lang::LightKey("DC"), Kind::Label,
+    {id::kMulticolourLabelA, "CONTROL_FYSJSStatic", lang::light::kMulticolour, Kind::Label,
      PanelGroup::ColourA},
-    {id::kColourLabelB, "CONTROL_HXysStatic", lang::LightKey("Color"), Kind::Label,
+    {id::kColourLabelB, "CONTROL_HXysStatic", lang::light::kColour, Kind::Label,
      PanelGroup::ColourB},
     {id::kColourB, "CONTROL_HXysButton", {}, Kind::ColourButton, PanelGroup::ColourB},
     {id::kMulticolourB, "CONTROL_HXsjsStaPic", {}, Kind::Picture, PanelGroup::ColourB},
-    {id::kMulticolourLabelB, "CONTROL_HXsjsStatic", lang::LightKey("DC"), Kind::Label,
+    {id::kMulticolourLabelB, "CONTROL_HXsjsStatic", lang::light::kMulticolour, Kind::Label,
      PanelGroup::ColourB},
     {id::kColourChoices[0], "CONTROL_HONGPIC", {}, Kind::Picture, PanelGroup::ColourChoice},
     {id::kColourChoices[1], "CONTROL_HUANGPIC", {}, Kind::Picture, PanelGroup::ColourChoice},
@@ -66,27 +65,27 @@ constexpr std::array<PanelControl, 42> kControls{{
     {id::kLampLists[3], "CONTROL_UserColorCombo4", {}, Kind::ColourList, PanelGroup::Lamps},
     {id::kLampLists[4], "CONTROL_UserColorCombo5", {}, Kind::ColourList, PanelGroup::Lamps},
     {id::kLampLists[5], "CONTROL_UserColorCombo6", {}, Kind::ColourList, PanelGroup::Lamps},
-    {id::kLampLabels[0], "CONTROL_UserColorComboStatic1", lang::LightKey("UserDeng1"), Kind::Label,
+    {id::kLampLabels[0], "CONTROL_UserColorComboStatic1", lang::light::kLamp1, Kind::Label,
      PanelGroup::Lamps},
-    {id::kLampLabels[1], "CONTROL_UserColorComboStatic2", lang::LightKey("UserDeng2"), Kind::Label,
+    {id::kLampLabels[1], "CONTROL_UserColorComboStatic2", lang::light::kLamp2, Kind::Label,
      PanelGroup::Lamps},
-    {id::kLampLabels[2], "CONTROL_UserColorComboStatic3", lang::LightKey("UserDeng3"), Kind::Label,
+    {id::kLampLabels[2], "CONTROL_UserColorComboStatic3", lang::light::kLamp3, Kind::Label,
      PanelGroup::Lamps},
-    {id::kLampLabels[3], "CONTROL_UserColorComboStatic4", lang::LightKey("UserDeng4"), Kind::Label,
+    {id::kLampLabels[3], "CONTROL_UserColorComboStatic4", lang::light::kLamp4, Kind::Label,
      PanelGroup::Lamps},
-    {id::kLampLabels[4], "CONTROL_UserColorComboStatic5", lang::LightKey("UserDeng5"), Kind::Label,
+    {id::kLampLabels[4], "CONTROL_UserColorComboStatic5", lang::light::kLamp5, Kind::Label,
      PanelGroup::Lamps},
-    {id::kLampLabels[5], "CONTROL_UserColorComboStatic6", lang::LightKey("UserDeng6"), Kind::Label,
+    {id::kLampLabels[5], "CONTROL_UserColorComboStatic6", lang::light::kLamp6, Kind::Label,
      PanelGroup::Lamps},
-    {id::kSchemeLabel, "CONTROL_SchemeStatic", lang::LightKey("Scheme"), Kind::Label,
+    {id::kSchemeLabel, "CONTROL_SchemeStatic", lang::light::kColourPage, Kind::Label,
      PanelGroup::Brush},
     {id::kSchemeList, "CONTROL_SchemeCombo", {}, Kind::List, PanelGroup::Brush},
-    {id::kToolLabel, "CONTROL_BrushStatic", lang::LightKey("Tool"), Kind::Label, PanelGroup::Brush},
+    {id::kToolLabel, "CONTROL_BrushStatic", lang::light::kBrush, Kind::Label, PanelGroup::Brush},
     {id::kToolList, "CONTROL_BrushCombo", {}, Kind::List, PanelGroup::Brush},
-    {id::kPaintLabel, "CONTROL_PaintStatic", lang::LightKey("Paint"), Kind::Label,
-     PanelGroup::Brush},
+    {id::kPaintLabel, "CONTROL_PaintStatic", lang::light::kPaint, Kind::Label, PanelGroup::Brush},
     {id::kPaintColour, "CONTROL_PaintButton", {}, Kind::ColourButton, PanelGroup::Brush},
-    {id::kFillKeys, "CONTROL_FillButton", lang::LightKey("Fill"), Kind::Button, PanelGroup::Brush},
+    {id::kFillKeys, "CONTROL_FillButton", lang::light::kFillAllKeys, Kind::Button,
+     PanelGroup::Brush},
 }};
 
 struct Pictures {
@@ -111,8 +110,8 @@ constexpr std::array<Pictures, 9> kPictures{{
 constexpr int kSpeedFirstFace = model::kSliderPositions;
 
 // The brush tools in the tool list's order.
-constexpr std::array<std::string_view, 2> kToolTexts{lang::LightKey("ToolPaint"),
-                                                     lang::LightKey("ToolBase")};
+constexpr std::array<std::string_view, 2> kToolTexts{lang::light::kPaintColour,
+                                                     lang::light::kRestoreBaseColour};
 
 template <std::size_t N>
 std::vector<QColor> Swatches(const std::array<model::Rgb, N>& colours) {
@@ -225,8 +224,8 @@ void LightingPanelControls::ApplyTexts(const lang::LanguageTable& texts, std::si
         List(id::kToolList).setItemText(static_cast<int>(tool), text(kToolTexts[tool]));
     }
     for (const int button : {id::kColourA, id::kColourB, id::kPaintColour}) {
-        ColourButton(button).SetTexts(text(lang::LightKey("ColorAuto")),
-                                      text(lang::LightKey("ColorOther")));
+        ColourButton(button).SetTexts(text(lang::light::kAutomatic),
+                                      text(lang::light::kMoreColours));
     }
 }
 

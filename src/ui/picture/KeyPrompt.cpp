@@ -26,22 +26,22 @@ std::string Described(const model::KeyAssignment& a, const model::MacroList& mac
                       const model::TextLookup& text) {
     switch (a.type) {
         case assignment::kKey:
-            return text(lang::TextKey("KEY_PROMPT_SINGLE")) +
+            return text(lang::text::kKeyPromptSingle) +
                    model::KeyNameByCode(static_cast<model::KeyCode>(a.value), text) + ")";
         case assignment::kMacro:
-            return text(lang::TextKey("KEY_PROMPT_MACRO")) + MacroName(macros, a.value) + ")";
+            return text(lang::text::kKeyPromptMacro) + MacroName(macros, a.value) + ")";
         case assignment::kMultimedia: {
             const auto& list = model::MultimediaList();
             const std::string name =
                 a.value < list.size() ? model::KeyNameByCode(list[a.value].code, text) : "";
-            return text(lang::TextKey("KEY_PROMPT_MEDIA")) + name + ")";
+            return text(lang::text::kKeyPromptMedia) + name + ")";
         }
         case assignment::kFunction: {
             const std::string name =
                 a.value < kFunctionKeys
                     ? text(std::string(kFunctionKeyPrefix) + std::to_string(a.value + 1))
                     : "";
-            return text(lang::TextKey("KEY_PROMPT_FUNCTION")) + name + ")";
+            return text(lang::text::kKeyPromptFunction) + name + ")";
         }
         default:
             return {};
@@ -55,7 +55,7 @@ KeyPrompt KeyPromptText(const std::string& keyName, const model::KeyAssignment& 
     if (a.type == assignment::kDefault) {
         return {keyName, false};
     }
-    return {keyName + text(lang::TextKey("KEY_PROMPT_SET")) + Described(a, macros, text), true};
+    return {keyName + text(lang::text::kKeyPromptArrow) + Described(a, macros, text), true};
 }
 
 std::string GKeyName(std::size_t position) {

@@ -27,7 +27,7 @@ bool ProfileSwitcher::SelectOnboardProfile(int profile, Moment moment) {
         profile = 0;
     }
     if (moment.editorOpen) {
-        prompts_.Tell(lang::TextKey("PROFILE_SEELCT_PROMPT2"));
+        prompts_.Tell(lang::text::kProfileSwitchWhileAssigning);
         return false;
     }
     if (moment.writing) {
@@ -37,7 +37,7 @@ bool ProfileSwitcher::SelectOnboardProfile(int profile, Moment moment) {
         SwitchNow(profile, moment.panelOpen);
         return true;
     }
-    if (prompts_.Ask(lang::TextKey("PROFILE_SELECT_PROMPT"))) {
+    if (prompts_.Ask(lang::text::kProfileSwitchApplyPrompt)) {
         // The changes belong to the profile active now; a failed write says why and stays there.
         afterApply_ = {profile, moment.panelOpen};
         emit ApplyRequested();
@@ -93,11 +93,10 @@ void ProfileSwitcher::UpdateProfileCaption() {
     const std::string caption =
         active >= 0 && active < static_cast<std::int32_t>(model::kOnboardLayers)
             ? workingFile_.stem().string()
-            : prompts_.Text(lang::TextKey("DEFAULT_PROFILE_NAME"));
+            : prompts_.Text(lang::text::kDefaultProfileName);
     skin::ImageButton& button = *picture_.Button(controls::id::kProfiles);
     button.setText(QString::fromStdString(caption));
-    button.SetTooltipText(
-        QString::fromStdString(prompts_.Text(lang::TextKey("PROFILE_TIP")) + caption));
+    button.SetTooltipText(QString::fromStdString(prompts_.Text(lang::text::kProfileTip) + caption));
 }
 
 }  // namespace orvantix::ui

@@ -10,9 +10,8 @@ namespace orvantix::ui {
 namespace {
 
 std::string_view ProblemKey(device::ArrivalProblem problem) {
-    return problem == device::ArrivalProblem::KeyboardUnread
-               ? lang::TextKey("MAIN_KEYBOARD_UNREAD")
-               : lang::TextKey("MAIN_DEFAULT_MATRIX_PROMPT");
+    return problem == device::ArrivalProblem::KeyboardUnread ? lang::text::kMainKeyboardUnread
+                                                             : lang::text::kMainDefaultTablePrompt;
 }
 
 }  // namespace

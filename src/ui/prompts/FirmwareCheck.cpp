@@ -42,7 +42,7 @@ void FirmwareCheck::Start() {
 }
 
 void FirmwareCheck::OnOutdated() {
-    if (!prompts_.Ask(lang::TextKey("UPDATE_VISION"))) {
+    if (!prompts_.Ask(lang::text::kFirmwareUpdatePrompt)) {
         emit ExitRequested();
         return;
     }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "device/DeviceEvents.h"
+#include "lang/LanguageKeys.h"
 
 class QMenu;
 
@@ -55,9 +56,9 @@ public:
     };
     // In menu order; the first is the default, shown bold and given by a double click.
     static constexpr std::array<MenuItem, 3> kMenuItems = {{
-        {kCommandOpen, "MENU_11"},
-        {kCommandAbout, "MENU_22"},
-        {kCommandExit, "MENU_33"},
+        {kCommandOpen, lang::text::kTrayOpen},
+        {kCommandAbout, lang::text::kTrayAbout},
+        {kCommandExit, lang::text::kTrayExit},
     }};
 
     // Text of a language key; the window passes its LookupText.

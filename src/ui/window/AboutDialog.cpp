@@ -66,10 +66,10 @@ void AboutDialog::CloseIfOpen() {
 }
 
 void AboutDialog::ApplyLanguage(std::size_t slot) {
-    setWindowTitle(Text(texts_, lang::TextKey("LANG_ABOUT_TITLE"), slot));
-    description_->setText(Text(texts_, lang::TextKey("GUANYU_JIESHAO"), slot));
-    copyright_->setText(Text(texts_, lang::TextKey("GUANYU_BANQUAN"), slot));
-    ok_->setText(Text(texts_, lang::TextKey("LANG_ABOUT_OK"), slot));
+    setWindowTitle(Text(texts_, lang::text::kAboutTitle, slot));
+    description_->setText(Text(texts_, lang::text::kAboutIntroduction, slot));
+    copyright_->setText(Text(texts_, lang::text::kAboutCopyright, slot));
+    ok_->setText(Text(texts_, lang::text::kAboutOk, slot));
 }
 
 void AboutDialog::keyPressEvent(QKeyEvent* event) {

@@ -116,7 +116,7 @@ bool MainWindow::Initialise() {
     if (services_.acceptLaterStarts) {
         services_.acceptLaterStarts([this](LaterStart request) { return TakeLaterStart(request); });
     }
-    setWindowTitle(QText(lang::TextKey("MAIN_CAPTION")));
+    setWindowTitle(QText(lang::text::kMainCaption));
     QTimer::singleShot(0, this, [this] { Start(); });
     LanguageChangeEvent language(texts_.CurrentLanguageIndex());
     QCoreApplication::sendEvent(this, &language);
@@ -138,7 +138,7 @@ bool MainWindow::OpenSession() {
                                     .reloadOnArrival = true,
                                     .startHidden = services_.startHidden};
     session_ = session::KeyboardSession::Open(std::move(options), timings_, bridge_, [this] {
-        return text::Utf16FromUtf8(texts_.LookupText("MACRO_NEW_PREFIX"));
+        return text::Utf16FromUtf8(texts_.LookupText(lang::text::kMacroNewPrefix));
     });
     if (session_ && services_.settings != nullptr) {
         session_->Store().SetVerifyWrites(model::VerifyWritesSetting(*services_.settings));
@@ -302,7 +302,7 @@ bool MainWindow::SelectOnboardProfile(int profile) {
 void MainWindow::OpenKeyAssignment(int controlId) {
     const std::int32_t profile = session_->State().activeProfile;
     if (profile < 0 || profile >= static_cast<std::int32_t>(model::kOnboardLayers)) {
-        Tell(lang::TextKey("KEY_ASSIGN_NO_PROFILE"), {});
+        Tell(lang::text::kKeyAssignNoProfile, {});
         return;
     }
     KeyAssignmentWindow().OpenKeyAssignment(controlId);
@@ -362,7 +362,7 @@ editors::ProfileManagerDialog& MainWindow::ProfileManager() {
                 [this](const std::filesystem::path& file) {
                     if (!Store().CreateEmptyProfileFile(file)) {
                         const std::string path = file.string();
-                        Tell(lang::TextKey("MAIN_SAVE_FAILED"), {std::string_view(path)});
+                        Tell(lang::text::kMainSaveFailed, {std::string_view(path)});
                     }
                 },
             .writeProfileList =
@@ -408,7 +408,7 @@ void MainWindow::RequestExit() {
         return;
     }
     switch (desktop_->AskYesNoCancel(PromptParent(), QString::fromUtf8(paths::kApplicationTitle),
-                                     QText(lang::TextKey("MAIN_PROMPT_EXIT_APPLY")))) {
+                                     QText(lang::text::kMainPromptExitApply))) {
         case Desktop::Answer::Yes:
             // Exits once the keyboard has the changes; a failed write says why and stays.
             exitAfterApply_ = true;
@@ -437,8 +437,7 @@ void MainWindow::Start() {
         return;
     }
     tray_.SetCaptionFunction([this](std::string_view key) { return texts_.LookupText(key); });
-    const bool inTray =
-        tray_.CreateTrayIcon(this, texts_.LookupText(lang::TextKey("KEYBOARD_TRAY_DESC")));
+    const bool inTray = tray_.CreateTrayIcon(this, texts_.LookupText(lang::text::kTrayTooltip));
     initialised_ = true;
     // A bank change before now was not shown.
     OnBankChanged();
@@ -529,7 +528,7 @@ void MainWindow::OnBankChanged() {
 
 bool MainWindow::ShowWindow() {
     if (session_->State().deviceCount == 0) {
-        desktop_->Inform(nullptr, QString(), QText(lang::TextKey("MAIN_NO_DEVICE_PROMPT")));
+        desktop_->Inform(nullptr, QString(), QText(lang::text::kMainNoDevicePrompt));
         return false;
     }
     showNormal();

@@ -19,19 +19,19 @@ QString BackupTakenText(const model::BackupRow& row) {
 BackupChoice BackupChoiceOf(const std::vector<model::BackupRow>& rows,
                             const std::function<std::string(std::string_view)>& text) {
     const auto lookup = [&](std::string_view key) { return QString::fromStdString(text(key)); };
-    BackupChoice choice{.caption = lookup(lang::TextKey("BACKUP_LIST_CAPTION")),
-                        .headers = {lookup(lang::TextKey("BACKUP_LIST_TAKEN")),
-                                    lookup(lang::TextKey("BACKUP_LIST_CHANGES"))},
-                        .rows = {},
-                        .empty = lookup(lang::TextKey("BACKUP_LIST_EMPTY")),
-                        .restore = lookup(lang::TextKey("BACKUP_LIST_RESTORE")),
-                        .cancel = lookup(lang::TextKey("BACKUP_LIST_CANCEL"))};
+    BackupChoice choice{
+        .caption = lookup(lang::text::kBackupListCaption),
+        .headers = {lookup(lang::text::kBackupListTaken), lookup(lang::text::kBackupListChanges)},
+        .rows = {},
+        .empty = lookup(lang::text::kBackupListEmpty),
+        .restore = lookup(lang::text::kBackupListRestore),
+        .cancel = lookup(lang::text::kBackupListCancel)};
     for (const model::BackupRow& row : rows) {
         QString changes;
         if (!row.problem.empty()) {
-            changes = lookup(lang::TextKey("BACKUP_LIST_UNREADABLE"));
+            changes = lookup(lang::text::kBackupListUnreadable);
         } else if (!row.difference) {
-            changes = lookup(lang::TextKey("BACKUP_LIST_UNKNOWN"));
+            changes = lookup(lang::text::kBackupListUnknown);
         } else {
             changes = QString::fromStdString(model::DescribeDifference(*row.difference, text));
         }
@@ -68,7 +68,7 @@ void RestoreController::OnListed(const std::vector<model::BackupRow>& rows) {
     }
     const model::BackupRow& row = rows[static_cast<std::size_t>(*chosen)];
     const std::string taken = BackupTakenText(row).toStdString();
-    if (prompts_.Ask(lang::TextKey("BACKUP_RESTORE_PROMPT"), {std::string_view(taken)})) {
+    if (prompts_.Ask(lang::text::kBackupRestorePrompt, {std::string_view(taken)})) {
         emit RestoreChosen(row.backup.file);
     }
 }

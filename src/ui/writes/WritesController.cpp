@@ -59,14 +59,14 @@ void WritesController::OnApplied(const session::Result<>& result) {
     if (result.Ok()) {
         SetChangesPending(false);
     } else {
-        TellFailure(prompts_, lang::TextKey("MAIN_APPLY_FAILED"), *result.failure);
+        TellFailure(prompts_, lang::text::kMainApplyFailed, *result.failure);
     }
     emit KeysChanged();
     emit Applied(result.Ok());
 }
 
 void WritesController::RestoreDefaults(bool lightingToo) {
-    if (busy_ || !prompts_.Ask(lang::TextKey("MAIN_PROMPT_DEFAULT"))) {
+    if (busy_ || !prompts_.Ask(lang::text::kMainPromptDefault)) {
         return;
     }
     SetChangesPending(true);
@@ -106,7 +106,7 @@ void WritesController::OnImported(const session::Result<session::Imported>& resu
     End();
     TellNotes(prompts_, result.notes);
     if (!result.Ok()) {
-        TellFailure(prompts_, lang::TextKey("MAIN_IMPORT_FAILED"), *result.failure);
+        TellFailure(prompts_, lang::text::kMainImportFailed, *result.failure);
     }
     // What the keyboard did not take is an unapplied change like any other.
     if (result.value.installed) {
@@ -125,7 +125,7 @@ void WritesController::ExportFile(const std::filesystem::path& file) {
     session_.ExportEditingCopy(
         file, thread_.Reply<session::Done>([this](const session::Result<>& result) {
             if (!result.Ok()) {
-                TellFailure(prompts_, lang::TextKey("MAIN_EXPORT_FAILED"), *result.failure);
+                TellFailure(prompts_, lang::text::kMainExportFailed, *result.failure);
             }
         }));
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/LanguageKeys.h"
 #include "lang/LanguageTable.h"
 #include "model/KeyCatalogue.h"
 #include "platform/fs/AtomicFile.h"
@@ -33,299 +34,6 @@ constexpr std::string_view kText = "TEXT";
 constexpr std::string_view kLight = "LIGHT";
 constexpr std::string_view kMode = "MODE";
 
-// Section TEXT, by the window that shows the text.
-constexpr std::string_view kTextKeys[] = {
-    // Main window
-    "MAIN_CAPTION",
-    "MAIN_HELP_PROMPT",
-    "MAIN_LINK_SITE",
-    "MAIN_LINK_HELP",
-    "MAIN_LINK_FOLDER",
-    "MAIN_CLOSE_PROMPT",
-    "MAIN_MINIMIZE_PROMPT",
-    "MAIN_MENU_PROMPT",
-    "PROFILE_1",
-    "PROFILE_2",
-    "PROFILE_3",
-    "PROFILE_MACRO",
-    "PROFILE_DEFAULT",
-    "PROFILE_OK",
-    "PROFILE_CANCLE",
-    "PROFILE_APPLY",
-    "MAIN_NO_DEVICE_PROMPT",
-    "MAIN_PROMPT_DEFAULT",
-    "MAIN_PROMPT_INPORT",
-    "UPDATE_VISION",
-    // Main window: button menu and its text table
-    "MENU_1",
-    "MENU_2",
-    "MENU_3",
-    "MENU_4",
-    // Notification area
-    "KEYBOARD_TRAY_DESC",
-    "MENU_11",
-    "MENU_22",
-    "MENU_33",
-    "DEFAULT_PROFILE_NAME",
-    "PROFILE_TIP",
-    // About window
-    "LANG_ABOUT_TITLE",
-    "GUANYU_JIESHAO",
-    "GUANYU_BANQUAN",
-    "LANG_ABOUT_OK",
-    // Key assignment dialog
-    "KEY_SETTING_TISHI",
-    "MACRO_EDIT_TISHI",
-    "SINGLE_KEY",
-    "MACRO_SETTING",
-    "MULTI_MEDIA",
-    "FUNCTION_KEY",
-    "SINGLE_STATIC",
-    "IDS_MACRO_KB_KEY",
-    "IDS_MACRO_MOU_KEY",
-    "MEDIA_EDIT_TISHI",
-    "FUNCTION_TISHI",
-    "COMPOSITE_PROMPT_CLEAR",
-    "COMPOSITE_PROMPT_OSK",
-    "MACRO_OK",
-    "MACRO_CANCLE",
-    "FUNC_KEY_DESC1",
-    "FUNC_KEY_DESC2",
-    "FUNC_KEY_DESC3",
-    "FUNC_KEY_DESC4",
-    "FUNC_KEY_DESC5",
-    "FUNC_KEY_DESC6",
-    "FUNC_KEY_DESC7",
-    "FUNC_KEY_DESC8",
-    "FUNC_KEY_DESC9",
-    "FUNC_KEY_DESC10",
-    "FUNC_KEY_DESC11",
-    // Key assignment dialog: key button tooltips
-    "KEY_PROMPT_SET",
-    "KEY_PROMPT_SINGLE",
-    "KEY_PROMPT_MACRO",
-    "KEY_PROMPT_MEDIA",
-    "KEY_PROMPT_FUNCTION",
-    // Macro page
-    "MACRO_NAME_SETTING",
-    "MACRO_CYCLES",
-    "FUNC_MACRO_CYCLES_PROMPT",
-    "RECORD_DELAY",
-    "A_RECORD",
-    "A_DELETE",
-    "A_CLEAR",
-    "A_TOP",
-    "A_UP",
-    "A_DOWN",
-    "A_BOTTOM",
-    "MACRO_KEYS_TISHI",
-    "MACRO_ACTION_TISHI",
-    "MACRO_DELAY_MS",
-    "MACRO_NEW_PREFIX",
-    "MACRO_ERR_MAX",
-    "MACRO_DELETE_CONFIRM_OF_KEYS",
-    "MACRO_ACTION_CLEAR_CONFIRM",
-    "MACRO_ACTION_ERR_DELAY_MAX",
-    "MACRO_ACTION_ERR_MODIFY",
-    // Macro recorder
-    "MACRO_ACTION_RECORD",
-    "MACRO_ACTION_STOP_RECORD",
-    "MACRO_ACTION_RECORD_DELAY",
-    // Profile manager
-    "PROFILE_NEW",
-    "PROFILE_FORMAT_ERROR",
-    "PROFILE_CONTENT_ERROR",
-    "PROFILE_SELECT_PROMPT",
-    "PROFILE_SEELCT_PROMPT2",
-    // Keyboard messages
-    "MAIN_DEFAULT_MATRIX_PROMPT",
-    "MAIN_KEYBOARD_UNREAD",
-    "MAIN_APPLY_FAILED",
-    "MAIN_IMPORT_FAILED",
-    "MAIN_SAVE_FAILED",
-    "MAIN_EXPORT_FAILED",
-    "MAIN_PROMPT_EXIT_APPLY",
-    "DEVICE_ERROR_NO_KEYBOARD",
-    "DEVICE_ERROR_NO_ANSWER",
-    "DEVICE_ERROR_REFUSED",
-    "DEVICE_ERROR_BUSY",
-    "DEVICE_ERROR_UNREAD",
-    "DEVICE_ERROR_NO_PROFILE",
-    "EXTRA_MACRO_TOO_LONG",
-    "EXTRA_PROFILE_SPACE_TIGHT",
-    // Key names: a key without a name
-    "UNKNOWN_KEY",
-    // Key names: keyboard keys
-    "IDS_KEYBOARD_ESC",
-    "IDS_KEYBOARD_1",
-    "IDS_KEYBOARD_2",
-    "IDS_KEYBOARD_3",
-    "IDS_KEYBOARD_4",
-    "IDS_KEYBOARD_5",
-    "IDS_KEYBOARD_6",
-    "IDS_KEYBOARD_7",
-    "IDS_KEYBOARD_8",
-    "IDS_KEYBOARD_9",
-    "IDS_KEYBOARD_0",
-    "IDS_KEYBOARD_MINUS",
-    "IDS_KEYBOARD_EQU",
-    "IDS_KEYBOARD_BS",
-    "IDS_KEYBOARD_TAB",
-    "IDS_KEYBOARD_Q",
-    "IDS_KEYBOARD_W",
-    "IDS_KEYBOARD_E",
-    "IDS_KEYBOARD_R",
-    "IDS_KEYBOARD_T",
-    "IDS_KEYBOARD_Y",
-    "IDS_KEYBOARD_U",
-    "IDS_KEYBOARD_I",
-    "IDS_KEYBOARD_O",
-    "IDS_KEYBOARD_P",
-    "IDS_KEYBOARD_SB1",
-    "IDS_KEYBOARD_SB2",
-    "IDS_KEYBOARD_ENTER",
-    "IDS_KEYBOARD_LCTRL",
-    "IDS_KEYBOARD_A",
-    "IDS_KEYBOARD_S",
-    "IDS_KEYBOARD_D",
-    "IDS_KEYBOARD_F",
-    "IDS_KEYBOARD_G",
-    "IDS_KEYBOARD_H",
-    "IDS_KEYBOARD_J",
-    "IDS_KEYBOARD_K",
-    "IDS_KEYBOARD_L",
-    "IDS_KEYBOARD_SEM",
-    "IDS_KEYBOARD_QUOT",
-    "IDS_KEYBOARD_AID1",
-    "IDS_KEYBOARD_LSHIFT",
-    "IDS_KEYBOARD_AV",
-    "IDS_KEYBOARD_Z",
-    "IDS_KEYBOARD_X",
-    "IDS_KEYBOARD_C",
-    "IDS_KEYBOARD_V",
-    "IDS_KEYBOARD_B",
-    "IDS_KEYBOARD_N",
-    "IDS_KEYBOARD_M",
-    "IDS_KEYBOARD_COMMA",
-    "IDS_KEYBOARD_PER",
-    "IDS_KEYBOARD_VIR",
-    "IDS_KEYBOARD_RSHIFT",
-    "IDS_KEYBOARD_LALT",
-    "IDS_KEYBOARD_SPACE",
-    "IDS_KEYBOARD_CAPS",
-    "IDS_KEYBOARD_F1",
-    "IDS_KEYBOARD_F2",
-    "IDS_KEYBOARD_F3",
-    "IDS_KEYBOARD_F4",
-    "IDS_KEYBOARD_F5",
-    "IDS_KEYBOARD_F6",
-    "IDS_KEYBOARD_F7",
-    "IDS_KEYBOARD_F8",
-    "IDS_KEYBOARD_F9",
-    "IDS_KEYBOARD_F10",
-    "IDS_KEYBOARD_F11",
-    "IDS_KEYBOARD_F12",
-    "IDS_KEYBOARD_PAUSE",
-    "IDS_KEYBOARD_SCROLL",
-    "IDS_KEYBOARD_SYSREQ",
-    "IDS_KEYBOARD_RCTRL",
-    "IDS_KEYBOARD_PRINT",
-    "IDS_KEYBOARD_RALT",
-    "IDS_KEYBOARD_NUM",
-    "IDS_KEYBOARD_BREAK",
-    "IDS_KEYBOARD_HOME",
-    "IDS_KEYBOARD_UP",
-    "IDS_KEYBOARD_PAGE_UP",
-    "IDS_KEYBOARD_LEFT",
-    "IDS_KEYBOARD_RIGHT",
-    "IDS_KEYBOARD_END",
-    "IDS_KEYBOARD_DOWN",
-    "IDS_KEYBOARD_PAGE_DOWN",
-    "IDS_KEYBOARD_INSERT",
-    "IDS_KEYBOARD_DELETE",
-    "IDS_KEYBOARD_LWIN",
-    "IDS_KEYBOARD_RWIN",
-    "IDS_KEYBOARD_APP",
-    // Key names: numeric keypad
-    "IDS_KEYBOARD_S_AST",
-    "IDS_KEYBOARD_S_7",
-    "IDS_KEYBOARD_S_8",
-    "IDS_KEYBOARD_S_9",
-    "IDS_KEYBOARD_S_MINUS",
-    "IDS_KEYBOARD_S_4",
-    "IDS_KEYBOARD_S_5",
-    "IDS_KEYBOARD_S_6",
-    "IDS_KEYBOARD_S_PLUS",
-    "IDS_KEYBOARD_S_1",
-    "IDS_KEYBOARD_S_2",
-    "IDS_KEYBOARD_S_3",
-    "IDS_KEYBOARD_S_0",
-    "IDS_KEYBOARD_S_DEL",
-    "IDS_KEYBOARD_S_ENTER",
-    "IDS_KEYBOARD_S_VIR",
-    // Key names: Japanese and Korean keys
-    "IDS_KEYBOARD_ROMA",
-    "IDS_KEYBOARD_KL",
-    "IDS_KEYBOARD_KR",
-    "IDS_KEYBOARD_K56",
-    "IDS_KEYBOARD_CHG",
-    "IDS_KEYBOARD_N_CHG",
-    "IDS_KEYBOARD_K14",
-    "IDS_KEYBOARD_K107",
-    // Key names: system keys
-    "IDS_KEYBOARD_POWER",
-    "IDS_KEYBOARD_SLEEP",
-    "IDS_KEYBOARD_WAKE",
-    // Key names: mouse; the first five are also the key assignment dialog's mouse list
-    "IDS_KEYBOARD_MOU_LEFT",
-    "IDS_KEYBOARD_MOU_RIGHT",
-    "IDS_KEYBOARD_MOU_MIDDLE",
-    "IDS_KEYBOARD_ROLL_UP",
-    "IDS_KEYBOARD_ROLL_DOWN",
-    "IDS_KEYBOARD_MOU_PANLEFT",
-    "IDS_KEYBOARD_MOU_PANRIGHT",
-    "IDS_KEYBOARD_MOU_DBCLICK",
-    // Key names: office functions
-    "IDS_KEYBOARD_FUNC_ZOOMOUT",
-    "IDS_KEYBOARD_FUNC_ZOOMIN",
-    "IDS_KEYBOARD_FUNC_COPY",
-    "IDS_KEYBOARD_FUNC_CUT",
-    "IDS_KEYBOARD_FUNC_PASTE",
-    "IDS_KEYBOARD_FUNC_MINI",
-    "IDS_KEYBOARD_FUNC_MAXI",
-    "IDS_KEYBOARD_FUNC_WORD",
-    "IDS_KEYBOARD_FUNC_EXCEL",
-    "IDS_KEYBOARD_FUNC_POWERPOINT",
-    "IDS_KEYBOARD_FUNC_CALENDAR",
-    // Key names: multimedia list
-    "MEDIA_PALYER_1",
-    "MEDIA_PALY_PAUSE_2",
-    "MEDIA_STOP_PALY_3",
-    "MEDIA_PREV_TRACK_4",
-    "MEDIA_Next_TRACK_5",
-    "MEDIA_V_LOW_6",
-    "MEDIA_V_ADD_7",
-    "MEDIA_MUTE_8",
-    "MEDIA_WWW_HOME_9",
-    "MEDIA_WWW_REFRESH_10",
-    "MEDIA_WWW_STOP_11",
-    "MEDIA_WWW_BACK_12",
-    "MEDIA_WWW_FORWARD_13",
-    "MEDIA_WWW_FAVORITE_14",
-    "MEDIA_WWW_SEARCH_15",
-    "MEDIA_MY_PC_16",
-    "MEDIA_CALC_17",
-    "MEDIA_MAIL_18",
-};
-
-// Section LIGHT: the lighting panel's labels and its lamp labels.
-constexpr std::string_view kLightKeys[] = {
-    "Usb",       "Deng",      "Light",     "FX",         "Speed",     "Color",
-    "JColor",    "DC",        "Tool",      "UserDeng1",  "UserDeng2", "UserDeng3",
-    "UserDeng4", "UserDeng5", "UserDeng6", "Scheme",     "Paint",     "ToolPaint",
-    "ToolBase",  "Fill",      "ColorAuto", "ColorOther",
-};
-
 // Section MODE: every effect code the lighting model knows, keyed in decimal.
 constexpr int kEffectCodes[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 32};
 
@@ -342,28 +50,28 @@ struct FormatRule {
 
 // The only texts the program fills in, with the arguments it passes.
 constexpr FormatRule kFormatTexts[] = {
-    {"UNKNOWN_KEY", kIntegerConversion},                 // the key code
-    {"MACRO_ERR_MAX", kIntegerConversion},               // the macro limit, 100
-    {"MACRO_ACTION_ERR_DELAY_MAX", kIntegerConversion},  // the longest delay, 40000 ms
-    {"PROFILE_FORMAT_ERROR", kTextConversion},           // the file's path
-    {"PROFILE_CONTENT_ERROR", kTextConversion},          // the file's path
-    {"MAIN_APPLY_FAILED", kTextConversion},              // why, a DEVICE_ERROR_ text
-    {"MAIN_IMPORT_FAILED", kTextConversion},             // why, a DEVICE_ERROR_ text
-    {"MAIN_SAVE_FAILED", kTextConversion},               // the working file's path
-    {"LIGHTING_SCHEME_NOT_SAVED", kTextConversion},      // the scheme file's path
-    {"MAIN_EXPORT_FAILED", kTextConversion},             // the file's path and the reason
-    {"DEVICE_ERROR_KEYS_NOT_KEPT", kIntegerConversion},  // the profile, 1..3
-    {"BACKUP_NOT_SAVED", kTextConversion},               // the backups folder
-    {"BACKUP_RESTORE_PROMPT", kTextConversion},          // the backup's date and time
-    {"BACKUP_KEYS_1", kIntegerConversion},               // keys changed in profile 1
-    {"BACKUP_KEYS_2", kIntegerConversion},
-    {"BACKUP_KEYS_3", kIntegerConversion},
-    {"BACKUP_MACROS_ADDED", kIntegerConversion},
-    {"BACKUP_MACROS_REMOVED", kIntegerConversion},
+    {"UNKNOWN_KEY", kIntegerConversion},                          // the key code
+    {lang::text::kMacroErrorTooMany, kIntegerConversion},         // the macro limit, 100
+    {lang::text::kMacroActionErrorDelayMax, kIntegerConversion},  // the longest delay, 40000 ms
+    {lang::text::kProfileFormatError, kTextConversion},           // the file's path
+    {lang::text::kProfileContentError, kTextConversion},          // the file's path
+    {lang::text::kMainApplyFailed, kTextConversion},              // why, a DEVICE_ERROR_ text
+    {lang::text::kMainImportFailed, kTextConversion},             // why, a DEVICE_ERROR_ text
+    {lang::text::kMainSaveFailed, kTextConversion},               // the working file's path
+    {lang::text::kLightingSchemeNotSaved, kTextConversion},       // the scheme file's path
+    {lang::text::kMainExportFailed, kTextConversion},             // the file's path and the reason
+    {lang::text::kDeviceErrorKeysNotKept, kIntegerConversion},    // the profile, 1..3
+    {lang::text::kBackupNotSaved, kTextConversion},               // the backups folder
+    {lang::text::kBackupRestorePrompt, kTextConversion},          // the backup's date and time
+    {lang::text::kBackupKeys1, kIntegerConversion},               // keys changed in profile 1
+    {lang::text::kBackupKeys2, kIntegerConversion},
+    {lang::text::kBackupKeys3, kIntegerConversion},
+    {lang::text::kBackupMacrosAdded, kIntegerConversion},
+    {lang::text::kBackupMacrosRemoved, kIntegerConversion},
     // Bytes with names and the keyboard's macro memory; the others add bytes without names.
-    {"MACRO_MEMORY_USE", kIntegerConversion, 2},
-    {"MACRO_MEMORY_NO_NAMES", kIntegerConversion, 3},
-    {"MACRO_MEMORY_TOO_LONG", kIntegerConversion, 3},
+    {lang::text::kMacroMemoryUse, kIntegerConversion, 2},
+    {lang::text::kMacroMemoryNoNames, kIntegerConversion, 3},
+    {lang::text::kMacroMemoryTooLong, kIntegerConversion, 3},
 };
 
 struct LookupFunction {
@@ -371,9 +79,11 @@ struct LookupFunction {
     std::string_view section;
 };
 
+// The table's lookups and the windows' ways to them (a box's text, a question, a label).
 constexpr LookupFunction kLookupFunctions[] = {
-    {"LookupText", kText}, {"TextKey", kText},        {"LookupLightText", kLight},
-    {"LightKey", kLight},  {"LookupModeText", kMode},
+    {"LookupText", kText},     {"Text", kText}, {"QText", kText},
+    {"Tell", kText},           {"Ask", kText},  {"LookupLightText", kLight},
+    {"LookupModeText", kMode},
 };
 
 struct KeyUse {
@@ -405,10 +115,10 @@ std::string_view SectionOfLookup(std::string_view function) {
     return found == std::end(kLookupFunctions) ? std::string_view{} : found->section;
 }
 
-// Every string literal handed straight to a lookup or key marker, in source order.
+// Every string literal handed straight to a lookup, in source order.
 std::vector<KeyUse> ScanLookups(const std::string& source) {
     static const std::regex kCall(
-        R"re(\b(LookupText|TextKey|LookupLightText|LightKey|LookupModeText)\s*\(\s*"([^"]+)")re");
+        R"re(\b(LookupText|Text|QText|Tell|Ask|LookupLightText|LookupModeText)\s*\(\s*"([^"]+)")re");
     std::vector<KeyUse> uses;
     for (auto it = std::sregex_iterator(source.begin(), source.end(), kCall);
          it != std::sregex_iterator(); ++it) {
@@ -532,11 +242,11 @@ private:
 };
 
 TEST_F(LanguageFileTest, EveryTextTheWindowsShowIsPresent) {
-    for (const auto key : kTextKeys) {
-        EXPECT_TRUE(HasText(Document(), kText, key));
+    for (const auto key : lang::kTextKeys) {
+        EXPECT_TRUE(HasText(Document(), kText, key)) << key;
     }
-    for (const auto key : kLightKeys) {
-        EXPECT_TRUE(HasText(Document(), kLight, key));
+    for (const auto key : lang::kLightKeys) {
+        EXPECT_TRUE(HasText(Document(), kLight, key)) << key;
     }
     for (const int code : kEffectCodes) {
         EXPECT_TRUE(HasText(Document(), kMode, std::to_string(code)));
@@ -600,25 +310,41 @@ TEST_F(LanguageFileTest, NoOtherTextContainsAConversion) {
 TEST(LanguageFileScanner, FindsLiteralKeysInEveryCallShape) {
     const std::string sample = R"src(
         SetWindowTextW(LookupText("MAIN_CAPTION", slot));
-        constexpr std::string_view kLabels[] = {LightKey ( "Usb" ), TextKey("MENU_1")};
+        prompts_.Tell ( "MAIN_APPLY_FAILED", {why});
         const auto name = LookupModeText(
             "32", slot);
         label.SetText(lang::LookupLightText("Deng", slot));
+        if (Ask("MAIN_PROMPT_DEFAULT")) {}
         MyLookupText("NOT_A_LOOKUP");
-        LookupText(key, slot);
+        button.setText("Not a key");
+        LookupText(lang::text::kMainCaption, slot);
     )src";
     const std::vector<KeyUse> expected = {
-        {"TEXT", "MAIN_CAPTION"}, {"LIGHT", "Usb"},  {"TEXT", "MENU_1"},
-        {"MODE", "32"},           {"LIGHT", "Deng"},
+        {"TEXT", "MAIN_CAPTION"}, {"TEXT", "MAIN_APPLY_FAILED"},   {"MODE", "32"},
+        {"LIGHT", "Deng"},        {"TEXT", "MAIN_PROMPT_DEFAULT"},
     };
     EXPECT_EQ(ScanLookups(sample), expected);
 }
 
-TEST_F(LanguageFileTest, EveryKeyTheProgramLooksUpIsPresent) {
+// Keys reach a lookup only through the table's names, so the table holds every key the program
+// can ask for, and the test above checks each of them.
+TEST(LanguageKeys, TheProgramNamesNoKeyOutsideTheTable) {
     for (const auto& file : SourceFiles()) {
         for (const auto& use : ScanLookups(ReadWholeFile(file))) {
-            EXPECT_TRUE(HasText(Document(), use.section, use.key))
-                << "looked up in " << file.lexically_relative(SourceDir()).string();
+            ADD_FAILURE() << use << " written out in "
+                          << file.lexically_relative(SourceDir()).string();
+        }
+    }
+}
+
+TEST(LanguageKeys, NoKeyIsListedTwice) {
+    for (const auto& keys :
+         {std::vector<std::string_view>(std::begin(lang::kTextKeys), std::end(lang::kTextKeys)),
+          std::vector<std::string_view>(std::begin(lang::kLightKeys),
+                                        std::end(lang::kLightKeys))}) {
+        std::set<std::string> seen;
+        for (const auto key : keys) {
+            EXPECT_TRUE(seen.insert(FoldedName(key)).second) << key;
         }
     }
 }
