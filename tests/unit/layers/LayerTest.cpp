@@ -27,7 +27,7 @@ const std::vector<stdfs::path> kIncludeRoots = {kSource / "src", kSource,
                                                 kSource / "tarnvel" / "include"};
 const std::vector<std::string> kCodeFolders = {"src", "vkbd", "tarnvel", "tools"};
 
-// A file by its path below the source folder, "src/ui/main/MainWindow.cpp".
+// A file by its path below the source folder, "src/ui/window/MainWindow.cpp".
 using File = std::string;
 
 struct Include {
