@@ -25,6 +25,10 @@ inline constexpr std::size_t kKeyAssignmentSize = 16;
 inline constexpr std::size_t kSlotsPerLayer = 512;
 inline constexpr std::size_t kLayers = 4;
 inline constexpr std::size_t kOnboardLayers = 3;
+// One of the keyboard's onboard profiles 0..2; -1 (not known) and anything else are not.
+constexpr bool IsOnboardProfile(std::int32_t profile) {
+    return profile >= 0 && profile < static_cast<std::int32_t>(kOnboardLayers);
+}
 inline constexpr std::size_t kSlotCount = kSlotsPerLayer * kLayers;
 // Slots 0x100..0x108 are G1..G9 of bank A, 0x109..0x111 G1..G9 of bank B.
 inline constexpr std::uint16_t kFirstGKeySlot = 0x100;

@@ -263,10 +263,6 @@ KeyAssignment DecodeSlot(KeyDescriptor d) {
     return slot;
 }
 
-bool IsOnboardProfile(std::int32_t profile) {
-    return profile >= 0 && profile < static_cast<std::int32_t>(kOnboardLayers);
-}
-
 // The key tables to write, in ascending order; nothing when the active one cannot be read, and
 // `read` then says why.
 std::optional<std::vector<std::uint32_t>> ChooseProfiles(KeyboardPort& keyboard,

@@ -47,7 +47,7 @@ Result<Imported> ImportResultOf(const model::ImportOutcome& outcome,
 // Every key of the picture and the G keys of the bank in use, in the active profile's layer.
 void ClearActiveProfileKeys(DeviceWork& work) {
     const std::int32_t profile = work.facts.activeProfile;
-    if (profile < 0 || profile >= static_cast<std::int32_t>(model::kOnboardLayers)) {
+    if (!model::IsOnboardProfile(profile)) {
         return;
     }
     model::ProfileCopy& editing = work.store.EditingCopy();

@@ -1,6 +1,7 @@
 // The use cases of the keyboard itself: its information block and its active profile.
 #include <utility>
 
+#include "model/KeyAssignment.h"
 #include "session/DeviceWork.h"
 #include "session/KeyboardSession.h"
 #include "session/Outcomes.h"
@@ -61,7 +62,7 @@ void KeyboardSession::SwitchProfile(ProfileSwitch request, Reply<Switched> reply
     Run(std::move(reply), [request](DeviceWork& work) {
         Result<Switched> done;
         done.value.profile = request.profile;
-        if (request.profile >= 0 && request.profile < device::kOnboardProfiles) {
+        if (model::IsOnboardProfile(request.profile)) {
             if (request.loadLighting) {
                 done.value.lighting =
                     LoadProfileLighting(work, request.profile, request.closePanel);

@@ -219,8 +219,7 @@ void KeyAssignmentDialog::Connect() {
 
 bool KeyAssignmentDialog::OpenKeyAssignment(int keyControlId) {
     const std::int32_t profile = host_.currentProfile();
-    if (openCount_ > 0 || profile < 0 ||
-        profile >= static_cast<std::int32_t>(model::kOnboardLayers)) {
+    if (openCount_ > 0 || !model::IsOnboardProfile(profile)) {
         return false;
     }
     const auto g = std::find(kGKeyIds.begin(), kGKeyIds.end(), keyControlId);
@@ -440,7 +439,7 @@ void KeyAssignmentDialog::Apply() {
     macroPage_->FinishCellEdit();
     macroPage_->StopRecording();
     const std::int32_t profile = host_.currentProfile();
-    if (profile < 0 || profile >= static_cast<std::int32_t>(model::kOnboardLayers)) {
+    if (!model::IsOnboardProfile(profile)) {
         return;
     }
     macroPage_->StoreEditorState();

@@ -48,7 +48,7 @@ bool Readable(const std::filesystem::path& folder, std::string_view name) {
 // The slot's assignment in `profile`'s layer; the default for a profile that is not known.
 model::KeyAssignment AssignmentOf(const model::ProfileImage& image, std::int32_t profile,
                                   std::size_t slot) {
-    if (profile < 0 || static_cast<std::size_t>(profile) >= model::kOnboardLayers) {
+    if (!model::IsOnboardProfile(profile)) {
         return {};
     }
     return image.keys[model::TableIndex(static_cast<std::size_t>(profile), slot)];
@@ -161,7 +161,7 @@ void KeyboardPicture::ShowGKeys(const model::ProfileCopy& editing, std::int32_t 
 }
 
 void KeyboardPicture::SelectProfile(std::int32_t profile) {
-    if (profile < 0 || static_cast<std::size_t>(profile) >= model::kOnboardLayers) {
+    if (!model::IsOnboardProfile(profile)) {
         return;
     }
     for (int n = 0; n < static_cast<int>(model::kOnboardLayers); ++n) {

@@ -90,10 +90,9 @@ void ProfileSwitcher::SwitchProfile(int profile, bool reloadKeys, bool closePane
 
 void ProfileSwitcher::UpdateProfileCaption() {
     const std::int32_t active = session_.State().activeProfile;
-    const std::string caption =
-        active >= 0 && active < static_cast<std::int32_t>(model::kOnboardLayers)
-            ? workingFile_.stem().string()
-            : prompts_.Text(lang::text::kDefaultProfileName);
+    const std::string caption = model::IsOnboardProfile(active)
+                                    ? workingFile_.stem().string()
+                                    : prompts_.Text(lang::text::kDefaultProfileName);
     skin::ImageButton& button = *picture_.Button(controls::id::kProfiles);
     button.setText(QString::fromStdString(caption));
     button.SetTooltipText(QString::fromStdString(prompts_.Text(lang::text::kProfileTip) + caption));

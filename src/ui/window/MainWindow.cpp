@@ -301,7 +301,7 @@ bool MainWindow::SelectOnboardProfile(int profile) {
 
 void MainWindow::OpenKeyAssignment(int controlId) {
     const std::int32_t profile = session_->State().activeProfile;
-    if (profile < 0 || profile >= static_cast<std::int32_t>(model::kOnboardLayers)) {
+    if (!model::IsOnboardProfile(profile)) {
         Tell(lang::text::kKeyAssignNoProfile, {});
         return;
     }
