@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/ColourSlotTable.h"
+#include "model/KeyAssignment.h"
 #include "platform/text/Utf8.h"
 
 namespace orvantix::model {
@@ -39,10 +40,6 @@ bool IsScheme(int scheme) {
 std::string ColourText(Rgb colour) {
     return std::to_string(colour.red) + ',' + std::to_string(colour.green) + ',' +
            std::to_string(colour.blue);
-}
-
-bool IsProfile(int profile) {
-    return profile >= 0 && profile < kOnboardProfiles;
 }
 
 bool IsBlank(char c) {
@@ -203,14 +200,14 @@ bool WriteBrush(const std::filesystem::path& schemeFile, int scheme, const Brush
 }
 
 bool IsLightingPanelOpen(const std::filesystem::path& settingsFile, int profile) {
-    if (!IsProfile(profile)) {
+    if (!IsOnboardProfile(profile)) {
         return false;
     }
     return ParseOne(ini::ReadString(settingsFile, kPanelSection, PanelKey(profile), kZero), 0) == 1;
 }
 
 bool SetLightingPanelOpen(const std::filesystem::path& settingsFile, int profile, bool open) {
-    if (!IsProfile(profile)) {
+    if (!IsOnboardProfile(profile)) {
         return false;
     }
     return ini::WriteString(settingsFile, kPanelSection, PanelKey(profile), open ? "1" : "0");

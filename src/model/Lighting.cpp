@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device/Sequence.h"
+#include "model/KeyAssignment.h"
 #include "model/KeyboardPort.h"
 
 namespace orvantix::model {
@@ -137,7 +138,7 @@ LightingModel::LightingModel(KeyboardPort& keyboard, paths::AppPaths paths)
     : port_(keyboard), paths_(std::move(paths)) {}
 
 bool LightingModel::SetCurrentProfile(int profile) {
-    if (profile < 0 || profile >= kOnboardProfiles) {
+    if (!IsOnboardProfile(profile)) {
         return false;
     }
     profile_ = profile;
@@ -533,7 +534,7 @@ void LightingModel::RecomputeBaseFlags() {
 }
 
 Rgb LightingModel::SlotColour(int profile, std::size_t slot) const {
-    if (profile < 0 || profile >= kOnboardProfiles || slot >= kColourSlots) {
+    if (!IsOnboardProfile(profile) || slot >= kColourSlots) {
         return kBlack;
     }
     return slotColours_[static_cast<std::size_t>(profile)][slot];
@@ -541,7 +542,7 @@ Rgb LightingModel::SlotColour(int profile, std::size_t slot) const {
 
 bool LightingModel::BaseFlag(int profile, std::uint16_t controlId) const {
     const std::optional<std::uint8_t> slot = ColourSlotOf(controlId);
-    if (profile < 0 || profile >= kOnboardProfiles || !slot || !CarriesColour(*slot)) {
+    if (!IsOnboardProfile(profile) || !slot || !CarriesColour(*slot)) {
         return false;
     }
     return baseFlags_[static_cast<std::size_t>(profile)][*slot];
