@@ -116,6 +116,10 @@ public:
         if (got < 0) {
             return errno == EAGAIN || errno == EINTR ? Taken::Nothing : Taken::Closed;
         }
+        // The kernel hands over whole events; anything shorter is not one.
+        if (static_cast<std::size_t>(got) < sizeof in_) {
+            return Taken::Nothing;
+        }
         switch (in_.type) {
             case UHID_OPEN:
                 open_ = true;

@@ -67,7 +67,7 @@ std::unique_ptr<KeyboardSession> KeyboardSession::Open(SessionOptions options,
 }
 
 KeyboardSession::KeyboardSession(OpenKey, std::unique_ptr<Parts> parts)
-    : parts_(std::move(parts)), store_(parts_->store.get()) {}
+    : parts_(std::move(parts)) {}
 
 KeyboardSession::~KeyboardSession() {
     // The device thread first: no job may outlive the lighting model or the store it uses.
@@ -116,6 +116,10 @@ void KeyboardSession::RunJob(const Job& job) {
 
 std::int32_t KeyboardSession::KeyboardsPresent() const {
     return parts_->library->DeviceCount(device::RequestTag::Control);
+}
+
+model::ProfileStore& KeyboardSession::Store() {
+    return *parts_->store;
 }
 
 const device::DeviceState& KeyboardSession::State() const {

@@ -160,7 +160,7 @@ public:
     const device::DeviceState& State() const;
     // The editing copy is shared with the front end under its lock; what talks to the keyboard
     // runs in the use cases.
-    model::ProfileStore& Store() { return *store_; }
+    model::ProfileStore& Store();
 
     struct Parts;
     class OpenKey {
@@ -184,7 +184,6 @@ private:
     void OnKeyboardArrived();
 
     std::unique_ptr<Parts> parts_;
-    model::ProfileStore* store_ = nullptr;
     std::atomic<std::uint64_t> requests_{0};
 };
 

@@ -12,7 +12,6 @@ struct WindowThread::State {
     std::mutex mutex;
     std::condition_variable changed;
     QObject* target = nullptr;  // null once closed
-    std::uint64_t handled = 0;  // sends that have run or were dropped
 
     bool Open() {
         std::lock_guard lock(mutex);

@@ -18,9 +18,9 @@
 #include "ui/desktop/Prompts.h"
 #include "ui/desktop/WindowThread.h"
 #include "ui/keyboard/KeyboardController.h"
-#include "ui/picture/KeyboardPicture.h"
 #include "ui/lighting/LightingController.h"
 #include "ui/lighting/LightingPanel.h"
+#include "ui/picture/KeyboardPicture.h"
 #include "ui/profiles/ProfileSwitcher.h"
 #include "ui/prompts/DevicePrompts.h"
 #include "ui/prompts/FirmwareCheck.h"
@@ -120,13 +120,10 @@ public:
     ProgressPicture* Progress() const { return progress_.get(); }
     session::KeyboardSession& Session() { return *session_; }
     model::ProfileStore& Store() { return session_->Store(); }
-    KeyboardController& Keyboard() { return *keyboard_; }
-    ProfileSwitcher& Profiles() { return *profiles_; }
     LightingController& Lighting() { return *lighting_; }
     LightingPanel& Panel() { return *panel_; }
     WritesController& Writes() { return *writes_; }
     RestoreController& Restore() { return *restore_; }
-    DevicePrompts& ArrivalPrompts() { return *devicePrompts_; }
     const paths::AppPaths& Paths() const { return paths_; }
 
     // Prompts: the window's message boxes, for the features and the editors.
