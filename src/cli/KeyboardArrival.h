@@ -20,6 +20,8 @@ public:
     void OpenRequested() override {}
     void BankChanged(bool) override {}
     void SettingsChangedOnKeyboard() override {}
+    // Each command reads what it needs itself.
+    void KeyboardChangedElsewhere() override {}
     void SetTrayPicture(device::TrayPictureMode, int) override {}
     void TellArrivalProblem(device::ArrivalProblem, std::uint64_t) override {}
 

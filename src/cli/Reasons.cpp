@@ -42,9 +42,11 @@ struct StepWords {
     Detail detail;
     bool file;  // a file step: exit status 4
 };
-constexpr std::array<StepWords, 25> kStepWords{{
+constexpr std::array<StepWords, 26> kStepWords{{
     {Step::NoProfile, "there is no profile to write", Detail::None, false},
     {Step::KeyboardUnread, kKeyboardUnread, Detail::None, false},
+    {Step::ChangedElsewhere, "another program changed the keyboard since it was read", Detail::None,
+     false},
     {Step::MacrosTooLong, "the macros do not fit into the keyboard's memory", Detail::None, false},
     {Step::ValueRefused, "value out of range", Detail::None, false},
     {Step::ActiveProfileUnknown, "the keyboard did not tell which profile is active",

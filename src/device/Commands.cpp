@@ -1,6 +1,7 @@
 #include "device/Commands.h"
 
 #include <algorithm>
+#include <array>
 #include <thread>
 
 #include "device/Transport.h"
@@ -12,6 +13,11 @@ namespace {
 // Offsets travel as 16 bits; an area that would run past them cannot be addressed.
 constexpr std::uint32_t kAddressable = 0x10000;
 
+// The commands that change what the keyboard holds; Begin and End only frame them.
+constexpr std::array kChangingCommands = {command::kWriteInfo, command::kWriteParameters,
+                                          command::kWriteKeyTable, command::kWriteMacros,
+                                          command::kWriteKeyColours};
+
 bool Addressable(std::uint32_t base, std::size_t total) {
     return total <= kAddressable && base + total <= kAddressable;
 }
@@ -22,6 +28,9 @@ Commands::Commands(Transport& transport, CommandTimings timings)
     : transport_(transport), timings_(timings) {}
 
 DeviceResult Commands::Exchange(const KeyboardReport& request, KeyboardReport* answer) {
+    if (std::ranges::find(kChangingCommands, request.command) != kChangingCommands.end()) {
+        changesSent_ = true;
+    }
     ReportBytes answerBytes{};
     std::size_t received = 0;
     const DeviceResult sent = transport_.SendAndWait(EncodeReport(request), answerBytes, received);

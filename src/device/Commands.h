@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "device/DeviceInfoBlock.h"
 #include "device/DeviceResult.h"
@@ -59,6 +60,10 @@ public:
     DeviceResult WriteKeyColours(std::span<const std::uint8_t> bytes, std::uint8_t page,
                                  std::uint16_t slot);
 
+    // Whether a command that changes what the keyboard holds was sent (or tried) since the last
+    // call; the link counts such writes for the other programs that share the keyboard.
+    bool TakeChangesSent() { return std::exchange(changesSent_, false); }
+
 private:
     DeviceResult Exchange(const KeyboardReport& request, KeyboardReport* answer = nullptr);
     DeviceResult ReadArea(std::uint8_t command, std::uint32_t base, std::span<std::uint8_t> out);
@@ -67,6 +72,7 @@ private:
 
     Transport& transport_;
     const CommandTimings timings_;
+    bool changesSent_ = false;
 };
 
 }  // namespace orvantix::device

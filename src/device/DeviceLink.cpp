@@ -78,12 +78,23 @@ void DeviceLink::Post(std::function<void()> job) {
 }
 
 void DeviceLink::WithTurn(const std::function<void()>& work) {
-    const fs::LockTurn turn = fs::LockTurn::Take(turnFile_, turnWait_);
+    fs::LockTurn turn = fs::LockTurn::Take(turnFile_, turnWait_);
     if (turn.outcome() == fs::LockTurn::Outcome::TimedOut) {
         transport_.RefuseAll(result::kOtherWriter);
     }
+    const std::optional<std::uint64_t> writes = turn.Writes();
+    othersWrote_ = writes && writesSeen_ && *writes != *writesSeen_;
+    commands_.TakeChangesSent();
     work();
+    othersWrote_ = false;
     transport_.RefuseAll(result::kOk);
+    // Counted even when the write failed: the keyboard may hold part of it.
+    if (commands_.TakeChangesSent()) {
+        turn.CountWrite();
+    }
+    if (const std::optional<std::uint64_t> now = turn.Writes()) {
+        writesSeen_ = now;
+    }
 }
 
 void DeviceLink::Stop() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "device/Commands.h"
 #include "device/DeviceEvents.h"
@@ -53,8 +54,13 @@ public:
     // Runs `work` (on the device thread) holding the keyboard for this program: another program's
     // exchanges wait until it ends, and it waits for theirs. When another program keeps the
     // keyboard for longer than the wait, `work` still runs, but every transfer in it gives
-    // kOtherWriter at once. Not to be nested.
+    // kOtherWriter at once. Not to be nested. A turn in which a command changed the keyboard is
+    // counted in the lock as a write.
     void WithTurn(const std::function<void()>& work);
+    // During a turn: another program wrote to the keyboard since this one last held it, so what
+    // this program knows of the keyboard's contents may be out of date. False on the first turn
+    // and when the lock cannot tell.
+    bool OthersWrote() const { return othersWrote_; }
     // Ends the waits for the window, drops the jobs not yet started and cuts the running one
     // short: its transfers fail at once with kNoKeyboard. Waits for it to end. The destructor
     // does this too.
@@ -104,6 +110,10 @@ private:
 
     // Changed by Start, the bank switch on its worker and the destructor, never at once.
     std::array<std::uint32_t, kRequests> requestUnitIds_{};
+
+    // The lock's count of writes as this program last left it; device thread only.
+    std::optional<std::uint64_t> writesSeen_;
+    bool othersWrote_ = false;
 
     std::atomic<bool> stopping_{false};
     bool started_ = false;

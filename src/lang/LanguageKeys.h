@@ -130,6 +130,11 @@
     X(kDeviceErrorNoProfile, "DEVICE_ERROR_NO_PROFILE") \
     X(kMacroTooLongForKeyboard, "EXTRA_MACRO_TOO_LONG") \
     X(kProfileSpaceTight, "EXTRA_PROFILE_SPACE_TIGHT") \
+    X(kDeviceErrorChangedElsewhere, "DEVICE_ERROR_CHANGED_ELSEWHERE") \
+    X(kMainChangedElsewhere, "MAIN_CHANGED_ELSEWHERE") \
+    X(kMainChangedElsewhereNothingWritten, "MAIN_CHANGED_ELSEWHERE_NOTHING_WRITTEN") \
+    X(kMainChangedElsewhereKept, "MAIN_CHANGED_ELSEWHERE_KEPT") \
+    X(kMainChangedElsewhereApply, "MAIN_CHANGED_ELSEWHERE_APPLY") \
     /* Key assignment dialog: without a known profile */ \
     X(kKeyAssignNoProfile, "KEY_ASSIGN_NO_PROFILE") \
     /* Main window: button menu */ \

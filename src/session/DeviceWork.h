@@ -4,6 +4,7 @@
 #include "device/DeviceState.h"
 #include "device/KeyboardFacts.h"
 #include "model/KeyboardPort.h"
+#include "model/KeyboardTransfer.h"
 #include "model/Lighting.h"
 #include "model/ProfileStore.h"
 #include "session/Lighting.h"
@@ -22,7 +23,14 @@ struct DeviceWork {
     model::ProfileStore& store;
     model::LightingModel& lighting;
     const device::DeviceState& state;
+    // Another program wrote to the keyboard since the editing copy was last read from it or
+    // written whole; writes from the copy wait until it is read again.
+    bool& copyOutOfDate;
 };
+
+// Reads the keyboard back into the working file and the editing copy, as an arrival does; a
+// copy read whole is no longer out of date.
+model::TransferResult ReloadEditingCopy(DeviceWork& work);
 
 // What `lighting` holds now, after a load that gave `loaded`.
 LightingView ViewOf(const model::LightingModel& lighting, int loaded);

@@ -10,10 +10,13 @@
 namespace orvantix::session {
 namespace {
 
-// Saves the working file and writes the editing copy's active profile and macros, after a backup
-// when asked. A failed write is the failure; a working file that could not be saved only when
-// the write went through.
-Result<> WriteEditingCopy(DeviceWork& work, bool backUpFirst) {
+enum class Profiles { Active, All };
+
+// Saves the working file and writes the editing copy's active profile (or all three) and macros,
+// after a backup when asked. A failed write is the failure; a working file that could not be
+// saved only when the write went through.
+Result<> WriteEditingCopy(DeviceWork& work, bool backUpFirst,
+                          Profiles profiles = Profiles::Active) {
     const std::filesystem::path backups = work.store.BackupFolder();
     const bool saved = work.store.SaveWorkingProfile();
     Result<> written;
@@ -23,7 +26,8 @@ Result<> WriteEditingCopy(DeviceWork& work, bool backUpFirst) {
     }
     if (written.Ok()) {
         Result<> sent = FromTransfer<Done>(
-            work.store.WriteFromEditingCopy(work.keyboard, work.facts, false), backups);
+            work.store.WriteFromEditingCopy(work.keyboard, work.facts, profiles == Profiles::All),
+            backups);
         written.failure = sent.failure;
         written.notes.insert(written.notes.end(), sent.notes.begin(), sent.notes.end());
     }
@@ -33,6 +37,8 @@ Result<> WriteEditingCopy(DeviceWork& work, bool backUpFirst) {
     }
     return written;
 }
+
+const Failure kChangedElsewhere{Step::ChangedElsewhere, device::result::kOk, -1, {}, {}};
 
 Result<Imported> ImportResultOf(const model::ImportOutcome& outcome,
                                 const std::filesystem::path& file,
@@ -66,15 +72,38 @@ void ClearActiveProfileKeys(DeviceWork& work) {
 
 }  // namespace
 
+model::TransferResult ReloadEditingCopy(DeviceWork& work) {
+    model::TransferResult reloaded = work.store.ReloadFromKeyboard(work.keyboard, work.facts);
+    if (reloaded.Ok()) {
+        work.copyOutOfDate = false;
+    }
+    return reloaded;
+}
+
 void KeyboardSession::Apply(bool backUpFirst, Reply<> reply) {
-    Run(std::move(reply),
-        [backUpFirst](DeviceWork& work) { return WriteEditingCopy(work, backUpFirst); });
+    Run(std::move(reply), [backUpFirst](DeviceWork& work) {
+        if (work.copyOutOfDate) {
+            return Failed<Done>(kChangedElsewhere);
+        }
+        return WriteEditingCopy(work, backUpFirst);
+    });
+}
+
+void KeyboardSession::ApplyOverChangesElsewhere(Reply<> reply) {
+    Run(std::move(reply), [](DeviceWork& work) {
+        Result<> written = WriteEditingCopy(work, true, Profiles::All);
+        if (written.Ok()) {
+            work.copyOutOfDate = false;
+        }
+        return written;
+    });
 }
 
 void KeyboardSession::Import(std::filesystem::path file, Reply<Imported> reply) {
     Run(std::move(reply), [file = std::move(file)](DeviceWork& work) {
         const model::ImportOutcome outcome =
             work.store.ImportProfile(file, work.keyboard, work.facts);
+        work.copyOutOfDate = work.copyOutOfDate && !outcome.installed;
         return ImportResultOf(outcome, file, work.store.BackupFolder());
     });
 }
@@ -85,6 +114,7 @@ void KeyboardSession::ImportImage(model::ProfileImage image, std::filesystem::pa
         [image = std::move(image), source = std::move(source)](DeviceWork& work) mutable {
             const model::ImportOutcome outcome =
                 work.store.ImportImage(std::move(image), work.keyboard, work.facts, source);
+            work.copyOutOfDate = work.copyOutOfDate && !outcome.installed;
             return ImportResultOf(outcome, source, work.store.BackupFolder());
         });
 }
@@ -105,8 +135,7 @@ void KeyboardSession::ExportKeyboard(std::filesystem::path file, Reply<> reply) 
 
 void KeyboardSession::ReloadKeys(Reply<> reply) {
     Run(std::move(reply), [](DeviceWork& work) {
-        return FromTransfer<Done>(work.store.ReloadFromKeyboard(work.keyboard, work.facts),
-                                  work.store.BackupFolder());
+        return FromTransfer<Done>(ReloadEditingCopy(work), work.store.BackupFolder());
     });
 }
 
@@ -137,6 +166,9 @@ void KeyboardSession::ListBackups(Reply<std::vector<model::BackupRow>> reply) {
 
 void KeyboardSession::RestoreDefaults(bool lightingToo, Reply<DefaultsRestored> reply) {
     Run(std::move(reply), [lightingToo](DeviceWork& work) {
+        if (work.copyOutOfDate) {
+            return Failed<DefaultsRestored>(kChangedElsewhere);
+        }
         ClearActiveProfileKeys(work);
         DefaultsRestored restored;
         if (lightingToo) {

@@ -38,6 +38,8 @@ struct KeyboardSession::Parts {
     std::unique_ptr<device::DeviceLink> link;
     std::unique_ptr<CommandsPort> port;
     std::unique_ptr<model::LightingModel> lighting;
+    // Device thread only.
+    bool copyOutOfDate = false;
 };
 
 std::unique_ptr<KeyboardSession> KeyboardSession::Open(SessionOptions options,
@@ -92,6 +94,14 @@ void KeyboardSession::Settle(Reply<> reply) {
     Run(std::move(reply), [](DeviceWork&) { return Result<>{}; });
 }
 
+void KeyboardSession::CheckForChangesElsewhere() {
+    parts_->link->Post([this] { RunJob([](DeviceWork&) { return Answer{}; }); });
+}
+
+const std::filesystem::path& KeyboardSession::TurnFile() const {
+    return parts_->options.turnFile;
+}
+
 void KeyboardSession::Post(Job job) {
     ++requests_;
     parts_->link->Post([this, job = std::move(job)] { RunJob(job); });
@@ -102,13 +112,22 @@ void KeyboardSession::Post(Job job) {
 void KeyboardSession::RunJob(const Job& job) {
     device::DeviceLink& link = *parts_->link;
     Answer answer;
+    bool changedElsewhere = false;
     link.WithTurn([&] {
         device::KeyboardFacts facts = link.Facts();
-        DeviceWork work{*parts_->port,  link.Device(),     facts,
-                        *parts_->store, *parts_->lighting, link.State()};
+        changedElsewhere = link.OthersWrote();
+        if (changedElsewhere) {
+            ForgetKeyboardContents(facts);
+        }
+        DeviceWork work{*parts_->port,        link.Device(),     facts,
+                        *parts_->store,       *parts_->lighting, link.State(),
+                        parts_->copyOutOfDate};
         answer = job(work);
         link.Remember(facts);
     });
+    if (changedElsewhere) {
+        parts_->events.KeyboardChangedElsewhere();
+    }
     if (answer) {
         answer();
     }
@@ -126,12 +145,18 @@ const device::DeviceState& KeyboardSession::State() const {
     return parts_->link->State();
 }
 
+// What another program wrote may be anything: another active profile, other keys and macros.
+void KeyboardSession::ForgetKeyboardContents(device::KeyboardFacts& facts) {
+    facts.activeProfile = -1;
+    parts_->store->ForgetKeyboardContents();
+    parts_->copyOutOfDate = true;
+}
+
 void KeyboardSession::OnKeyboardArrived() {
     Result<> reload;
     if (parts_->options.reloadOnArrival) {
         RunJob([&](DeviceWork& work) {
-            reload = FromTransfer<Done>(work.store.ReloadFromKeyboard(work.keyboard, work.facts),
-                                        work.store.BackupFolder());
+            reload = FromTransfer<Done>(ReloadEditingCopy(work), work.store.BackupFolder());
             return Answer{};
         });
     }

@@ -13,6 +13,7 @@
 #include "device/DeviceInfoBlock.h"
 #include "device/DeviceState.h"
 #include "device/DeviceTimings.h"
+#include "device/KeyboardFacts.h"
 #include "model/ProfileStore.h"
 #include "platform/paths/AppPaths.h"
 #include "session/Lighting.h"
@@ -112,8 +113,13 @@ public:
     // Keys and macros.
     // Saves the working file and writes the active profile's key table and the macros, read back
     // and compared unless that is turned off. `backUpFirst` keeps what the keyboard holds as a
-    // backup before the write.
+    // backup before the write. Refused with ChangedElsewhere, nothing sent, while another
+    // program's write has not been read back.
     void Apply(bool backUpFirst, Reply<> reply);
+    // Apply once the user chose to write over what another program wrote: all three profiles and
+    // the macros from the editing copy, so the keyboard holds what the window shows, after a
+    // backup of what it holds now.
+    void ApplyOverChangesElsewhere(Reply<> reply);
     // Reads and checks a profile file whole (import, and restore of a backup), then writes all
     // three profiles from it as ImportImage does.
     void Import(std::filesystem::path file, Reply<Imported> reply);
@@ -124,7 +130,8 @@ public:
                      Reply<Imported> reply);
     // Reads the keyboard's key tables and macros into a profile file.
     void ExportKeyboard(std::filesystem::path file, Reply<> reply);
-    // Reads the keyboard back into the working file and the editing copy, as an arrival does.
+    // Reads the keyboard back into the working file and the editing copy, as an arrival does
+    // (also after another program's write).
     void ReloadKeys(Reply<> reply);
     // Writes the editing copy to a profile file the user chose.
     void ExportEditingCopy(std::filesystem::path file, Reply<> reply);
@@ -149,6 +156,12 @@ public:
 
     // Replies once every use case asked for before it has ended; talks to nobody.
     void Settle(Reply<> reply);
+    // Takes the keyboard's turn once, so that a write of another program since the last one is
+    // noticed (KeyboardChangedElsewhere) without waiting for the next use case; not counted as
+    // one.
+    void CheckForChangesElsewhere();
+    // The lock programs take in turn; its count of writes changes with every write.
+    const std::filesystem::path& TurnFile() const;
 
     // Use cases asked for so far: a caller that finds the count unchanged since its own last call
     // knows that nothing was queued behind that one.
@@ -182,6 +195,7 @@ private:
     void Post(Job job);
     void RunJob(const Job& job);
     void OnKeyboardArrived();
+    void ForgetKeyboardContents(device::KeyboardFacts& facts);
 
     std::unique_ptr<Parts> parts_;
     std::atomic<std::uint64_t> requests_{0};

@@ -74,8 +74,7 @@ void KeyboardSession::SwitchProfile(ProfileSwitch request, Reply<Switched> reply
             }
         }
         if (request.reloadKeys) {
-            const model::TransferResult reloaded =
-                work.store.ReloadFromKeyboard(work.keyboard, work.facts);
+            const model::TransferResult reloaded = ReloadEditingCopy(work);
             AddNotes(reloaded, work.store.BackupFolder(), done.notes);
             if (done.Ok() && !reloaded.Ok()) {
                 done.failure = FailureOf(reloaded);

@@ -18,8 +18,11 @@ enum class Step : std::uint8_t {
     // Nothing was sent.
     NoProfile,       // the editing copy holds no profile to write
     KeyboardUnread,  // the keyboard did not answer when it arrived, so nothing goes to it
-    MacrosTooLong,   // the macros do not fit the keyboard's memory, not even without names
-    ValueRefused,    // a lighting value out of its range
+    // Another program wrote to the keyboard since the editing copy was read from it, so writing
+    // from the copy would mix the two.
+    ChangedElsewhere,
+    MacrosTooLong,  // the macros do not fit the keyboard's memory, not even without names
+    ValueRefused,   // a lighting value out of its range
     // Talking to the keyboard; `result` says how it answered.
     ActiveProfileUnknown,  // with result kOk: the keyboard could not tell which profile is active
     BeginUpdate,

@@ -24,6 +24,10 @@ public:
     // A setting was changed on the keyboard itself: its lighting is to be read again.
     virtual void SettingsChangedOnKeyboard() = 0;
     virtual void SetTrayPicture(device::TrayPictureMode mode, int id) = 0;
+    // Another program wrote to the keyboard since this session last talked to it: the editing
+    // copy may no longer be what the keyboard holds, and writes from it are refused until it is
+    // read again. Must not wait.
+    virtual void KeyboardChangedElsewhere() = 0;
     // Must not wait for the user.
     virtual void TellArrivalProblem(device::ArrivalProblem problem,
                                     std::uint64_t presenceChange) = 0;

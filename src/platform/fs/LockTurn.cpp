@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <thread>
 
@@ -11,6 +13,25 @@ namespace {
 
 // How often a waiting process looks whether the holder has let go.
 constexpr std::chrono::milliseconds kRetryEvery{5};
+
+using CountBytes = std::array<unsigned char, sizeof(std::uint64_t)>;
+
+std::uint64_t DecodeCount(const CountBytes& bytes) {
+    std::uint64_t count = 0;
+    for (std::size_t i = bytes.size(); i-- > 0;) {
+        count = count << 8 | bytes[i];
+    }
+    return count;
+}
+
+CountBytes EncodeCount(std::uint64_t count) {
+    CountBytes bytes{};
+    for (unsigned char& byte : bytes) {
+        byte = static_cast<unsigned char>(count & 0xFF);
+        count >>= 8;
+    }
+    return bytes;
+}
 
 }  // namespace
 
@@ -36,6 +57,31 @@ LockTurn LockTurn::Take(const std::filesystem::path& file, std::chrono::millisec
         std::this_thread::sleep_for(kRetryEvery);
     }
     return LockTurn(std::move(fd), Outcome::Held);
+}
+
+std::optional<std::uint64_t> LockTurn::Writes() const {
+    if (outcome_ != Outcome::Held) {
+        return std::nullopt;
+    }
+    CountBytes bytes{};
+    const ssize_t read = ::pread(fd_.Get(), bytes.data(), bytes.size(), 0);
+    // A new lock file, or one from before writes were counted, has counted none.
+    if (read == 0) {
+        return 0;
+    }
+    if (read != static_cast<ssize_t>(bytes.size())) {
+        return std::nullopt;
+    }
+    return DecodeCount(bytes);
+}
+
+bool LockTurn::CountWrite() {
+    const std::optional<std::uint64_t> writes = Writes();
+    if (!writes) {
+        return false;
+    }
+    const CountBytes bytes = EncodeCount(*writes + 1);
+    return ::pwrite(fd_.Get(), bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
 }
 
 }  // namespace orvantix::fs

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "platform/fs/UniqueFd.h"
 
@@ -9,6 +11,10 @@ namespace orvantix::fs {
 
 // Exclusive use of a lock file, taken in turn by the processes that share it (flock on the file
 // itself), held until destroyed.
+//
+// The file also counts the writes its holders made (eight bytes, little-endian), so a process
+// can tell that another one wrote since it last held the lock: every writer counts its write
+// before it lets go.
 class LockTurn {
 public:
     enum class Outcome {
@@ -23,6 +29,11 @@ public:
     static LockTurn Take(const std::filesystem::path& file, std::chrono::milliseconds wait);
 
     Outcome outcome() const { return outcome_; }
+
+    // The writes counted so far; nothing unless held or when the file cannot be read.
+    std::optional<std::uint64_t> Writes() const;
+    // Adds one to the count; false unless held and written.
+    bool CountWrite();
 
 private:
     LockTurn(UniqueFd fd, Outcome outcome) : fd_(std::move(fd)), outcome_(outcome) {}

@@ -30,8 +30,9 @@ struct StepKey {
     Step step;
     std::string_view key;
 };
-constexpr std::array<StepKey, 3> kStepKeys{{
+constexpr std::array<StepKey, 4> kStepKeys{{
     {Step::KeyboardUnread, lang::text::kDeviceErrorUnread},
+    {Step::ChangedElsewhere, lang::text::kDeviceErrorChangedElsewhere},
     {Step::KeyTableNotKept, lang::text::kDeviceErrorKeysNotKept},
     {Step::MacroAreaNotKept, lang::text::kDeviceErrorMacrosNotKept},
 }};

@@ -166,6 +166,12 @@ void MainWindow::StartFeatures() {
     profiles_ = std::make_unique<ProfileSwitcher>(*session_, thread_, *picture_, *this,
                                                   Store().WorkingProfileFile());
     writes_ = std::make_unique<WritesController>(*session_, thread_, *picture_, *desktop_, *this);
+    changesElsewhere_ = std::make_unique<ChangesElsewhere>(*session_, thread_, *this, [this] {
+        const ProfileSwitcher::Moment now = SwitchMoment();
+        const bool managerOpen = profileManager_ && profileManager_->OpenCount() > 0;
+        return ChangesElsewhere::Moment{
+            .writing = now.writing, .editing = now.changesPending || now.editorOpen || managerOpen};
+    });
     restore_ = std::make_unique<RestoreController>(*session_, thread_, *desktop_, *this);
     lighting_ = std::make_unique<LightingController>(*session_, thread_);
     panel_ = std::make_unique<LightingPanel>(*this, Layout(), texts_, *session_, thread_, *picture_,
@@ -222,6 +228,19 @@ void MainWindow::ConnectFeatures() {
             [this] { keyboard_->ShowReportRate(0); });
     connect(restore_.get(), &RestoreController::RestoreChosen, writes_.get(),
             &WritesController::ImportFile);
+
+    connect(&bridge_, &SessionBridge::ChangedElsewhere, changesElsewhere_.get(),
+            [this] { changesElsewhere_->Changed(false); });
+    connect(writes_.get(), &WritesController::ChangedElsewhere, changesElsewhere_.get(),
+            [this] { changesElsewhere_->Changed(true); });
+    connect(changesElsewhere_.get(), &ChangesElsewhere::Reread, this,
+            [this](const session::Result<>& reload) {
+                if (initialised_ && !exiting_) {
+                    ShowKeyboardRead(reload);
+                }
+            });
+    connect(changesElsewhere_.get(), &ChangesElsewhere::LightingStale, lighting_.get(),
+            &LightingController::StartSettingsTimer);
 
     connect(profiles_.get(), &ProfileSwitcher::ApplyRequested, writes_.get(),
             &WritesController::Apply);
@@ -492,19 +511,24 @@ void MainWindow::OnOpen() {
     }
 }
 
-// The keyboard was read back into the editing copy; show it, then load its lighting.
 void MainWindow::OnKeyboardArrived(const session::Result<>& reload) {
     if (!initialised_ || exiting_) {
         return;
     }
     devicePrompts_->PresenceChanged();
+    changesElsewhere_->Watch();
+    ShowKeyboardRead(reload);
+    Trace("keyboard read");
+}
+
+// The keyboard was read back into the editing copy; show it, then load its lighting.
+void MainWindow::ShowKeyboardRead(const session::Result<>& reload) {
     TellNotes(*this, reload.notes);
     const std::int32_t profile = session_->State().activeProfile;
     SetApplyEnabled(false);
     RefreshKeyPicture();
     picture_->SelectProfile(profile);
     lighting_->LoadOnArrival(profile);
-    Trace("keyboard read");
 }
 
 void MainWindow::OnKeyboardGone() {

@@ -29,6 +29,7 @@
 #include "ui/window/AboutDialog.h"
 #include "ui/window/SessionBridge.h"
 #include "ui/window/WindowServices.h"
+#include "ui/writes/ChangesElsewhere.h"
 #include "ui/writes/ProgressPicture.h"
 #include "ui/writes/RestoreController.h"
 #include "ui/writes/WritesController.h"
@@ -167,6 +168,7 @@ private:
     void OnLanguageChanged(std::size_t slot);
     void OnOpen();
     void OnKeyboardArrived(const session::Result<>& reload);
+    void ShowKeyboardRead(const session::Result<>& reload);
     void OnKeyboardGone();
     void OnBankChanged();
 
@@ -205,6 +207,7 @@ private:
     std::unique_ptr<KeyboardController> keyboard_;
     std::unique_ptr<ProfileSwitcher> profiles_;
     std::unique_ptr<WritesController> writes_;
+    std::unique_ptr<ChangesElsewhere> changesElsewhere_;
     std::unique_ptr<RestoreController> restore_;
     std::unique_ptr<LightingController> lighting_;
     std::unique_ptr<LightingPanel> panel_;

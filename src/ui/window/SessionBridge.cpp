@@ -28,6 +28,10 @@ void SessionBridge::SettingsChangedOnKeyboard() {
     thread_.Post([this] { emit SettingsChanged(); });
 }
 
+void SessionBridge::KeyboardChangedElsewhere() {
+    thread_.Post([this] { emit ChangedElsewhere(); });
+}
+
 void SessionBridge::SetTrayPicture(device::TrayPictureMode mode, int id) {
     tray_.SetTrayPicture(mode, id);
 }

@@ -24,6 +24,7 @@ public:
     void OpenRequested() override;
     void BankChanged(bool bankB) override;
     void SettingsChangedOnKeyboard() override;
+    void KeyboardChangedElsewhere() override;
     void SetTrayPicture(device::TrayPictureMode mode, int id) override;
     void TellArrivalProblem(device::ArrivalProblem problem, std::uint64_t change) override;
 
@@ -34,6 +35,7 @@ signals:
     void Open();
     void Bank(bool bankB);
     void SettingsChanged();
+    void ChangedElsewhere();
     void ArrivalProblem(device::ArrivalProblem problem, std::uint64_t change);
 
 private:

@@ -53,9 +53,21 @@ void WritesController::Apply() {
                               [this](const session::Result<>& result) { OnApplied(result); }));
 }
 
+namespace {
+
+bool RefusedAsChangedElsewhere(const std::optional<session::Failure>& failure) {
+    return failure && failure->step == session::Step::ChangedElsewhere;
+}
+
+}  // namespace
+
 void WritesController::OnApplied(const session::Result<>& result) {
     End();
     TellNotes(prompts_, result.notes);
+    if (RefusedAsChangedElsewhere(result.failure)) {
+        AskToWriteOver();
+        return;
+    }
     if (result.Ok()) {
         SetChangesPending(false);
     } else {
@@ -65,21 +77,44 @@ void WritesController::OnApplied(const session::Result<>& result) {
     emit Applied(result.Ok());
 }
 
+void WritesController::AskToWriteOver() {
+    if (!prompts_.Ask(lang::text::kMainChangedElsewhereApply)) {
+        emit Applied(false);
+        return;
+    }
+    Begin();
+    session_.ApplyOverChangesElsewhere(thread_.Reply<session::Done>(
+        [this](const session::Result<>& result) { OnApplied(result); }));
+}
+
 void WritesController::RestoreDefaults(bool lightingToo) {
     if (busy_ || !prompts_.Ask(lang::text::kMainPromptDefault)) {
         return;
     }
+    const bool wasPending = pending_;
     SetChangesPending(true);
     Begin();
-    session_.RestoreDefaults(lightingToo,
-                             thread_.Reply<session::DefaultsRestored>(
-                                 [this](const session::Result<session::DefaultsRestored>& result) {
-                                     if (result.value.lighting) {
-                                         emit LightingRestored(*result.value.lighting);
-                                     }
-                                     emit DefaultsRestored();
-                                     OnApplied({result.failure, {}, result.notes});
-                                 }));
+    session_.RestoreDefaults(
+        lightingToo,
+        thread_.Reply<session::DefaultsRestored>(
+            [this, wasPending](const session::Result<session::DefaultsRestored>& result) {
+                OnDefaultsRestored(result, wasPending);
+            }));
+}
+
+void WritesController::OnDefaultsRestored(const session::Result<session::DefaultsRestored>& result,
+                                          bool wasPending) {
+    if (RefusedAsChangedElsewhere(result.failure)) {
+        End();
+        SetChangesPending(wasPending);
+        emit ChangedElsewhere();
+        return;
+    }
+    if (result.value.lighting) {
+        emit LightingRestored(*result.value.lighting);
+    }
+    emit DefaultsRestored();
+    OnApplied({result.failure, {}, result.notes});
 }
 
 void WritesController::Import() {

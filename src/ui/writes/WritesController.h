@@ -55,11 +55,19 @@ signals:
     // Default set the lighting's defaults; the view of the lighting afterwards.
     void LightingRestored(const session::LightingView& view);
     void DefaultsRestored();
+    // Default wrote nothing: another program had changed the keyboard since it was read.
+    void ChangedElsewhere();
 
 private:
     void Begin();
     void End();
     void OnApplied(const session::Result<>& result);
+    // Nothing changed when another program had written to the keyboard: the unapplied-changes
+    // flag goes back to `wasPending`.
+    void OnDefaultsRestored(const session::Result<session::DefaultsRestored>& result,
+                            bool wasPending);
+    // Apply found the keyboard changed by another program: writes over it once the user agrees.
+    void AskToWriteOver();
     void OnImported(const session::Result<session::Imported>& result);
 
     session::KeyboardSession& session_;

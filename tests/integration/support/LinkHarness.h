@@ -37,6 +37,7 @@ public:
     }
     void KeyboardArrived(const session::Result<>&) override { KeyboardArrived(); }
     void SettingsChangedOnKeyboard() override { StartSettingsTimer(); }
+    void KeyboardChangedElsewhere() override { Record("changed elsewhere"); }
     void OpenRequested() override { Record("open"); }
     void BankChanged(bool bankB) override { Record(bankB ? "bank B" : "bank A"); }
     void StartSettingsTimer() override { Record("settings timer"); }
