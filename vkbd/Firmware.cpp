@@ -176,6 +176,15 @@ void Firmware::SetFirmwareVersion(std::uint16_t version) {
     Changed();
 }
 
+bool Firmware::SetKeyTable(std::size_t block, const KeyTable& table) {
+    if (block >= memory_.keyTables.size()) {
+        return false;
+    }
+    memory_.keyTables[block] = table;
+    Changed();
+    return true;
+}
+
 bool Firmware::SetActiveProfile(std::uint8_t profile) {
     if (profile >= kProfiles) {
         return false;

@@ -57,6 +57,8 @@ public:
     void SetFirmwareVersion(std::uint16_t version);
     // False (and nothing changes) for a profile beyond 2.
     bool SetActiveProfile(std::uint8_t profile);
+    // What another program's write of key table `block` leaves; false for a block beyond 2.
+    bool SetKeyTable(std::size_t block, const KeyTable& table);
     // Resizes the macro area to units x 128 bytes, keeping what fits and zero-filling the rest.
     void SetMacroCapacity(std::uint8_t units);
     // Up to 32 effect codes, the rest of the list zero; false (and nothing changes) for more.

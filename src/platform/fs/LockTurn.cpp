@@ -76,11 +76,11 @@ std::optional<std::uint64_t> LockTurn::Writes() const {
 }
 
 bool LockTurn::CountWrite() {
-    const std::optional<std::uint64_t> writes = Writes();
-    if (!writes) {
+    if (outcome_ != Outcome::Held) {
         return false;
     }
-    const CountBytes bytes = EncodeCount(*writes + 1);
+    // A count spoilt by something else starts again, so later holders can compare once more.
+    const CountBytes bytes = EncodeCount(Writes().value_or(0) + 1);
     return ::pwrite(fd_.Get(), bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
 }
 

@@ -32,7 +32,8 @@ public:
 
     // The writes counted so far; nothing unless held or when the file cannot be read.
     std::optional<std::uint64_t> Writes() const;
-    // Adds one to the count; false unless held and written.
+    // Adds one to the count (a count that cannot be read becomes one); false unless held and
+    // written.
     bool CountWrite();
 
 private:

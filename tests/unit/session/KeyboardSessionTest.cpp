@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "model/KeyImage.h"
 #include "model/Lighting.h"
 #include "model/ProfileFile.h"
+#include "model/ProfileStore.h"
+#include "platform/fs/LockTurn.h"
 #include "session/Await.h"
 #include "session/KeyboardSession.h"
 #include "tests/integration/support/LinkHarness.h"
@@ -77,6 +80,15 @@ protected:
         EXPECT_TRUE(events_.WaitForEvents(3));  // arrived, tray, open
         keyboard_.ClearReceived();
         return session;
+    }
+
+    // What another program's write does: under the lock, the keyboard changed and the write
+    // counted.
+    void WriteAsAnotherProgram(const std::function<void(vkbd::Firmware&)>& change) {
+        fs::LockTurn turn = fs::LockTurn::Take(dir_ / "turn.lock", std::chrono::seconds(5));
+        ASSERT_EQ(turn.outcome(), fs::LockTurn::Outcome::Held);
+        keyboard_.WithFirmware(change);
+        ASSERT_TRUE(turn.CountWrite());
     }
 
     stdfs::path WriteProfileFile(model::ProfileImage profile) {
@@ -218,6 +230,98 @@ TEST_F(KeyboardSessionTest, AwaitingAUseCaseTheSessionDropsGivesNothing) {
         session.reset();
     });
     EXPECT_FALSE(settled.has_value());
+}
+
+bool Writes(int command) {
+    return command == device::command::kWriteKeyTable || command == device::command::kWriteMacros;
+}
+
+// Another program switched the profile while the window held its copy: writing from the copy
+// would put the old profile's keys over the new one. Writes from it are refused, nothing sent,
+// until the keyboard is read again; the window's own writes never count as another's.
+TEST_F(KeyboardSessionTest, AfterAnotherProgramsWriteTheOldCopyIsNeverWritten) {
+    auto session = OpenWithKeyboard(true);
+    ASSERT_NE(session, nullptr);
+    const auto apply = [&] {
+        return Await<Done>([&](Reply<> reply) { session->Apply(false, std::move(reply)); });
+    };
+    ASSERT_TRUE(apply()->Ok());
+    ASSERT_TRUE(apply()->Ok());
+    EXPECT_TRUE(std::ranges::none_of(
+        events_.Events(), [](const std::string& e) { return e == "changed elsewhere"; }));
+
+    WriteAsAnotherProgram([](vkbd::Firmware& firmware) { firmware.SetActiveProfile(1); });
+    keyboard_.ClearReceived();
+    const auto refused = apply();
+    ASSERT_FALSE(refused->Ok());
+    EXPECT_EQ(refused->failure->step, Step::ChangedElsewhere);
+    const auto defaults = Await<DefaultsRestored>(
+        [&](Reply<DefaultsRestored> reply) { session->RestoreDefaults(false, std::move(reply)); });
+    ASSERT_FALSE(defaults->Ok());
+    EXPECT_EQ(defaults->failure->step, Step::ChangedElsewhere);
+    EXPECT_TRUE(std::ranges::none_of(Commands(keyboard_.Received()), Writes));
+    EXPECT_TRUE(Eventually([&] {
+        return std::ranges::count(events_.Events(), std::string("changed elsewhere")) == 1;
+    }));
+
+    ASSERT_TRUE(Await<Done>([&](Reply<> reply) { session->ReloadKeys(std::move(reply)); })->Ok());
+    EXPECT_EQ(session->State().activeProfile, 1);
+    const std::size_t slotA = model::KeyIndexFromCode(0x1E);
+    {
+        const auto lock = session->Store().EditingCopy().Take();
+        session->Store().EditingCopy().Image().keys[model::TableIndex(1, slotA)] = {
+            .type = model::assignment::kDisabled};
+    }
+    ASSERT_TRUE(apply()->Ok());
+    // Written to the profile the other program made active, not the one the copy remembered.
+    keyboard_.WithFirmware([&](const vkbd::Firmware& firmware) {
+        model::KeyAssignmentTable keys = model::FreshKeyAssignmentTable();
+        model::DecodeKeyTable(firmware.KeyTableOf(1), firmware.DefaultKeyTable(), keys, 1);
+        EXPECT_EQ(keys[model::TableIndex(1, slotA)].type, model::assignment::kDisabled);
+    });
+}
+
+// Asked to write over another program's change, the window writes its whole copy, so the keyboard
+// holds what the window shows, and keeps the other program's work as a backup first.
+TEST_F(KeyboardSessionTest, WritingOverAnotherProgramsChangeKeepsItAsABackupFirst) {
+    auto session = OpenWithKeyboard(true);
+    ASSERT_NE(session, nullptr);
+    model::KeyAssignmentTable shown;
+    {
+        const auto lock = session->Store().EditingCopy().Take();
+        shown = session->Store().EditingCopy().Image().keys;
+    }
+    const std::size_t slotA = model::KeyIndexFromCode(0x1E);
+    model::KeyAssignmentTable foreign = model::FreshKeyAssignmentTable();
+    foreign[model::TableIndex(2, slotA)] = {.type = model::assignment::kDisabled};
+    WriteAsAnotherProgram([&](vkbd::Firmware& firmware) {
+        firmware.SetKeyTable(2, model::EncodeKeyTable(foreign, 2, firmware.DefaultKeyTable(), {}));
+    });
+    const std::size_t backupsBefore = model::ListBackups(session->Store().BackupFolder()).size();
+
+    ASSERT_TRUE(Await<Done>([&](Reply<> reply) {
+                    session->ApplyOverChangesElsewhere(std::move(reply));
+                })->Ok());
+
+    const std::vector<model::Backup> backups = model::ListBackups(session->Store().BackupFolder());
+    ASSERT_EQ(backups.size(), backupsBefore + 1);
+    const model::ProfileFileRead kept = model::ReadProfileFile(backups.front().file);
+    ASSERT_TRUE(kept.image) << kept.reason;
+    EXPECT_EQ(kept.image->keys[model::TableIndex(2, slotA)].type, model::assignment::kDisabled);
+    keyboard_.WithFirmware([&](const vkbd::Firmware& firmware) {
+        for (std::size_t block = 0; block < 3; ++block) {
+            model::KeyAssignmentTable keys = model::FreshKeyAssignmentTable();
+            model::DecodeKeyTable(firmware.KeyTableOf(block), firmware.DefaultKeyTable(), keys,
+                                  block);
+            for (std::size_t slot = 0; slot < model::kSlotsPerLayer; ++slot) {
+                EXPECT_EQ(keys[model::TableIndex(block, slot)],
+                          shown[model::TableIndex(block, slot)])
+                    << "profile " << block + 1 << " slot " << slot;
+            }
+        }
+    });
+    // No longer out of date: a plain Apply goes through.
+    EXPECT_TRUE(Await<Done>([&](Reply<> reply) { session->Apply(false, std::move(reply)); })->Ok());
 }
 
 }  // namespace
