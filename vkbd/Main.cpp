@@ -6,18 +6,21 @@
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "platform/fs/PrivateFolder.h"
 #include "platform/fs/UniqueFd.h"
 #include "vkbd/Console.h"
 #include "vkbd/VirtualKeyboard.h"
@@ -207,22 +210,27 @@ int RunClient(const Options& options) {
 // The control socket: one command line per connection, the reply sent back.
 class ControlServer {
 public:
-    bool Open(const std::filesystem::path& path) {
+    // Empty when listening, else why not.
+    std::string Open(const std::filesystem::path& path) {
         const auto address = UnixAddress(path);
         fd_.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         // A keyboard on uhid makes no socket in the folder, so the folder may not exist yet.
-        std::error_code error;
-        std::filesystem::create_directories(path.parent_path(), error);
-        if (!address || !fd_.Valid() || error) {
-            return false;
+        if (std::string unsafe = orvantix::fs::MakePrivateFolder(path.parent_path());
+            !unsafe.empty()) {
+            return unsafe;
+        }
+        if (!address || !fd_.Valid()) {
+            return "cannot listen on " + path.string();
         }
         ::unlink(path.c_str());
+        // Whoever may send commands may unplug the keyboard or read its memory.
         if (::bind(fd_.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+            ::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 ||
             ::listen(fd_.Get(), kControlBacklog) != 0) {
-            return false;
+            return "cannot listen on " + path.string() + ": " + std::strerror(errno);
         }
         path_ = path;
-        return true;
+        return {};
     }
     ~ControlServer() {
         if (!path_.empty()) {
@@ -235,7 +243,7 @@ public:
     // False when the command was "quit".
     bool ServeOne(VirtualKeyboard& keyboard) {
         const UniqueFd client(::accept4(fd_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!client.Valid()) {
+        if (!client.Valid() || !orvantix::fs::PeerIsThisUser(client.Get())) {
             return true;
         }
         SetTimeout(client.Get(), SO_RCVTIMEO, kControlReadTimeout);
@@ -355,8 +363,8 @@ int RunKeyboard(const Options& options) {
         return 1;
     }
     ControlServer control;
-    if (!control.Open(controlPath)) {
-        std::fprintf(stderr, "orvantix-vkbd: cannot listen on %s\n", controlPath.c_str());
+    if (const std::string why = control.Open(controlPath); !why.empty()) {
+        std::fprintf(stderr, "orvantix-vkbd: %s\n", why.c_str());
         return 1;
     }
     std::printf("orvantix-vkbd: keyboard '%s' plugged at %s\n", options.name.c_str(),

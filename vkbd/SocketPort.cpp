@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fs/PrivateFolder.h"
+
 namespace orvantix::vkbd {
 namespace {
 
@@ -67,10 +69,8 @@ std::string SystemError(const std::string& what) {
 }  // namespace
 
 bool SocketPort::Open(std::vector<std::unique_ptr<Endpoint>>&, std::string& why) {
-    std::error_code error;
-    std::filesystem::create_directories(socket_.parent_path(), error);
-    if (error) {
-        why = "cannot create " + socket_.parent_path().string() + ": " + error.message();
+    why = fs::MakePrivateFolder(socket_.parent_path());
+    if (!why.empty()) {
         return false;
     }
     const std::string path = socket_.string();
@@ -87,7 +87,9 @@ bool SocketPort::Open(std::vector<std::unique_ptr<Endpoint>>&, std::string& why)
         return false;
     }
     ::unlink(path.c_str());
+    // Whatever the umask: the socket is the keyboard, for this user's programs only.
     if (::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 ||
         ::listen(listener.Get(), kListenBacklog) != 0) {
         why = SystemError("cannot listen on " + path);
         return false;
@@ -99,7 +101,9 @@ bool SocketPort::Open(std::vector<std::unique_ptr<Endpoint>>&, std::string& why)
 
 std::unique_ptr<Endpoint> SocketPort::Accept() {
     fs::UniqueFd connection(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (!connection.Valid()) {
+    // Another user's program would see this user's macros; the socket's mode keeps it out, this
+    // too where the mode is not enough.
+    if (!connection.Valid() || !fs::PeerIsThisUser(connection.Get())) {
         return nullptr;
     }
     return std::make_unique<SocketEndpoint>(std::move(connection));

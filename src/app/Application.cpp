@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -15,6 +16,7 @@ namespace {
 
 // A start that hands over to a running copy, or that only asked one to exit, ends quietly.
 constexpr int kHandedOverExitCode = 0;
+constexpr int kUnsafeRuntimeFolderExitCode = 1;
 
 }  // namespace
 
@@ -22,7 +24,7 @@ AppEnvironment AppEnvironment::ForThisProcess() {
     AppEnvironment environment;
     environment.executable = paths::RunningExecutable();
     environment.registryFile = registry::RegistryStore::DefaultFile();
-    environment.runtimeFolder = paths::RuntimeFolder();
+    environment.runtimeFolder = paths::RuntimeFolder(&environment.runtimeFolderProblem);
     environment.processId = ::getpid();
     environment.findRunningCopy = RunningCopy;
     environment.signalInstance = SignalRunningInstance;
@@ -47,6 +49,10 @@ Application::~Application() {
 }
 
 int Application::Run(std::span<const std::string> arguments) {
+    if (!environment_.runtimeFolderProblem.empty()) {
+        std::fprintf(stderr, "orvantix: %s\n", environment_.runtimeFolderProblem.c_str());
+        return kUnsafeRuntimeFolderExitCode;
+    }
     paths_ = paths::AppPaths::ForExecutable(environment_.executable);
     OpenSettingsKey();
 

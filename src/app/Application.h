@@ -35,6 +35,9 @@ struct AppEnvironment {
     std::filesystem::path registryFile;
     // Holds the lock file and the listening socket; empty when unusable (no lock, no socket).
     std::filesystem::path runtimeFolder;
+    // Why the runtime folder may not be used, when another user could have taken it: the
+    // program then says so on standard error and does not start.
+    std::string runtimeFolderProblem;
     // Names the listening socket.
     pid_t processId = 0;
     // The running copy that holds the lock file; 0 when none.

@@ -24,6 +24,7 @@
 #include "app/InstanceMessages.h"
 #include "model/ByteOrder.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/PrivateFolder.h"
 #include "platform/text/Utf8.h"
 
 namespace orvantix::app {
@@ -116,13 +117,6 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
         done += static_cast<std::size_t>(sent);
     }
     return true;
-}
-
-bool PeerIsThisUser(int connection) {
-    ucred peer{};
-    socklen_t size = sizeof(peer);
-    return ::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           peer.uid == ::geteuid();
 }
 
 std::array<std::uint8_t, kAnswerSize> EncodeAnswer(std::int64_t result) {
@@ -259,7 +253,7 @@ void InstanceListener::Serve(int connection) {
     std::array<std::uint8_t, kMarkerSize> marker{};
     model::StoreU32(marker, 0, instance::kMarker);
     std::array<std::uint8_t, kRequestSize> request{};
-    if (!PeerIsThisUser(connection) || !WriteAll(connection, marker) ||
+    if (!fs::PeerIsThisUser(connection) || !WriteAll(connection, marker) ||
         !ReadExactly(connection, request, Clock::now() + kRequestWait, stop_.Get())) {
         return;
     }

@@ -75,9 +75,8 @@ public:
             if (session_) {
                 session_->Store().SetVerifyWrites(!noVerify &&
                                                   model::VerifyWritesSetting(registry_));
-            } else {
-                openStatus_ = openFailure_ == kKeyboardUnread ? exit_status::kDeviceFailed
-                                                              : exit_status::kNoKeyboard;
+            } else if (openFailure_ == kKeyboardUnread) {
+                openStatus_ = exit_status::kDeviceFailed;
             }
         }
         if (why != nullptr) {
@@ -139,8 +138,17 @@ private:
     // The keyboard session, once a keyboard has arrived and been read. The working profile file
     // is left alone: the tool reads the keyboard only when a command asks for it.
     std::unique_ptr<KeyboardSession> OpenKeyboard(std::string& why) {
-        session::SessionOptions options{
-            .libraryFile = {}, .paths = paths_, .reloadOnArrival = false, .startHidden = true};
+        // Without its lock the tool would write in the middle of another program's writes.
+        std::filesystem::path turnFile = paths::KeyboardTurnFile(&why);
+        if (turnFile.empty()) {
+            openStatus_ = exit_status::kDeviceFailed;
+            return nullptr;
+        }
+        session::SessionOptions options{.libraryFile = {},
+                                        .paths = paths_,
+                                        .reloadOnArrival = false,
+                                        .startHidden = true,
+                                        .turnFile = std::move(turnFile)};
         auto keyboard = KeyboardSession::Open(std::move(options), device::DeviceTimings{}, arrival_,
                                               MacroNamePrefix(), &why);
         if (!keyboard) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <map>
@@ -23,6 +24,7 @@
 #include "Diagnostics.h"
 #include "DirectoryEvents.h"
 #include "VirtualPacket.h"
+#include "platform/fs/PrivateFolder.h"
 #include "platform/fs/UniqueFd.h"
 
 namespace tarnvel {
@@ -110,13 +112,14 @@ Receipt ReceivePacket(int fd, std::span<std::uint8_t> buffer, std::size_t& lengt
 
 enum class Attempt { Connected, Refused, Failed };
 
-void PrepareFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder.parent_path(), error);
-    // Private to the user: whoever can create sockets here can pose as a keyboard.
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        Trace("cannot create " + folder.string() + ": " + std::strerror(errno));
+// Private to the user: whoever can create sockets here can pose as a keyboard and be handed the
+// user's macros. A folder that is not is left alone, and said so whether tracing or not.
+bool PrepareFolder(const std::filesystem::path& folder) {
+    const std::string unsafe = orvantix::fs::MakePrivateFolder(folder);
+    if (!unsafe.empty()) {
+        std::fprintf(stderr, "tarnvel: no virtual keyboards: %s\n", unsafe.c_str());
     }
+    return unsafe.empty();
 }
 
 UniqueFd WatchFolder(const std::filesystem::path& folder) {
@@ -141,7 +144,9 @@ public:
         if (!wake_.Valid()) {
             return false;
         }
-        PrepareFolder(folder_);
+        if (!PrepareFolder(folder_)) {
+            return true;  // real keyboards are served all the same
+        }
         watch_ = WatchFolder(folder_);
         std::promise<void> scanned;
         std::future<void> scanDone = scanned.get_future();

@@ -1,12 +1,12 @@
 #include "platform/paths/AppPaths.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <system_error>
 
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/PrivateFolder.h"
 
 namespace orvantix::paths {
 namespace stdfs = std::filesystem;
@@ -71,22 +71,24 @@ stdfs::path LocalDataFolder() {
     return folder;
 }
 
-stdfs::path RuntimeFolder() {
+stdfs::path RuntimeFolder(std::string* problem) {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         runtime != nullptr && *runtime == '/') {
         return runtime;
     }
     const stdfs::path folder = "/tmp/orvantix-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), S_IRWXU);
-    struct stat info {};
-    const bool privateToUser = ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-                               info.st_uid == ::getuid() &&
-                               (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
-    return privateToUser ? folder : stdfs::path();
+    std::string why = fs::MakePrivateFolder(folder);
+    if (why.empty()) {
+        return folder;
+    }
+    if (problem != nullptr) {
+        *problem = std::move(why) + " (remove it, or set XDG_RUNTIME_DIR)";
+    }
+    return {};
 }
 
-stdfs::path KeyboardTurnFile() {
-    const stdfs::path folder = RuntimeFolder();
+stdfs::path KeyboardTurnFile(std::string* problem) {
+    const stdfs::path folder = RuntimeFolder(problem);
     return folder.empty() ? folder : folder / "orvantix-keyboard-0c45-672e.lock";
 }
 

@@ -53,11 +53,14 @@ std::filesystem::path LocalDataFolder();
 std::filesystem::path RunningExecutable();
 
 // $XDG_RUNTIME_DIR when it is an absolute path, else /tmp/orvantix-<uid>, made when missing and
-// accepted only as a folder of this user that nobody else may enter. Empty when unusable.
-std::filesystem::path RuntimeFolder();
+// accepted only as a folder of this user that nobody else may write to (fs::MakePrivateFolder).
+// Empty when unusable, with why in `problem`, one line: the program must then stop rather than
+// run without its lock, since another user may have made the folder first.
+std::filesystem::path RuntimeFolder(std::string* problem = nullptr);
 // The lock every program of this user takes in turn to talk to the keyboard (in the runtime
-// folder, named after the keyboard's vendor and product); empty without a runtime folder.
-std::filesystem::path KeyboardTurnFile();
+// folder, named after the keyboard's vendor and product); empty without a runtime folder, with
+// why in `problem`.
+std::filesystem::path KeyboardTurnFile(std::string* problem = nullptr);
 
 // The onboard profiles that have a scheme file each.
 inline constexpr int kSchemeFileProfiles = 3;

@@ -171,6 +171,23 @@ TEST_F(ApplicationTest, UnusableRegistryOrRuntimeFolderDoNotStopTheStart) {
     EXPECT_FALSE(hadSettingsStore_);
 }
 
+// A runtime folder another user made first would hand them the lock and the later starts: the
+// program says why and stops instead of running without them.
+TEST_F(ApplicationTest, AnUnsafeRuntimeFolderStopsTheStartWithItsReason) {
+    AppEnvironment environment = RecordingEnvironment(0);
+    environment.runtimeFolder.clear();
+    environment.runtimeFolderProblem =
+        "/tmp/orvantix-1000 is not safe to use: it belongs to another user (uid 1001)";
+    ::testing::internal::CaptureStderr();
+    const int exitCode = Start(std::move(environment), {});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(windowRuns_, 0);
+    EXPECT_EQ(said,
+              "orvantix: /tmp/orvantix-1000 is not safe to use: it belongs to another user (uid "
+              "1001)\n");
+}
+
 // A window on the main thread that answers OPEN with 1 and KILL with 2, handing each later start
 // to its own thread as the main window does.
 class RunningWindow {

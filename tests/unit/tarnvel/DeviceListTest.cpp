@@ -1,7 +1,10 @@
 // The device list of libTarnvel.so: counting, plugging and unplugging virtual keyboards, stale
 // socket files, and starting afresh.
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <string>
 
 #include "LibraryFixture.h"
 
@@ -174,6 +177,25 @@ TEST_F(LibraryTest, AFolderThatCannotBeMadeMeansNoVirtualKeyboards) {
     UseFolder(blocker / "keyboards");
     ASSERT_EQ(Api().init(0), 1);
     EXPECT_EQ(DeviceCount(kControl), 0);
+}
+
+// Another user who made the folder first could pose as the keyboard and be handed the user's
+// macros: the library leaves such a folder alone, and says why.
+TEST_F(LibraryTest, AFolderOthersMayWriteToMeansNoVirtualKeyboards) {
+    ASSERT_EQ(Api().end(), 1);
+    const auto shared = folder_ / "shared";
+    std::filesystem::create_directory(shared);
+    ::chmod(shared.c_str(), 0777);
+    TestKeyboard planted(shared / "a.sock");
+    UseFolder(shared);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(Api().init(0), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(DeviceCount(kControl), 0);
+    EXPECT_NE(said.find("no virtual keyboards: " + shared.string() +
+                        " is not safe to use: other users may write to it (mode 0777)"),
+              std::string::npos)
+        << said;
 }
 
 }  // namespace

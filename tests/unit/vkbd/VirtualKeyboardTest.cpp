@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -435,6 +442,87 @@ TEST_F(VirtualKeyboardStateTest, DestructionSavesTheState) {
     { VirtualKeyboard keyboard("kb", dir_.path(), state_); }
     Firmware saved;
     EXPECT_TRUE(saved.Load(state_));
+}
+
+}  // namespace
+}  // namespace orvantix::vkbd
+
+namespace orvantix::vkbd {
+namespace {
+
+// Whoever reaches the socket is handed the keyboard's memory, macros included.
+TEST(VirtualKeyboardSocket, IsThisUsersOnlyWhateverTheUmask) {
+    orvantix::test::TempDir dir;
+    const mode_t before = ::umask(0);
+    VirtualKeyboard keyboard{"kb", dir / "vkbd"};
+    const bool plugged = keyboard.Plug();
+    ::umask(before);
+    ASSERT_TRUE(plugged) << keyboard.LastError();
+    struct stat info {};
+    ASSERT_EQ(::stat(keyboard.SocketPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((dir / "vkbd").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(VirtualKeyboardSocket, APlugIntoAFolderOthersMayWriteIsRefused) {
+    orvantix::test::TempDir dir;
+    std::filesystem::create_directory(dir / "shared");
+    ::chmod((dir / "shared").c_str(), 0777);
+    VirtualKeyboard keyboard{"kb", dir / "shared"};
+    EXPECT_FALSE(keyboard.Plug());
+    EXPECT_NE(keyboard.LastError().find("other users may write to it"), std::string::npos)
+        << keyboard.LastError();
+    EXPECT_FALSE(IsSocket(dir / "shared" / "kb.sock"));
+}
+
+// The child's exit code: 0 the keyboard did not answer it, 1 it answered, 2 root could not be
+// given up, 3 no connection at all.
+int ExchangeAsAnotherUser(const std::filesystem::path& socket) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(2);
+        }
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::_exit(3);
+        }
+        const Bytes request = ReadRequest(3, 0, 44);
+        std::array<std::uint8_t, 65> packet{1};
+        std::copy(request.begin(), request.end(), packet.begin() + 1);
+        ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL);
+        pollfd wait{fd, POLLIN, 0};
+        std::array<std::uint8_t, 66> answer{};
+        const bool answered =
+            ::poll(&wait, 1, 2000) == 1 && ::recv(fd, answer.data(), answer.size(), 0) > 0;
+        ::_exit(answered ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(VirtualKeyboardSocket, AnotherUsersConnectionIsClosedUnanswered) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "another user's process needs root to start here";
+    }
+    orvantix::test::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    VirtualKeyboard keyboard{"kb", dir / "vkbd"};
+    ASSERT_TRUE(keyboard.Plug()) << keyboard.LastError();
+    ::chmod((dir / "vkbd").c_str(), 0755);
+    // The mode alone keeps the other user out.
+    EXPECT_EQ(ExchangeAsAnotherUser(keyboard.SocketPath()), 3);
+    // Where the mode was loosened, the keyboard still answers only this user.
+    ::chmod(keyboard.SocketPath().c_str(), 0666);
+    EXPECT_EQ(ExchangeAsAnotherUser(keyboard.SocketPath()), 0);
+    Client mine(keyboard.SocketPath());
+    EXPECT_TRUE(mine.Exchange(ReadRequest(3, 0, 44)).has_value());
 }
 
 }  // namespace
