@@ -16,11 +16,12 @@ struct ResultWords {
     device::DeviceResult result;
     std::string_view words;
 };
-constexpr std::array<ResultWords, 8> kResultWords{{
+constexpr std::array<ResultWords, 9> kResultWords{{
     {device::result::kOk, "done"},
     {device::result::kNoKeyboard, "no keyboard"},
     {device::result::kSendRefused, "the library refused to send"},
     {device::result::kNoAnswer, "the keyboard did not answer"},
+    {device::result::kWrongAnswer, "the keyboard answered another command"},
     {device::result::kRefusedFF, "the keyboard refused the command (status 0xFF)"},
     {device::result::kRefusedFE, "the keyboard refused the command (status 0xFE)"},
     {device::result::kBadBlock, "no such key table"},
@@ -29,7 +30,7 @@ constexpr std::array<ResultWords, 8> kResultWords{{
 
 enum class Detail {
     None,      // the words say it all
-    Result,    // the keyboard's answer follows
+    Result,    // the keyboard's answer follows, when there was one
     KeyTable,  // the profile follows, then the keyboard's answer
     Profile,   // the profile follows
     File,      // the words, the file and the system's reason: "cannot read FILE: reason"
@@ -44,7 +45,8 @@ struct StepWords {
 };
 constexpr std::array<StepWords, 26> kStepWords{{
     {Step::NoProfile, "there is no profile to write", Detail::None, false},
-    {Step::KeyboardUnread, kKeyboardUnread, Detail::None, false},
+    {Step::KeyboardUnread, "the keyboard could not be read when it was connected", Detail::Result,
+     false},
     {Step::ChangedElsewhere, "another program changed the keyboard since it was read", Detail::None,
      false},
     {Step::MacrosTooLong, "the macros do not fit into the keyboard's memory", Detail::None, false},
@@ -88,7 +90,9 @@ std::string WithDetail(const StepWords& entry, const session::Failure& failure) 
         case Detail::None:
             return words;
         case Detail::Result:
-            return words + ": " + DescribeResult(failure.result);
+            return failure.result == device::result::kOk
+                       ? words
+                       : words + ": " + DescribeResult(failure.result);
         case Detail::KeyTable:
             return words + " " + std::to_string(failure.keyTable + 1) + ": " +
                    DescribeResult(failure.result);

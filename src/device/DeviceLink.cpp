@@ -223,6 +223,7 @@ DeviceLink::ArrivalRead DeviceLink::ReadArrivingKeyboardOnce() {
     }
     const bool tableKnown = tableRead || state_.defaultKeyTableKnown;
     facts.read = tableKnown && infoRead;
+    state_.arrivalRead = facts.read ? result::kOk : reads.First();
     state_.Remember(facts);
     state_.defaultKeyTableKnown = tableKnown;
     if (!facts.read) {

@@ -18,6 +18,8 @@ inline constexpr DeviceResult kSendRefused = -1;
 inline constexpr DeviceResult kNoAnswer = -2;
 // Another program kept the keyboard for longer than the wait for its turn; nothing was sent.
 inline constexpr DeviceResult kOtherWriter = -3;
+// Answers came after every attempt, but not to the command sent.
+inline constexpr DeviceResult kWrongAnswer = -4;
 // The keyboard answered with status 0xFF (command unknown) or 0xFE (bad request).
 inline constexpr DeviceResult kRefusedFF = -102;
 inline constexpr DeviceResult kRefusedFE = -103;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "device/DeviceResult.h"
 #include "device/KeyboardFacts.h"
 #include "device/MemoryLayout.h"
 
@@ -25,6 +26,8 @@ struct DeviceState {
     std::atomic<std::uint32_t> macroCapacity{0};
     // The present keyboard's arrival reads succeeded (KeyboardFacts::read).
     std::atomic<bool> keyboardRead{false};
+    // Why they did not: what the keyboard did to the first read that failed; kOk once read.
+    std::atomic<DeviceResult> arrivalRead{result::kOk};
     // A default key table was read at some arrival since start; a later failed read keeps it.
     std::atomic<bool> defaultKeyTableKnown{false};
     // Counts presence changes, so that what was said about one arrival can tell it is stale.

@@ -11,6 +11,9 @@ struct TransportTimings {
     std::chrono::milliseconds answerTimeout{1000};
     // Lets a keyboard that answered the wrong command or refused settle before the next try.
     std::chrono::milliseconds retryPause{10};
+    // A send that fails as the keyboard is unplugged comes a moment before the library counts it
+    // gone; a failure is taken for the unplug when the count drops within this.
+    std::chrono::milliseconds goneGrace{250};
 };
 
 struct CommandTimings {

@@ -4,11 +4,12 @@
 
 namespace orvantix::device {
 
-// The keyboard cannot be reached: it is gone, the library would not send, or it gave no answer.
-// Another program holding it counts the same: nothing of this exchange gets through.
+// The keyboard cannot be reached: it is gone, the library would not send, or it gave no usable
+// answer. Another program holding it counts the same: nothing of this exchange gets through.
 constexpr bool Unreachable(DeviceResult result) {
     return result == result::kNoKeyboard || result == result::kSendRefused ||
-           result == result::kNoAnswer || result == result::kOtherWriter;
+           result == result::kNoAnswer || result == result::kWrongAnswer ||
+           result == result::kOtherWriter;
 }
 
 // The steps of one exchange with the keyboard, in order. A refused step does not stop the ones
@@ -33,10 +34,12 @@ public:
         return result;
     }
     // A group begun with command 1 ends with command 2 unless the keyboard is gone; one that
-    // only stopped answering is still there and must not stay inside an update.
+    // only stopped answering (or answered amiss) is still there and must not stay inside an
+    // update.
     template <class End>
     void EndGroup(End&& end) {
-        if (stoppedBy_ == result::kOk || stoppedBy_ == result::kNoAnswer) {
+        if (stoppedBy_ == result::kOk || stoppedBy_ == result::kNoAnswer ||
+            stoppedBy_ == result::kWrongAnswer) {
             stoppedBy_ = result::kOk;
             Then(end);
         }

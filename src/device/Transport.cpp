@@ -25,12 +25,14 @@ DeviceResult Transport::SendAndWait(std::span<const std::uint8_t> request,
     std::copy_n(request.begin(), std::min(request.size(), kReportSize), report.begin());
 
     // Time-outs, foreign answers and refusals share one counter.
+    bool answeredAmiss = false;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         switch (TryOnce(report, answer, received)) {
             case Attempt::Accepted:
                 return result::kOk;
             case Attempt::SendFailed:
-                return result::kSendRefused;
+                return KeyboardLeaving(timings_.goneGrace) ? result::kNoKeyboard
+                                                           : result::kSendRefused;
             case Attempt::KeyboardGone:
                 return result::kNoKeyboard;
             case Attempt::Cancelled:
@@ -41,7 +43,10 @@ DeviceResult Transport::SendAndWait(std::span<const std::uint8_t> request,
                     return result::kOk;
                 }
                 break;
-            case Attempt::Retry:
+            case Attempt::WrongAnswer:
+                answeredAmiss = true;
+                break;
+            case Attempt::TimedOut:
                 break;
         }
         if (attempt < kAttempts) {
@@ -49,7 +54,25 @@ DeviceResult Transport::SendAndWait(std::span<const std::uint8_t> request,
         }
     }
     received = 0;
-    return result::kNoAnswer;
+    // A keyboard unplugged while its answer was awaited is gone, not silent.
+    if (KeyboardLeaving(std::chrono::milliseconds(0))) {
+        return result::kNoKeyboard;
+    }
+    return answeredAmiss ? result::kWrongAnswer : result::kNoAnswer;
+}
+
+bool Transport::KeyboardLeaving(std::chrono::milliseconds grace) {
+    constexpr auto kLookEvery = std::chrono::milliseconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    for (;;) {
+        if (Cancelled() || library_.DeviceCount(RequestTag::Control) <= 0) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(kLookEvery);
+    }
 }
 
 Transport::Attempt Transport::TryOnce(const ReportBytes& request,
@@ -79,12 +102,12 @@ Transport::Attempt Transport::TryOnce(const ReportBytes& request,
         return Attempt::Cancelled;
     }
     if (!arrived) {
-        return Attempt::Retry;
+        return Attempt::TimedOut;
     }
     received = slotReceived_;
     if (received <= report_byte::kStatus ||
         answer[report_byte::kCommand] != request[report_byte::kCommand]) {
-        return Attempt::Retry;
+        return Attempt::WrongAnswer;
     }
     const std::uint8_t status = answer[report_byte::kStatus];
     if (status == kStatusUnknownCommand || status == kStatusBadRequest) {

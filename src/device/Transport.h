@@ -26,8 +26,9 @@ public:
     // Sends `request` (zero-filled or cut to 64 bytes) and waits for its answer. Returns kOk with
     // the answer in `answer` and its length in `received` (also when the keyboard refused every
     // attempt: the caller judges the status byte); kNoKeyboard when none is present (nothing is
-    // sent) or it went away as the report was sent; kSendRefused when the library would not
-    // send; kNoAnswer after three attempts without a usable answer.
+    // sent) or it went away as the report was sent or while the answer was awaited; kSendRefused
+    // when the library would not send to a keyboard that stays; after three attempts without a
+    // usable answer kWrongAnswer when answers came to another command, else kNoAnswer.
     DeviceResult SendAndWait(std::span<const std::uint8_t> request,
                              std::span<std::uint8_t, kReportSize> answer, std::size_t& received);
 
@@ -43,12 +44,23 @@ public:
     void RefuseAll(DeviceResult result) { refusal_ = result; }
 
 private:
-    enum class Attempt { Accepted, Refused, Retry, SendFailed, KeyboardGone, Cancelled };
+    enum class Attempt {
+        Accepted,
+        Refused,
+        TimedOut,
+        // An answer, but to another command.
+        WrongAnswer,
+        SendFailed,
+        KeyboardGone,
+        Cancelled
+    };
 
     Attempt TryOnce(const ReportBytes& request, std::span<std::uint8_t, kReportSize> answer,
                     std::size_t& received);
     void EndWaiting();
     bool Cancelled();
+    // Whether the keyboard is gone, or leaves within the grace after a failed send.
+    bool KeyboardLeaving(std::chrono::milliseconds grace);
 
     const HidLibrary& library_;
     const TransportTimings timings_;

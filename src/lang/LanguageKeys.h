@@ -124,6 +124,9 @@
     X(kMainPromptExitApply, "MAIN_PROMPT_EXIT_APPLY") \
     X(kDeviceErrorNoKeyboard, "DEVICE_ERROR_NO_KEYBOARD") \
     X(kDeviceErrorNoAnswer, "DEVICE_ERROR_NO_ANSWER") \
+    X(kDeviceErrorWrongAnswer, "DEVICE_ERROR_WRONG_ANSWER") \
+    X(kDeviceErrorSendRefused, "DEVICE_ERROR_SEND_REFUSED") \
+    X(kDeviceErrorUnknown, "DEVICE_ERROR_UNKNOWN") \
     X(kDeviceErrorRefused, "DEVICE_ERROR_REFUSED") \
     X(kDeviceErrorBusy, "DEVICE_ERROR_BUSY") \
     X(kDeviceErrorUnread, "DEVICE_ERROR_UNREAD") \

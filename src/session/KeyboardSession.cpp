@@ -102,6 +102,13 @@ const std::filesystem::path& KeyboardSession::TurnFile() const {
     return parts_->options.turnFile;
 }
 
+void KeyboardSession::NameUnreadCause(std::optional<Failure>& failure, const DeviceWork& work) {
+    if (failure && failure->step == Step::KeyboardUnread &&
+        failure->result == device::result::kOk) {
+        failure->result = work.state.arrivalRead;
+    }
+}
+
 void KeyboardSession::Post(Job job) {
     ++requests_;
     parts_->link->Post([this, job = std::move(job)] { RunJob(job); });

@@ -191,6 +191,8 @@ private:
     // the job learned about the keyboard is kept, so a reply that reads State() finds it current.
     template <class T, class UseCase>
     void Run(Reply<T> reply, UseCase useCase);
+    // A use case refused for a keyboard unread at its arrival says what the keyboard did then.
+    static void NameUnreadCause(std::optional<Failure>& failure, const DeviceWork& work);
     // Runs `job` on the device thread after every job and presence change before it.
     void Post(Job job);
     void RunJob(const Job& job);
@@ -204,7 +206,9 @@ private:
 template <class T, class UseCase>
 void KeyboardSession::Run(Reply<T> reply, UseCase useCase) {
     Post([reply = std::move(reply), useCase = std::move(useCase)](DeviceWork& work) mutable {
-        return Answer([reply, result = useCase(work)] { reply(result); });
+        Result<T> result = useCase(work);
+        NameUnreadCause(result.failure, work);
+        return Answer([reply, result = std::move(result)] { reply(result); });
     });
 }
 

@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, TransportFaultTest,
     ::testing::Values(FaultCase{"Silent", [](auto& k) { k.DropAnswers(-1); }, result::kNoAnswer, 3},
                       FaultCase{"AnswersAnotherCommand", [](auto& k) { k.MisEchoAnswers(3); },
-                                result::kNoAnswer, 3},
+                                result::kWrongAnswer, 3},
                       FaultCase{"AnswersAnotherCommandOnce", [](auto& k) { k.MisEchoAnswers(1); },
                                 result::kOk, 2},
                       FaultCase{"SilentTwice", [](auto& k) { k.DropAnswers(2); }, result::kOk, 3},

@@ -68,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                                ORVANTIX_TEST_BIN_DIR "/libTarnvelKeyboardGoesOnWrite.so",
                                result::kNoKeyboard},
                       SendCase{"WriteRefused", ORVANTIX_TEST_BIN_DIR "/libTarnvelWriteRefused.so",
-                               result::kSendRefused}),
+                               result::kSendRefused},
+                      SendCase{"WriteFailsAsKeyboardLeaves",
+                               ORVANTIX_TEST_BIN_DIR "/libTarnvelWriteFailsAsKeyboardLeaves.so",
+                               result::kNoKeyboard}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LibraryLoadTest, TheRealLibraryLoadsAndStarts) {

@@ -15,10 +15,11 @@ struct ResultKey {
     device::DeviceResult result;
     std::string_view key;
 };
-constexpr std::array<ResultKey, 7> kResultKeys{{
+constexpr std::array<ResultKey, 8> kResultKeys{{
     {result::kNoKeyboard, lang::text::kDeviceErrorNoKeyboard},
-    {result::kSendRefused, lang::text::kDeviceErrorNoKeyboard},
+    {result::kSendRefused, lang::text::kDeviceErrorSendRefused},
     {result::kNoAnswer, lang::text::kDeviceErrorNoAnswer},
+    {result::kWrongAnswer, lang::text::kDeviceErrorWrongAnswer},
     {result::kRefusedFF, lang::text::kDeviceErrorRefused},
     {result::kRefusedFE, lang::text::kDeviceErrorRefused},
     {result::kBadBlock, lang::text::kDeviceErrorRefused},
@@ -37,32 +38,44 @@ constexpr std::array<StepKey, 4> kStepKeys{{
     {Step::MacroAreaNotKept, lang::text::kDeviceErrorMacrosNotKept},
 }};
 
-std::string_view CauseKey(const session::Failure& failure) {
+const StepKey* StepCause(Step step) {
     for (const StepKey& entry : kStepKeys) {
-        if (entry.step == failure.step) {
-            return entry.key;
+        if (entry.step == step) {
+            return &entry;
         }
     }
-    // Unless reading it failed for a reason of its own.
-    if (failure.step == Step::ActiveProfileUnknown && failure.result == result::kOk) {
-        return lang::text::kDeviceErrorNoProfile;
-    }
-    for (const ResultKey& entry : kResultKeys) {
-        if (entry.result == failure.result) {
-            return entry.key;
-        }
-    }
-    return lang::text::kDeviceErrorNoAnswer;
+    return nullptr;
 }
 
 }  // namespace
 
-std::string CauseText(const session::Failure& failure, const Prompts& prompts) {
-    const std::string text = prompts.Text(CauseKey(failure));
-    if (failure.step == Step::KeyTableNotKept) {
-        return text::FormatText(text, {static_cast<std::int64_t>(failure.keyTable + 1)});
+std::string ResultText(device::DeviceResult deviceResult, const Prompts& prompts) {
+    for (const ResultKey& entry : kResultKeys) {
+        if (entry.result == deviceResult) {
+            return prompts.Text(entry.key);
+        }
     }
-    return text;
+    return text::FormatText(prompts.Text(lang::text::kDeviceErrorUnknown),
+                            {static_cast<std::int64_t>(deviceResult)});
+}
+
+std::string CauseText(const session::Failure& failure, const Prompts& prompts) {
+    if (const StepKey* cause = StepCause(failure.step)) {
+        const std::string text = prompts.Text(cause->key);
+        if (failure.step == Step::KeyTableNotKept) {
+            return text::FormatText(text, {static_cast<std::int64_t>(failure.keyTable + 1)});
+        }
+        // What the keyboard did when it was read, where that is known.
+        if (failure.step == Step::KeyboardUnread && failure.result != result::kOk) {
+            return text + ": " + ResultText(failure.result, prompts);
+        }
+        return text;
+    }
+    // Unless reading it failed for a reason of its own.
+    if (failure.step == Step::ActiveProfileUnknown && failure.result == result::kOk) {
+        return prompts.Text(lang::text::kDeviceErrorNoProfile);
+    }
+    return ResultText(failure.result, prompts);
 }
 
 void TellFailure(Prompts& prompts, std::string_view writeKey, const session::Failure& failure) {

@@ -14,6 +14,8 @@ namespace orvantix::ui {
 // Why a write to the keyboard failed, in the language file's words ("DEVICE_ERROR_..."), the
 // profile filled in where the text names one.
 std::string CauseText(const session::Failure& failure, const Prompts& prompts);
+// What the keyboard did, in the same words ("DEVICE_ERROR_NO_ANSWER").
+std::string ResultText(device::DeviceResult result, const Prompts& prompts);
 
 // Tells `failure`: a file that was refused or not written by what is wrong with it, the macros
 // that do not fit on their own, and any other by `writeKey` ("MAIN_APPLY_FAILED") with its

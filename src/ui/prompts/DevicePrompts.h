@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "device/DeviceEvents.h"
+#include "device/DeviceResult.h"
 #include "ui/desktop/Desktop.h"
 
 namespace orvantix::ui {
@@ -18,9 +20,11 @@ class Prompts;
 // closes itself then, so a plugging storm leaves no stale boxes behind.
 class DevicePrompts {
 public:
-    // `presenceChange`: DeviceState::presenceChanges as it is now.
+    // `presenceChange`: DeviceState::presenceChanges as it is now; `arrivalCause`: what the
+    // keyboard did when it was last read (DeviceState::arrivalRead).
     DevicePrompts(Desktop& desktop, Prompts& prompts, QString caption,
-                  std::function<std::uint64_t()> presenceChange);
+                  std::function<std::uint64_t()> presenceChange,
+                  std::function<device::DeviceResult()> arrivalCause);
 
     // The session's word of a problem with the keyboard of presence change `change`.
     void Tell(device::ArrivalProblem problem, std::uint64_t change);
@@ -31,10 +35,13 @@ public:
     bool Showing() const { return notice_ != nullptr; }
 
 private:
+    std::string ProblemText(device::ArrivalProblem problem) const;
+
     Desktop& desktop_;
     Prompts& prompts_;
     const QString caption_;
     const std::function<std::uint64_t()> presenceChange_;
+    const std::function<device::DeviceResult()> arrivalCause_;
     std::unique_ptr<Notice> notice_;
     std::uint64_t noticeChange_ = 0;
 };

@@ -180,7 +180,8 @@ void MainWindow::StartFeatures() {
         std::make_unique<FirmwareCheck>(*session_, thread_, *desktop_, *this, paths_.helpFolder);
     devicePrompts_ = std::make_unique<DevicePrompts>(
         *desktop_, *this, QString::fromUtf8(paths::kApplicationTitle),
-        [this] { return session_->State().presenceChanges.load(); });
+        [this] { return session_->State().presenceChanges.load(); },
+        [this] { return session_->State().arrivalRead.load(); });
     // A bank change before now was not shown.
     OnBankChanged();
 }

@@ -287,9 +287,11 @@ TEST_F(MainWindowTest, APluggingStormLeavesNoStaleBoxes) {
                    window.Lighting().LoadsDone() > 1 && desktop_->OpenNotices() == 0;
         }));
         // A keyboard pulled out while it is read may also leave it unread for a moment.
+        const QString unread = LanguageText("MAIN_KEYBOARD_UNREAD");
+        const QString unreadStart = unread.left(unread.indexOf("%s"));
         for (const auto& notice : desktop_->notices) {
             EXPECT_TRUE(notice.text == LanguageText("MAIN_DEFAULT_MATRIX_PROMPT") ||
-                        notice.text == LanguageText("MAIN_KEYBOARD_UNREAD"))
+                        notice.text.startsWith(unreadStart))
                 << notice.text.toStdString();
         }
     });
@@ -319,7 +321,9 @@ TEST_F(MainWindowTest, ASilentKeyboardIsReportedOnceAndItsFileKept) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return !desktop_->notices.empty(); }));
 
         EXPECT_EQ(desktop_->notices.size(), 1u);
-        EXPECT_EQ(desktop_->notices[0].text, LanguageText("MAIN_KEYBOARD_UNREAD"));
+        EXPECT_EQ(desktop_->notices[0].text,
+                  LanguageText("MAIN_KEYBOARD_UNREAD")
+                      .replace("%s", LanguageText("DEVICE_ERROR_NO_ANSWER")));
         EXPECT_FALSE(window.Session().State().keyboardRead);
         EXPECT_EQ(ReadText(working), before);
     });

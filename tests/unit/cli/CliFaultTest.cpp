@@ -25,7 +25,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-constexpr std::string_view kUnread = "the keyboard did not answer while it was being read";
+constexpr std::string_view kUnread = "the keyboard could not be read when it was connected: ";
 
 // What the keyboard's memory says of the rich profile: A gives B in key table 0, two macros.
 bool HoldsRichProfile(vkbd::VirtualKeyboard& keyboard) {
@@ -136,23 +136,42 @@ TEST_P(CliFaults, FaultsOnTheArrivalsFirstRequestsAreOvercome) {
     }
 }
 
-// A keyboard that answers nothing is present but unread: the command fails with that reason and
-// changes nothing, however long the arrival's reads were tried.
-TEST_P(CliFaults, ASilentKeyboardIsReportedAndLeftAlone) {
+// A keyboard that cannot be read at its arrival is present but unread: the command fails, says
+// what the keyboard did (silent, refusing, answering another command) and changes nothing,
+// however long the arrival's reads were tried.
+TEST_P(CliFaults, AnUnreadKeyboardIsReportedWithItsCauseAndLeftAlone) {
     vkbd::VirtualKeyboard& keyboard = PlugPrepared();
     const auto before =
         keyboard.WithFirmware([](const vkbd::Firmware& firmware) { return firmware.Memory(); });
-    stdfs::remove(dir_ / "out.fwc");
-    keyboard.DropAnswers(-1);
+    const std::pair<const char*, std::string_view> causes[] = {
+        {"drop", "the keyboard did not answer (-2)"},
+        {"refuse ff", "the keyboard refused the command (status 0xFF) (-102)"},
+        {"misecho", "the keyboard answered another command (-4)"},
+    };
+    for (const auto& [faultName, cause] : causes) {
+        SCOPED_TRACE(faultName);
+        stdfs::remove(dir_ / "out.fwc");
+        // More than every request of the arrival's reads and their retries.
+        constexpr int kEveryRequest = 1000;
+        for (const Fault& fault : kFaults) {
+            if (std::string_view(fault.name) == faultName) {
+                fault.inject(keyboard, kEveryRequest);
+            }
+        }
 
-    const CliRun run = Run(GetParam().args(dir_));
+        const CliRun run = Run(GetParam().args(dir_));
+        keyboard.DropAnswers(0);
+        keyboard.RefuseCommands(0, 0);
+        keyboard.MisEchoAnswers(0);
 
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(Lines(run.err), 1u) << run.err;
-    EXPECT_NE(run.err.find(kUnread), std::string::npos) << run.err;
-    EXPECT_TRUE(keyboard.WithFirmware(
-        [&](const vkbd::Firmware& firmware) { return firmware.Memory() == before; }));
-    EXPECT_FALSE(stdfs::exists(dir_ / "out.fwc"));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(Lines(run.err), 1u) << run.err;
+        EXPECT_NE(run.err.find(std::string(kUnread) + std::string(cause)), std::string::npos)
+            << run.err;
+        EXPECT_TRUE(keyboard.WithFirmware(
+            [&](const vkbd::Firmware& firmware) { return firmware.Memory() == before; }));
+        EXPECT_FALSE(stdfs::exists(dir_ / "out.fwc"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CliFaults, ::testing::ValuesIn(kCommands),

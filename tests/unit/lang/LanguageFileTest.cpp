@@ -61,6 +61,8 @@ constexpr FormatRule kFormatTexts[] = {
     {lang::text::kLightingSchemeNotSaved, kTextConversion},       // the scheme file's path
     {lang::text::kMainExportFailed, kTextConversion},             // the file's path and the reason
     {lang::text::kDeviceErrorKeysNotKept, kIntegerConversion},    // the profile, 1..3
+    {lang::text::kDeviceErrorUnknown, kIntegerConversion},        // the device result
+    {lang::text::kMainKeyboardUnread, kTextConversion},           // why, a DEVICE_ERROR_ text
     {lang::text::kBackupNotSaved, kTextConversion},               // the backups folder
     {lang::text::kBackupRestorePrompt, kTextConversion},          // the backup's date and time
     {lang::text::kBackupKeys1, kIntegerConversion},               // keys changed in profile 1
