@@ -72,9 +72,18 @@ struct [[nodiscard]] ProfileFileRead {
     std::optional<ProfileImage> image;
 };
 
-// Opens the file read-only and without blocking; only a regular file under 4 GB is read, and its
-// size is checked before anything is read.
+// Opens the file read-only and without blocking and reads it as ReadProfileBytes does; only a
+// regular file is read.
 ProfileFileRead ReadProfileFile(const std::filesystem::path& file);
+
+// Fills `into` with the file's next bytes: how many there were before it ended, or nothing when
+// reading failed, with why in `why`.
+using ReadNext =
+    std::function<std::optional<std::size_t>(std::span<std::uint8_t> into, std::string& why)>;
+// Reads a profile file of `fileSize` bytes through `readNext`. A file larger than any profile
+// file is refused unread, one whose header is not ours or gives another size after its header
+// alone; so no more than kMaxProfileFileSize bytes are ever asked for or held.
+ProfileFileRead ReadProfileBytes(std::uint64_t fileSize, const ReadNext& readNext);
 
 // A read-back into a file: the keyboard's part and the file's.
 struct ReadBackIntoFileResult {

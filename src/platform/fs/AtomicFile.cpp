@@ -200,56 +200,75 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
     return !error && ReplaceFile(target, bytes).empty();
 }
 
-ChosenFileRead ReadChosenFile(const std::filesystem::path& file, std::uint64_t maxSize) {
+ChosenFileReader::ChosenFileReader(const std::filesystem::path& file)
+    : fd_(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
     using Outcome = ChosenFileRead::Outcome;
-    ChosenFileRead read;
-    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.Valid()) {
-        read.outcome = errno == ENOENT ? Outcome::Missing : Outcome::CannotRead;
-        read.reason = SystemReason(errno);
-        return read;
+    if (!fd_.Valid()) {
+        opened_ = errno == ENOENT ? Outcome::Missing : Outcome::CannotRead;
+        reason_ = SystemReason(errno);
+        return;
     }
     struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        read.reason = SystemReason(errno);
-        return read;
+    if (::fstat(fd_.Get(), &info) != 0) {
+        reason_ = SystemReason(errno);
+        return;
     }
     if (!S_ISREG(info.st_mode)) {
-        read.outcome = Outcome::NotRegular;
-        read.reason = "not a regular file";
-        return read;
+        opened_ = Outcome::NotRegular;
+        reason_ = "not a regular file";
+        return;
     }
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size > maxSize) {
-        read.outcome = Outcome::TooLarge;
-        read.reason = "larger than " + std::to_string(maxSize) + " bytes";
-        return read;
-    }
-    try {
-        read.bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        read.outcome = Outcome::NoMemory;
-        read.reason = "not enough memory";
-        return read;
-    }
-    // Until the bytes are full or the file ends, which may come first if it shrank meanwhile.
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    opened_ = Outcome::Read;
+}
+
+std::optional<std::size_t> ChosenFileReader::ReadNext(std::span<std::uint8_t> into) {
     std::size_t got = 0;
-    while (got < read.bytes.size()) {
-        const ssize_t part = ::read(fd.Get(), read.bytes.data() + got, read.bytes.size() - got);
+    while (got < into.size()) {
+        const ssize_t part = ::read(fd_.Get(), into.data() + got, into.size() - got);
         if (part < 0 && errno == EINTR) {
             continue;
         }
         if (part < 0) {
-            read.reason = SystemReason(errno);
-            read.bytes.clear();
-            return read;
+            reason_ = SystemReason(errno);
+            return std::nullopt;
         }
         if (part == 0) {
             break;
         }
         got += static_cast<std::size_t>(part);
     }
-    read.bytes.resize(got);
+    return got;
+}
+
+ChosenFileRead ReadChosenFile(const std::filesystem::path& file, std::uint64_t maxSize) {
+    using Outcome = ChosenFileRead::Outcome;
+    ChosenFileRead read;
+    ChosenFileReader reader(file);
+    if (reader.Opened() != Outcome::Read) {
+        read.outcome = reader.Opened();
+        read.reason = reader.Reason();
+        return read;
+    }
+    if (reader.Size() > maxSize) {
+        read.outcome = Outcome::TooLarge;
+        read.reason = "larger than " + std::to_string(maxSize) + " bytes";
+        return read;
+    }
+    try {
+        read.bytes.resize(reader.Size());
+    } catch (const std::bad_alloc&) {
+        read.outcome = Outcome::NoMemory;
+        read.reason = "not enough memory";
+        return read;
+    }
+    const std::optional<std::size_t> got = reader.ReadNext(read.bytes);
+    if (!got) {
+        read.reason = reader.Reason();
+        read.bytes.clear();
+        return read;
+    }
+    read.bytes.resize(*got);
     read.outcome = Outcome::Read;
     return read;
 }

@@ -158,8 +158,8 @@ TEST_P(CliFaults, ASilentKeyboardIsReportedAndLeftAlone) {
 INSTANTIATE_TEST_SUITE_P(Commands, CliFaults, ::testing::ValuesIn(kCommands),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Files that are not regular, not readable, not whole or far too large are refused before the
-// keyboard is touched, and none of them holds the tool up.
+// Files that are not regular, not readable, not whole, longer than their header says or far too
+// large are refused before the keyboard is touched, and none of them holds the tool up.
 TEST_F(Cli, ImportAndShowRefuseFilesThatAreNotProfiles) {
     vkbd::VirtualKeyboard& keyboard = Plug();
     const auto before = keyboard.WithFirmware([](const vkbd::Firmware& f) { return f.Memory(); });
@@ -171,6 +171,10 @@ TEST_F(Cli, ImportAndShowRefuseFilesThatAreNotProfiles) {
     ASSERT_TRUE(fs::WriteFileAtomically(dir_ / "short.fwc", whole.substr(0, whole.size() - 1)));
     ASSERT_TRUE(fs::WriteFileAtomically(dir_ / "huge.fwc", whole));
     ASSERT_EQ(::truncate((dir_ / "huge.fwc").c_str(), off_t{5} << 30), 0);  // sparse, 5 GB
+    // Sparse too, below the 4 GB a header can give, yet far beyond any profile file.
+    ASSERT_TRUE(fs::WriteFileAtomically(dir_ / "bloated.fwc", whole));
+    ASSERT_EQ(::truncate((dir_ / "bloated.fwc").c_str(), off_t{3} << 30), 0);
+    ASSERT_TRUE(fs::WriteFileAtomically(dir_ / "padded.fwc", whole + '\0'));
 
     struct Case {
         const char* file;
@@ -178,7 +182,9 @@ TEST_F(Cli, ImportAndShowRefuseFilesThatAreNotProfiles) {
     };
     for (const Case& c :
          {Case{"fifo.fwc", "not a regular file"}, Case{"folder.fwc", "not a regular file"},
-          Case{"short.fwc", "shorter than its header says"}, Case{"huge.fwc", "larger than"}}) {
+          Case{"short.fwc", "shorter than its header says"}, Case{"huge.fwc", "larger than"},
+          Case{"bloated.fwc", "larger than any profile file"},
+          Case{"padded.fwc", "longer than its header says"}}) {
         for (const char* command : {"import", "show"}) {
             SCOPED_TRACE(std::string(command) + " " + c.file);
             const auto start = std::chrono::steady_clock::now();
