@@ -190,7 +190,7 @@ public:
                               device::KeyboardFacts& facts,
                               const std::filesystem::path& source = {});
     // Writes the editing copy to the file the user chose. Only an existing regular file (or a link
-    // to one) is replaced, and no folder is made. Empty on success, else why not, with the system's
+    // to one) that may be written is replaced, and no folder is made. Empty on success, else why not, with the system's
     // reason.
     std::string ExportProfile(const std::filesystem::path& file);
 

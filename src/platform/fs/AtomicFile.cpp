@@ -112,6 +112,22 @@ std::string SystemReason(int error) {
     return std::system_category().message(error);
 }
 
+// Why an existing `target` must not be replaced: the user may not write it, or nobody may. A
+// rename would replace it all the same, since only the folder's permissions count for that; and
+// root passes every check of access(), so for it a file without write bits is protected on
+// purpose. Empty when it may be written, or is not there yet.
+std::string WriteProtection(const stdfs::path& target) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0) {
+        return errno == ENOENT ? std::string() : SystemReason(errno);
+    }
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return SystemReason(errno);
+    }
+    constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+    return (info.st_mode & kAnyWrite) == 0 ? SystemReason(EACCES) : std::string();
+}
+
 stdfs::path FolderOf(const stdfs::path& target) {
     return target.has_parent_path() ? target.parent_path() : stdfs::path(".");
 }
@@ -291,6 +307,9 @@ std::string WriteChosenFile(const std::filesystem::path& file, std::string_view 
     }
     if (!stdfs::is_directory(FolderOf(target), error)) {
         return "the folder " + FolderOf(target).string() + " does not exist";
+    }
+    if (std::string protection = WriteProtection(target); !protection.empty()) {
+        return protection;
     }
     return ReplaceFile(target, bytes);
 }

@@ -63,8 +63,9 @@ ChosenFileRead ReadChosenFile(const std::filesystem::path& file, std::uint64_t m
 
 // Writes a file the user named (an export), replaced atomically like every other file, but only
 // where that is what the user meant: an existing name must be a regular file or a symbolic link to
-// one, whose target is then replaced; the folder must exist, since none is made. Empty on
-// success; otherwise why not, with the system's reason. The old file is then untouched.
+// one, whose target is then replaced, and one the user may write and that has a write bit; the
+// folder must exist, since none is made. Empty on success; otherwise why not, with the system's
+// reason. The old file is then untouched.
 std::string WriteChosenFile(const std::filesystem::path& file, std::string_view bytes);
 
 // An exclusive advisory lock (flock) on a companion lock file "<file>.lock", held for the

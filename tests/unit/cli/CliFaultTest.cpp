@@ -297,13 +297,18 @@ TEST_F(Cli, TwoImportsAtOnceLeaveOneWholeProfile) {
     });
 }
 
-// An export replaces only a regular file (or the file a link names), never a FIFO, a device, a
-// folder or a link to nothing, and never makes folders; a full disk is a failure with its reason.
+// An export replaces only a regular file (or the file a link names) that may be written, never a
+// FIFO, a device, a folder, a link to nothing or a read-only file, and never makes folders; a full
+// disk is a failure with its reason.
 TEST_F(Cli, ExportWritesOnlyWhereAFileBelongs) {
     Plug();
     ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
     stdfs::create_directory(dir_ / "folder");
     stdfs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+    ASSERT_TRUE(fs::WriteFileAtomically(dir_ / "readonly.fwc", "old"));
+    ASSERT_EQ(::chmod((dir_ / "readonly.fwc").c_str(), 0444), 0);
+    struct stat readOnly {};
+    ASSERT_EQ(::stat((dir_ / "readonly.fwc").c_str(), &readOnly), 0);
     struct Case {
         stdfs::path target;
         const char* reason;
@@ -311,12 +316,18 @@ TEST_F(Cli, ExportWritesOnlyWhereAFileBelongs) {
     for (const Case& c :
          {Case{dir_ / "fifo", "not a regular file"}, Case{dir_ / "folder", "not a regular file"},
           Case{dir_ / "dangling", "a symbolic link to nothing"},
-          Case{dir_ / "missing" / "out.fwc", "does not exist"}}) {
+          Case{dir_ / "missing" / "out.fwc", "does not exist"},
+          Case{dir_ / "readonly.fwc", "Permission denied"}}) {
         SCOPED_TRACE(c.target.string());
         const CliRun run = Run({"export", c.target.string()});
         EXPECT_EQ(run.status, 4);
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.target.string()), std::string::npos) << run.err;
     }
+    struct stat after {};
+    ASSERT_EQ(::stat((dir_ / "readonly.fwc").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, readOnly.st_ino);
+    EXPECT_EQ(test::ReadText(dir_ / "readonly.fwc"), "old");
     EXPECT_EQ(stdfs::status(dir_ / "fifo").type(), stdfs::file_type::fifo);
     EXPECT_FALSE(stdfs::exists(dir_ / "nowhere"));
     EXPECT_FALSE(stdfs::exists(dir_ / "missing"));
