@@ -59,6 +59,16 @@ std::optional<stdfs::path> FreeName(const stdfs::path& folder, BackupTime taken)
     return std::nullopt;
 }
 
+// Why `folder` could not be listed, after `error`; empty when it is simply not there. A link to
+// nothing is no absent folder: the user made it and would not see why nothing is listed.
+std::string ListingProblem(const stdfs::path& folder, std::error_code error) {
+    if (error != std::errc::no_such_file_or_directory) {
+        return error.message();
+    }
+    std::error_code ignored;
+    return stdfs::is_symlink(folder, ignored) ? "a symbolic link to nothing" : std::string();
+}
+
 }  // namespace
 
 std::string BackupFileName(BackupTime taken) {
@@ -119,8 +129,8 @@ std::optional<BackupTime> BackupTimeOf(std::string_view fileName) {
     return taken;
 }
 
-std::vector<Backup> ListBackups(const stdfs::path& folder) {
-    std::vector<Backup> backups;
+BackupListing ListBackups(const stdfs::path& folder) {
+    BackupListing listing;
     std::error_code error;
     for (stdfs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
@@ -128,12 +138,15 @@ std::vector<Backup> ListBackups(const stdfs::path& folder) {
         // An entry that cannot be looked at is left out; the listing goes on.
         std::error_code entryError;
         if (taken && entry->is_regular_file(entryError)) {
-            backups.push_back({entry->path(), *taken});
+            listing.backups.push_back({entry->path(), *taken});
         }
     }
-    std::sort(backups.begin(), backups.end(),
+    if (error) {
+        listing.problem = ListingProblem(folder, error);
+    }
+    std::sort(listing.backups.begin(), listing.backups.end(),
               [](const Backup& a, const Backup& b) { return a.taken > b.taken; });
-    return backups;
+    return listing;
 }
 
 std::vector<Backup> BackupsToRemove(std::span<const Backup> newestFirst, BackupTime now) {
@@ -149,7 +162,7 @@ std::vector<Backup> BackupsToRemove(std::span<const Backup> newestFirst, BackupT
 KeptBackup KeepBackup(const stdfs::path& folder, std::span<const std::uint8_t> profileFile,
                       BackupTime now, const stdfs::path& source) {
     KeptBackup kept;
-    const std::vector<Backup> backups = ListBackups(folder);
+    const std::vector<Backup> backups = ListBackups(folder).backups;
     if (!backups.empty() && SameBytes(backups.front().file, profileFile)) {
         return kept;
     }
@@ -164,7 +177,7 @@ KeptBackup KeepBackup(const stdfs::path& folder, std::span<const std::uint8_t> p
         return kept;
     }
     kept.file = *file;
-    for (const Backup& old : BackupsToRemove(ListBackups(folder), now)) {
+    for (const Backup& old : BackupsToRemove(ListBackups(folder).backups, now)) {
         std::error_code ignored;
         // The backup being restored stays until its write is over, so a failed one can be
         // tried again.

@@ -36,8 +36,16 @@ std::optional<BackupTime> BackupTimeOf(std::string_view fileName);
 // When a backup was taken, as the user's local time "YYYY-MM-DD hh:mm:ss".
 std::string BackupLocalTimeText(BackupTime taken);
 
-// The folder's backups, newest first; empty when there is no folder.
-std::vector<Backup> ListBackups(const std::filesystem::path& folder);
+struct BackupListing {
+    // Newest first.
+    std::vector<Backup> backups;
+    // Why the folder could not be listed (or not whole), in the system's words; empty when it
+    // was, or when there is no folder: no backup was kept yet.
+    std::string problem;
+};
+
+// The folder's backups.
+BackupListing ListBackups(const std::filesystem::path& folder);
 
 // Of `newestFirst`, those the retention rule lets go: beyond the newest kBackupsKept and older
 // than kBackupDays at `now`. The newest is never among them.

@@ -287,7 +287,7 @@ TransferResult ProfileStore::BackUpBeforeWrite(KeyboardPort& keyboard, device::K
     return backedUp;
 }
 
-std::vector<BackupRow> ProfileStore::BackupRows(const device::KeyboardFacts& facts) const {
+BackupList ProfileStore::BackupRows(const device::KeyboardFacts& facts) const {
     std::optional<ProfileImage> keyboard;
     if (keyboard_) {
         keyboard = DecodeKeyboardContents(*keyboard_, facts.defaultKeyTable, MacroNamePrefixText());
@@ -413,9 +413,10 @@ stdfs::path BackupFolderOf(const paths::AppPaths& paths) {
     return paths.userDataFolder / kBackupFolderName;
 }
 
-std::vector<BackupRow> ListBackupRows(const stdfs::path& folder, const ProfileImage* keyboard) {
-    std::vector<BackupRow> rows;
-    for (Backup& backup : ListBackups(folder)) {
+BackupList ListBackupRows(const stdfs::path& folder, const ProfileImage* keyboard) {
+    BackupListing listing = ListBackups(folder);
+    BackupList list{folder, {}, std::move(listing.problem)};
+    for (Backup& backup : listing.backups) {
         BackupRow row{std::move(backup), std::nullopt, {}};
         ProfileFileRead read = ReadProfileFile(row.backup.file);
         if (!read.image) {
@@ -423,9 +424,9 @@ std::vector<BackupRow> ListBackupRows(const stdfs::path& folder, const ProfileIm
         } else if (keyboard != nullptr) {
             row.difference = CompareWithKeyboard(*read.image, *keyboard);
         }
-        rows.push_back(std::move(row));
+        list.rows.push_back(std::move(row));
     }
-    return rows;
+    return list;
 }
 
 stdfs::path ProfileListFile(const stdfs::path& folder, std::string_view name) {

@@ -104,6 +104,15 @@ struct BackupRow {
     std::string problem;
 };
 
+// The backups as the restore list shows them.
+struct BackupList {
+    std::filesystem::path folder;
+    // Newest first.
+    std::vector<BackupRow> rows;
+    // Why the folder could not be listed (or not whole), as ListBackups says.
+    std::string problem;
+};
+
 class ProfileStore {
 public:
     using Clock = std::function<BackupTime()>;
@@ -169,7 +178,7 @@ public:
     TransferResult BackUpBeforeWrite(KeyboardPort& keyboard, device::KeyboardFacts& facts,
                                      const std::filesystem::path& source = {});
     // Every backup, newest first, with what restoring it would change on the keyboard.
-    std::vector<BackupRow> BackupRows(const device::KeyboardFacts& facts) const;
+    BackupList BackupRows(const device::KeyboardFacts& facts) const;
     // Reads the keyboard's contents, for BackupRows when nothing has read them yet.
     TransferResult ReadKeyboardContents(KeyboardPort& keyboard, device::KeyboardFacts& facts);
     // Whether what the keyboard holds is known, as last read or written.
@@ -190,8 +199,8 @@ public:
                               device::KeyboardFacts& facts,
                               const std::filesystem::path& source = {});
     // Writes the editing copy to the file the user chose. Only an existing regular file (or a link
-    // to one) that may be written is replaced, and no folder is made. Empty on success, else why not, with the system's
-    // reason.
+    // to one) that may be written is replaced, and no folder is made. Empty on success, else why
+    // not, with the system's reason.
     std::string ExportProfile(const std::filesystem::path& file);
 
 private:
@@ -226,8 +235,7 @@ bool WriteProfileList(registry::RegistryStore& registry, std::string_view appKey
 std::filesystem::path BackupFolderOf(const paths::AppPaths& paths);
 // Every backup in `folder`, newest first, with what restoring it would change on a keyboard that
 // holds `keyboard` (no differences when null).
-std::vector<BackupRow> ListBackupRows(const std::filesystem::path& folder,
-                                      const ProfileImage* keyboard);
+BackupList ListBackupRows(const std::filesystem::path& folder, const ProfileImage* keyboard);
 
 // A row's full path: its folder, its name and ".fwc".
 std::filesystem::path ProfileListFile(const std::filesystem::path& folder, std::string_view name);

@@ -62,6 +62,7 @@ constexpr FormatRule kFormatTexts[] = {
     {lang::text::kMainExportFailed, kTextConversion},             // the file's path and the reason
     {lang::text::kDeviceErrorKeysNotKept, kIntegerConversion},    // the profile, 1..3
     {lang::text::kBackupNotSaved, kTextConversion},               // the backups folder
+    {lang::text::kBackupListFolderUnreadable, kTextConversion},   // the folder and the reason
     {lang::text::kBackupRestorePrompt, kTextConversion},          // the backup's date and time
     {lang::text::kBackupKeys1, kIntegerConversion},               // keys changed in profile 1
     {lang::text::kBackupKeys2, kIntegerConversion},

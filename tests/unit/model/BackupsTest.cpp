@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -108,12 +110,12 @@ TEST(KeepBackup, WritesOnlyWhatDiffersFromTheNewestAndAppliesTheRetention) {
     const KeptBackup again = KeepBackup(folder, Bytes{2}, kNow);
     EXPECT_EQ(again.file, folder / BackupFileName(kNow + 1ms));
 
-    const std::vector<Backup> left = ListBackups(folder);
+    const std::vector<Backup> left = ListBackups(folder).backups;
     ASSERT_EQ(left.size(), 30u);
     EXPECT_EQ(left.front().file, again.file);
     EXPECT_EQ(left.back().taken, kNow - 30 * 24h + 2min);
     EXPECT_TRUE(stdfs::exists(folder / "mine.fwc"));
-    EXPECT_EQ(ListBackups(dir / "missing"), std::vector<Backup>{});
+    EXPECT_EQ(ListBackups(dir / "missing").backups, std::vector<Backup>{});
 }
 
 // The backup being restored outlives the backup its restore keeps first; an entry that cannot
@@ -132,15 +134,64 @@ TEST(KeepBackup, SparesTheSourceSkipsBadEntriesAndKeepsOrderAfterAClockSetBack) 
 
     EXPECT_TRUE(KeepBackup(folder, Bytes{99}, kNow, oldest).error.empty());
     EXPECT_TRUE(stdfs::exists(oldest));
-    EXPECT_EQ(ListBackups(folder).size(), 31u);
+    EXPECT_EQ(ListBackups(folder).backups.size(), 31u);
 
     const BackupTime ahead = kNow + 24h;
     ASSERT_TRUE(test::WriteBytes(folder / BackupFileName(ahead), Bytes{100}));
     const KeptBackup after = KeepBackup(folder, Bytes{101}, kNow);
     EXPECT_EQ(after.file, folder / BackupFileName(ahead + 1ms));
-    EXPECT_EQ(ListBackups(folder).front().file, after.file);
+    EXPECT_EQ(ListBackups(folder).backups.front().file, after.file);
     // Without a source the oldest old one goes as usual.
     EXPECT_FALSE(stdfs::exists(oldest));
+}
+
+// No folder is no backup yet; a folder that is something else, or that cannot be reached, is
+// said so in the system's words.
+TEST(ListBackups, SaysWhyAFolderCannotBeListed) {
+    TempDir dir;
+    ASSERT_TRUE(test::WriteBytes(dir / "file", Bytes{1}));
+    stdfs::create_symlink(dir / "gone", dir / "dangling");
+    struct Case {
+        stdfs::path folder;
+        const char* problem;
+    };
+    for (const Case& c :
+         {Case{dir / "missing", ""}, Case{dir / "missing" / "backups", ""},
+          Case{dir / "file", "Not a directory"}, Case{dir / "file" / "backups", "Not a directory"},
+          Case{dir / "dangling", "a symbolic link to nothing"}}) {
+        SCOPED_TRACE(c.folder.string());
+        const BackupListing listing = ListBackups(c.folder);
+        EXPECT_EQ(listing.problem, c.problem);
+        EXPECT_TRUE(listing.backups.empty());
+    }
+}
+
+// Permission bits do not stop root, so a child process that gives up root first lists a folder
+// nobody may read. Its exit code is 0 when the listing says "Permission denied", 1 when not, or 2
+// when it could not drop root.
+TEST(ListBackups, SaysAFolderCannotBeRead) {
+    TempDir dir;
+    const stdfs::path folder = dir / "backups";
+    ASSERT_TRUE(test::WriteBytes(folder / BackupFileName(kNow), Bytes{1}));
+    stdfs::permissions(dir.path(), stdfs::perms::owner_all | stdfs::perms::others_exec);
+    stdfs::permissions(folder, stdfs::perms::none);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(2);
+        }
+        ::_exit(ListBackups(folder).problem == "Permission denied" ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    stdfs::permissions(folder, stdfs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "cannot drop root privileges here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(BackupDifference, CountsChangedKeysPerProfileAndMacrosByContent) {
