@@ -2,7 +2,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,48 +46,78 @@ TEST(BackupNames, SortByTimeAndReadBackOnlyWhatTheProgramWrote) {
     }
 }
 
-// The newest 30 and everything of the last seven days stay; the newest always does.
-TEST(BackupRetention, KeepsTheNewestThirtyAndTheLastSevenDays) {
+// `count` ages `step` apart, the first `first` old, newest first.
+std::vector<std::chrono::milliseconds> Ages(int count, std::chrono::milliseconds step,
+                                            std::chrono::milliseconds first = {}) {
+    std::vector<std::chrono::milliseconds> ages;
+    for (int i = 0; i < count; ++i) {
+        ages.push_back(first + i * step);
+    }
+    return ages;
+}
+
+// Positions from `from` to `to` (both kept), `step` apart.
+std::vector<std::size_t> Positions(std::size_t from, std::size_t to, std::size_t step = 1) {
+    std::vector<std::size_t> positions;
+    for (std::size_t at = from; at <= to; at += step) {
+        positions.push_back(at);
+    }
+    return positions;
+}
+
+std::vector<std::size_t> operator+(std::vector<std::size_t> a, const std::vector<std::size_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The newest 30; then the oldest of each hour (UTC) while younger than a day, the oldest of each
+// day while younger than 31 days; at most 200; the newest and the spared one always. kNow is
+// midnight, so backup i of "a minute apart" lies in hour 23 of the day before from i = 1 to 60.
+TEST(BackupRetention, KeepsTheNewestThenOnePerHourThenOnePerDayUpToTheCap) {
     const auto day = std::chrono::milliseconds(24h);
     struct Case {
         const char* what;
         std::vector<std::chrono::milliseconds> ages;
-        std::vector<std::size_t> removed;  // positions, newest first
+        std::vector<std::size_t> kept;  // positions, newest first
+        std::size_t spared = SIZE_MAX;
     };
-    std::vector<std::chrono::milliseconds> thirtyTwoDaily;
-    for (int i = 0; i < 32; ++i) {
-        thirtyTwoDaily.push_back(i * day);
-    }
-    std::vector<std::chrono::milliseconds> fortyRecent;
-    for (int i = 0; i < 40; ++i) {
-        fortyRecent.push_back(i * 1h);
-    }
-    std::vector<std::chrono::milliseconds> thirtyOneAcrossTheLimit;
-    for (int i = 0; i < 29; ++i) {
-        thirtyOneAcrossTheLimit.push_back(i * 1min);
-    }
-    thirtyOneAcrossTheLimit.push_back(7 * day - 1ms);  // 30th: kept by count anyway
-    thirtyOneAcrossTheLimit.push_back(7 * day);        // 31st, exactly seven days old
-    std::vector<std::chrono::milliseconds> thirtyOneOneOld = thirtyOneAcrossTheLimit;
-    thirtyOneOneOld.back() = 7 * day + 1ms;
-
     const Case cases[] = {
         {"none", {}, {}},
-        {"one, a year old", {365 * day}, {}},
-        {"thirty, all old", std::vector<std::chrono::milliseconds>(30, 100 * day), {}},
-        {"thirty-two daily", thirtyTwoDaily, {30, 31}},
-        {"forty within the week", fortyRecent, {}},
-        {"the 31st exactly seven days old", thirtyOneAcrossTheLimit, {}},
-        {"the 31st a millisecond older", thirtyOneOneOld, {30}},
+        {"one, a year old", {365 * day}, {0}},
+        {"thirty, all old", Ages(30, 1min, 100 * day), Positions(0, 29)},
+        // 8 h 19 min: the hours from 23 back to 15 of the day before keep one each.
+        {"500 a minute apart", Ages(500, 1min),
+         Positions(0, 29) + Positions(60, 480, 60) + std::vector<std::size_t>{499}},
+        {"forty an hour apart: past a day, one day's oldest", Ages(40, 1h),
+         Positions(0, 29) + std::vector<std::size_t>{39}},
+        // Four a day: each day's midnight one, and the oldest of the 31st day before that is
+        // younger than 31 days (6:00); none older.
+        {"sixty days, four a day", Ages(240, 6h),
+         Positions(0, 29) + Positions(32, 120, 4) + std::vector<std::size_t>{123}},
+        {"thirty-two daily: the 32nd is 31 days old", Ages(32, day), Positions(0, 30)},
+        {"the spared one outlives its age", Ages(40, 1min, 100 * day),
+         Positions(0, 29) + std::vector<std::size_t>{35}, 35},
+        // A clock set back: 300 backups dated an hour apart ahead of it, each its own hour.
+        {"the cap", Ages(300, -1h, -1h * 300), Positions(0, 199)},
+        {"the spared one beyond the cap", Ages(300, -1h, -1h * 300),
+         Positions(0, 199) + std::vector<std::size_t>{250}, 250},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<Backup> backups = BackupsAged(c.ages);
-        std::vector<Backup> expected;
-        for (const std::size_t at : c.removed) {
-            expected.push_back(backups[at]);
+        const stdfs::path spared = c.spared < backups.size() ? backups[c.spared].file : "";
+        const std::vector<Backup> removed = BackupsToRemove(backups, kNow, spared);
+        std::vector<std::size_t> kept;
+        for (std::size_t at = 0; at < backups.size(); ++at) {
+            if (std::find(removed.begin(), removed.end(), backups[at]) == removed.end()) {
+                kept.push_back(at);
+            }
         }
-        EXPECT_EQ(BackupsToRemove(backups, kNow), expected);
+        std::sort(kept.begin(), kept.end());
+        std::vector<std::size_t> expected = c.kept;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(kept, expected);
+        EXPECT_EQ(kept.size() + removed.size(), backups.size());
     }
 }
 
@@ -93,9 +125,9 @@ TEST(KeepBackup, WritesOnlyWhatDiffersFromTheNewestAndAppliesTheRetention) {
     TempDir dir;
     const stdfs::path folder = dir / "backups";
     ASSERT_TRUE(test::WriteBytes(dir / "backups" / "mine.fwc", Bytes{1}));
-    // Thirty old backups, the oldest of them holding what is kept next.
+    // Thirty backups older than a month, the oldest of them holding what is kept next.
     for (int i = 0; i < 30; ++i) {
-        ASSERT_TRUE(test::WriteBytes(folder / BackupFileName(kNow - 30 * 24h + i * 1min),
+        ASSERT_TRUE(test::WriteBytes(folder / BackupFileName(kNow - 40 * 24h + i * 1min),
                                      Bytes{static_cast<std::uint8_t>(i)}));
     }
 
@@ -113,7 +145,7 @@ TEST(KeepBackup, WritesOnlyWhatDiffersFromTheNewestAndAppliesTheRetention) {
     const std::vector<Backup> left = ListBackups(folder).backups;
     ASSERT_EQ(left.size(), 30u);
     EXPECT_EQ(left.front().file, again.file);
-    EXPECT_EQ(left.back().taken, kNow - 30 * 24h + 2min);
+    EXPECT_EQ(left.back().taken, kNow - 40 * 24h + 2min);
     EXPECT_TRUE(stdfs::exists(folder / "mine.fwc"));
     EXPECT_EQ(ListBackups(dir / "missing").backups, std::vector<Backup>{});
 }
@@ -125,10 +157,10 @@ TEST(KeepBackup, SparesTheSourceSkipsBadEntriesAndKeepsOrderAfterAClockSetBack) 
     TempDir dir;
     const stdfs::path folder = dir / "backups";
     for (int i = 0; i < 30; ++i) {
-        ASSERT_TRUE(test::WriteBytes(folder / BackupFileName(kNow - 30 * 24h + i * 1min),
+        ASSERT_TRUE(test::WriteBytes(folder / BackupFileName(kNow - 40 * 24h + i * 1min),
                                      Bytes{static_cast<std::uint8_t>(i)}));
     }
-    const stdfs::path oldest = folder / BackupFileName(kNow - 30 * 24h);
+    const stdfs::path oldest = folder / BackupFileName(kNow - 40 * 24h);
     // Named like the newest backup, but a link to nothing.
     stdfs::create_symlink(dir / "gone", folder / BackupFileName(kNow - 1min));
 
