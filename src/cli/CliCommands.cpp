@@ -393,30 +393,43 @@ int RunImport(Context& context, const Args& args) {
     return exit_status::kOk;
 }
 
-// Reads the keyboard when there is one, so that each backup says what restoring it would change.
+// The tool's words for a backups folder it cannot list.
+std::string BackupFolderProblem(const std::filesystem::path& folder, const std::string& problem) {
+    return "cannot list the backups in " + folder.string() + ": " + problem;
+}
+
+// Reads the keyboard when there is one, so that each backup says what restoring it would change;
+// otherwise why not in `unknown`.
+model::BackupList ListBackupsToShow(Context& context, std::string& unknown) {
+    if (KeyboardSession* keyboard = context.KeyboardIfPresent(&unknown)) {
+        const auto listed = session::Await<model::BackupList>(
+            [&](auto reply) { keyboard->ListBackups(std::move(reply)); });
+        if (listed && listed->Ok()) {
+            return listed->value;
+        }
+        unknown = listed ? "reading the keyboard: " + DescribeFailure(*listed->failure)
+                         : "the keyboard session ended";
+    }
+    return model::ListBackupRows(model::BackupFolderOf(context.Paths()), nullptr);
+}
+
 int RunBackups(Context& context, const Args& args) {
     const bool json = args.size() == 1;
     if (json && args[0] != "--json") {
         return context.Fail(exit_status::kUsage, "usage: orvantix-cli backups [--json]");
     }
-    std::vector<model::BackupRow> rows;
     std::string unknown;
-    if (KeyboardSession* keyboard = context.KeyboardIfPresent(&unknown)) {
-        const auto listed = session::Await<std::vector<model::BackupRow>>(
-            [&](auto reply) { keyboard->ListBackups(std::move(reply)); });
-        if (listed && listed->Ok()) {
-            rows = listed->value;
-        } else {
-            unknown = listed ? "reading the keyboard: " + DescribeFailure(*listed->failure)
-                             : "the keyboard session ended";
-            rows = model::ListBackupRows(model::BackupFolderOf(context.Paths()), nullptr);
-        }
-    } else {
-        rows = model::ListBackupRows(model::BackupFolderOf(context.Paths()), nullptr);
+    const model::BackupList list = ListBackupsToShow(context, unknown);
+    // A folder that cannot be listed is no empty history: what was listed, if anything, then why.
+    if (!list.rows.empty() || list.problem.empty()) {
+        context.out << (json ? BackupsAsJson(list.rows, context.Texts())
+                             : BackupsAsText(list.rows, context.Texts()));
     }
-    context.out << (json ? BackupsAsJson(rows, context.Texts())
-                         : BackupsAsText(rows, context.Texts()));
-    if (!unknown.empty() && !rows.empty()) {
+    if (!list.problem.empty()) {
+        return context.Fail(exit_status::kInvalidFile,
+                            BackupFolderProblem(list.folder, list.problem));
+    }
+    if (!unknown.empty() && !list.rows.empty()) {
         context.err << "orvantix-cli: note: what restoring would change is not shown (" << unknown
                     << ")\n";
     }
@@ -425,8 +438,9 @@ int RunBackups(Context& context, const Args& args) {
 
 // Backup N of the list (1 is the newest), or a file.
 int RunRestore(Context& context, const Args& args) {
-    const std::vector<model::Backup> backups =
-        model::ListBackups(model::BackupFolderOf(context.Paths()));
+    const std::filesystem::path folder = model::BackupFolderOf(context.Paths());
+    const model::BackupListing listing = model::ListBackups(folder);
+    const std::vector<model::Backup>& backups = listing.backups;
     std::string file = args[0];
     // Any number names a backup; a file named by digits alone is given as ./NAME.
     const bool number = !file.empty() && std::all_of(file.begin(), file.end(),
@@ -435,6 +449,10 @@ int RunRestore(Context& context, const Args& args) {
         std::size_t n = 0;
         const auto [end, error] = std::from_chars(file.data(), file.data() + file.size(), n);
         if (error != std::errc{} || n < 1 || n > backups.size()) {
+            if (!listing.problem.empty()) {
+                return context.Fail(exit_status::kInvalidFile,
+                                    BackupFolderProblem(folder, listing.problem));
+            }
             return context.Fail(exit_status::kUsage, "there is no backup " + args[0] +
                                                          "; orvantix-cli backups lists them");
         }

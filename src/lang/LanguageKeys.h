@@ -156,6 +156,7 @@
     X(kBackupListTaken, "BACKUP_LIST_TAKEN") \
     X(kBackupListChanges, "BACKUP_LIST_CHANGES") \
     X(kBackupListEmpty, "BACKUP_LIST_EMPTY") \
+    X(kBackupListFolderUnreadable, "BACKUP_LIST_FOLDER_UNREADABLE") \
     X(kBackupListUnknown, "BACKUP_LIST_UNKNOWN") \
     X(kBackupListUnreadable, "BACKUP_LIST_UNREADABLE") \
     X(kBackupListRestore, "BACKUP_LIST_RESTORE") \

@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <set>
 #include <system_error>
+#include <utility>
 
 #include "platform/fs/AtomicFile.h"
 
@@ -57,6 +59,70 @@ std::optional<stdfs::path> FreeName(const stdfs::path& folder, BackupTime taken)
         }
     }
     return std::nullopt;
+}
+
+// Why `folder` could not be listed, after `error`; empty when it is simply not there. A link to
+// nothing is no absent folder: the user made it and would not see why nothing is listed.
+std::string ListingProblem(const stdfs::path& folder, std::error_code error) {
+    if (error != std::errc::no_such_file_or_directory) {
+        return error.message();
+    }
+    std::error_code ignored;
+    return stdfs::is_symlink(folder, ignored) ? "a symbolic link to nothing" : std::string();
+}
+
+static_assert(kBackupsKept >= 1 && kMaxBackups >= kBackupsKept, "the newest is always kept");
+
+struct RetentionTier {
+    // Backups younger than this keep one of each period.
+    std::chrono::hours youngerThan;
+    std::chrono::hours period;
+};
+constexpr std::array<RetentionTier, 2> kRetentionTiers{{
+    {std::chrono::hours(24), std::chrono::hours(1)},
+    {kBackupMonth, std::chrono::hours(24)},
+}};
+
+// The tier and the hour or day (UTC) a backup past the newest stands for; nothing when it is too
+// old to keep. Calendar periods, not ages, so that which backup a period keeps does not change
+// as time goes by.
+std::optional<std::pair<std::size_t, std::int64_t>> RetentionPeriod(const Backup& backup,
+                                                                    BackupTime now) {
+    for (std::size_t tier = 0; tier < kRetentionTiers.size(); ++tier) {
+        const RetentionTier& rule = kRetentionTiers[tier];
+        if (now - backup.taken < rule.youngerThan) {
+            const auto hours =
+                std::chrono::floor<std::chrono::hours>(backup.taken.time_since_epoch());
+            return std::pair{tier, hours.count() / rule.period.count()};
+        }
+    }
+    return std::nullopt;
+}
+
+// For each backup, newest first, whether its age lets it stay: the newest kBackupsKept, then the
+// oldest of each period, which stays the same as newer ones come.
+std::vector<bool> KeptByAge(std::span<const Backup> newestFirst, BackupTime now) {
+    std::vector<bool> kept(newestFirst.size(), false);
+    std::set<std::pair<std::size_t, std::int64_t>> periodsHeld;
+    for (std::size_t i = newestFirst.size(); i-- > 0;) {
+        if (i < kBackupsKept) {
+            kept[i] = true;
+        } else if (const auto period = RetentionPeriod(newestFirst[i], now)) {
+            kept[i] = periodsHeld.insert(*period).second;
+        }
+    }
+    return kept;
+}
+
+// The backup `source` is, by its file; empty when it is none of them.
+stdfs::path BackupFileOf(std::span<const Backup> backups, const stdfs::path& source) {
+    for (const Backup& backup : backups) {
+        std::error_code ignored;
+        if (!source.empty() && stdfs::equivalent(backup.file, source, ignored)) {
+            return backup.file;
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -119,8 +185,8 @@ std::optional<BackupTime> BackupTimeOf(std::string_view fileName) {
     return taken;
 }
 
-std::vector<Backup> ListBackups(const stdfs::path& folder) {
-    std::vector<Backup> backups;
+BackupListing ListBackups(const stdfs::path& folder) {
+    BackupListing listing;
     std::error_code error;
     for (stdfs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
@@ -128,18 +194,29 @@ std::vector<Backup> ListBackups(const stdfs::path& folder) {
         // An entry that cannot be looked at is left out; the listing goes on.
         std::error_code entryError;
         if (taken && entry->is_regular_file(entryError)) {
-            backups.push_back({entry->path(), *taken});
+            listing.backups.push_back({entry->path(), *taken});
         }
     }
-    std::sort(backups.begin(), backups.end(),
+    if (error) {
+        listing.problem = ListingProblem(folder, error);
+    }
+    std::sort(listing.backups.begin(), listing.backups.end(),
               [](const Backup& a, const Backup& b) { return a.taken > b.taken; });
-    return backups;
+    return listing;
 }
 
-std::vector<Backup> BackupsToRemove(std::span<const Backup> newestFirst, BackupTime now) {
+std::vector<Backup> BackupsToRemove(std::span<const Backup> newestFirst, BackupTime now,
+                                    const stdfs::path& spared) {
+    const std::vector<bool> keptByAge = KeptByAge(newestFirst, now);
     std::vector<Backup> remove;
-    for (std::size_t i = kBackupsKept; i < newestFirst.size(); ++i) {
-        if (newestFirst[i].taken < now - kBackupDays) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < newestFirst.size(); ++i) {
+        if (newestFirst[i].file == spared) {
+            continue;
+        }
+        if (keptByAge[i] && kept < kMaxBackups) {
+            ++kept;
+        } else {
             remove.push_back(newestFirst[i]);
         }
     }
@@ -149,7 +226,7 @@ std::vector<Backup> BackupsToRemove(std::span<const Backup> newestFirst, BackupT
 KeptBackup KeepBackup(const stdfs::path& folder, std::span<const std::uint8_t> profileFile,
                       BackupTime now, const stdfs::path& source) {
     KeptBackup kept;
-    const std::vector<Backup> backups = ListBackups(folder);
+    const std::vector<Backup> backups = ListBackups(folder).backups;
     if (!backups.empty() && SameBytes(backups.front().file, profileFile)) {
         return kept;
     }
@@ -164,13 +241,14 @@ KeptBackup KeepBackup(const stdfs::path& folder, std::span<const std::uint8_t> p
         return kept;
     }
     kept.file = *file;
-    for (const Backup& old : BackupsToRemove(ListBackups(folder), now)) {
+    const BackupListing listed = ListBackups(folder);
+    if (!listed.problem.empty()) {
+        return kept;  // the retention rule is for the whole history only
+    }
+    // The backup being restored stays until its write is over, so a failed one can be tried again.
+    const stdfs::path spared = BackupFileOf(listed.backups, source);
+    for (const Backup& old : BackupsToRemove(listed.backups, now, spared)) {
         std::error_code ignored;
-        // The backup being restored stays until its write is over, so a failed one can be
-        // tried again.
-        if (!source.empty() && stdfs::equivalent(old.file, source, ignored)) {
-            continue;
-        }
         stdfs::remove(old.file, ignored);
     }
     return kept;

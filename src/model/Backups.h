@@ -18,9 +18,11 @@ namespace orvantix::model {
 using BackupTime = std::chrono::system_clock::time_point;
 
 inline constexpr std::string_view kBackupFolderName = "backups";
-// Retention: the newest this many, and every backup younger than kBackupDays.
+// Retention: the newest kBackupsKept; of older ones, one an hour while they are younger than a
+// day and one a day while they are younger than kBackupMonth; never more than kMaxBackups.
 inline constexpr std::size_t kBackupsKept = 30;
-inline constexpr std::chrono::hours kBackupDays{7 * 24};
+inline constexpr std::chrono::hours kBackupMonth{31 * 24};
+inline constexpr std::size_t kMaxBackups = 200;
 
 struct Backup {
     std::filesystem::path file;
@@ -36,12 +38,22 @@ std::optional<BackupTime> BackupTimeOf(std::string_view fileName);
 // When a backup was taken, as the user's local time "YYYY-MM-DD hh:mm:ss".
 std::string BackupLocalTimeText(BackupTime taken);
 
-// The folder's backups, newest first; empty when there is no folder.
-std::vector<Backup> ListBackups(const std::filesystem::path& folder);
+struct BackupListing {
+    // Newest first.
+    std::vector<Backup> backups;
+    // Why the folder could not be listed (or not whole), in the system's words; empty when it
+    // was, or when there is no folder: no backup was kept yet.
+    std::string problem;
+};
 
-// Of `newestFirst`, those the retention rule lets go: beyond the newest kBackupsKept and older
-// than kBackupDays at `now`. The newest is never among them.
-std::vector<Backup> BackupsToRemove(std::span<const Backup> newestFirst, BackupTime now);
+// The folder's backups.
+BackupListing ListBackups(const std::filesystem::path& folder);
+
+// Of `newestFirst`, those the retention rule lets go at `now`. Of the backups of one hour (or day),
+// the oldest stays. The newest is never among them, nor the backup whose file is `spared`, which
+// the cap of kMaxBackups does not count.
+std::vector<Backup> BackupsToRemove(std::span<const Backup> newestFirst, BackupTime now,
+                                    const std::filesystem::path& spared = {});
 
 struct KeptBackup {
     // The new backup; empty when the newest already held the same bytes, or on failure.

@@ -187,12 +187,27 @@ std::optional<std::vector<std::uint8_t>> EncodeProfileFile(ProfileImage& image) 
     return bytes;
 }
 
-ProfileFileCheck CheckProfileFile(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kProfileBlockSize || bytes.size() > kMaxProfileFileSize) {
+ProfileFileCheck CheckProfileHeader(std::span<const std::uint8_t, kProfileHeaderSize> header,
+                                    std::uint64_t fileSize) {
+    if (fileSize < kProfileBlockSize || fileSize > kMaxProfileFileSize) {
         return ProfileFileCheck::WrongSize;
     }
-    return HeaderIsOurs(bytes.first<kProfileHeaderSize>()) ? ProfileFileCheck::Valid
-                                                           : ProfileFileCheck::FormatError;
+    if (!HeaderIsOurs(header)) {
+        return ProfileFileCheck::FormatError;
+    }
+    return DeclaredProfileFileSize(header) == fileSize ? ProfileFileCheck::Valid
+                                                       : ProfileFileCheck::SizeDisagrees;
+}
+
+ProfileFileCheck CheckProfileFile(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kProfileBlockSize) {
+        return ProfileFileCheck::WrongSize;
+    }
+    return CheckProfileHeader(bytes.first<kProfileHeaderSize>(), bytes.size());
+}
+
+std::uint32_t DeclaredProfileFileSize(std::span<const std::uint8_t, kProfileHeaderSize> header) {
+    return LoadU32(header, profile_header::kTotalSize);
 }
 
 std::optional<ProfileImage> DecodeProfileFile(std::span<const std::uint8_t> bytes) {

@@ -25,7 +25,12 @@ inline constexpr std::size_t kProfileBlockSize =
 static_assert(kProfileBlockSize == 32832);
 
 inline constexpr std::uint16_t kProfileMagic = 0x4446;
-inline constexpr std::uint64_t kMaxProfileFileSize = 0xFFFFFFFF;  // the header's size is 32-bit
+// Room for a text of 4095 UTF-16 units, a path as long as Linux allows, in every slot.
+inline constexpr std::uint64_t kMaxTextPoolSize = kSlotCount * 8192;
+// Every macro and the fullest pool: no profile file is larger, so none costs more to read.
+inline constexpr std::uint64_t kMaxProfileFileSize =
+    kProfileBlockSize + kMaxMacros * kMacroRecordSize + kMaxTextPoolSize;
+static_assert(kMaxProfileFileSize <= 0xFFFFFFFF, "the header's size is 32-bit");
 
 namespace profile_header {
 inline constexpr std::size_t kTotalSize = 8;
@@ -44,18 +49,24 @@ std::uint8_t ProfileCheckByte(std::span<const std::uint8_t, kProfileHeaderSize> 
 std::vector<std::uint8_t> BuildTextPool(ProfileImage& image);
 
 // The whole file, with a fresh header (flag 0). Stores the text offsets in `image` as
-// BuildTextPool does. Nothing when the image holds more than kMaxMacros macros or the file
-// would outgrow the header's 32-bit size.
+// BuildTextPool does. Nothing when the image holds more than kMaxMacros macros or the file would
+// be larger than kMaxProfileFileSize.
 std::optional<std::vector<std::uint8_t>> EncodeProfileFile(ProfileImage& image);
 
 enum class ProfileFileCheck {
     Valid,
-    WrongSize,    // shorter than the fixed part, or 4 GB and more: not a profile file at all
-    FormatError,  // a header that is not ours
+    WrongSize,      // shorter than the fixed part or beyond kMaxProfileFileSize: no profile file
+    FormatError,    // a header that is not ours
+    SizeDisagrees,  // a header of ours that gives another size than the file has
 };
-// Checks the header against the file's own size limits; the header's total size is not
-// compared with the real size.
+// Judges a file of `fileSize` bytes by its first kProfileHeaderSize bytes alone, so that a file
+// can be refused before the rest of it is read.
+ProfileFileCheck CheckProfileHeader(std::span<const std::uint8_t, kProfileHeaderSize> header,
+                                    std::uint64_t fileSize);
+// CheckProfileHeader on a whole file's bytes.
 ProfileFileCheck CheckProfileFile(std::span<const std::uint8_t> bytes);
+// The size the header gives the whole file.
+std::uint32_t DeclaredProfileFileSize(std::span<const std::uint8_t, kProfileHeaderSize> header);
 
 // Trusts the header's macro count and pool size as far as the bytes hold them, and never
 // reads beyond them: a text whose offset lies outside the pool or that does not end inside it

@@ -48,6 +48,56 @@ FileRefusal RefusalOf(const ProfileFileRead& read) {
     return read.formatError ? FileRefusal::NotOurFormat : FileRefusal::NotAProfileFile;
 }
 
+// Reads `count` more bytes onto `bytes`. False when reading failed or the file ended first, with
+// why in `read`.
+bool ReadMore(const ReadNext& readNext, Bytes& bytes, std::size_t count, ProfileFileRead& read) {
+    const std::size_t before = bytes.size();
+    bytes.resize(before + count);
+    const std::optional<std::size_t> got =
+        readNext(std::span<std::uint8_t>(bytes).subspan(before), read.reason);
+    if (!got) {
+        read.bytesRead = false;
+        return false;
+    }
+    if (*got < count) {
+        read.reason = "it shrank while it was read";
+        return false;
+    }
+    return true;
+}
+
+// "shorter than its header says (82367 bytes, not 82368)".
+std::string SizeDisagreement(std::uint64_t fileSize, std::uint32_t declared) {
+    return std::string(fileSize < declared ? "shorter" : "longer") + " than its header says (" +
+           std::to_string(fileSize) + " bytes, not " + std::to_string(declared) + ")";
+}
+
+// Judges the file by its size and `header` (empty when the file is too short to hold one) before
+// the rest is read. False when it is no profile file, with why in `read`.
+bool HeaderAllowsTheRest(std::span<const std::uint8_t> header, std::uint64_t fileSize,
+                         ProfileFileRead& read) {
+    const ProfileFileCheck check =
+        fileSize < kProfileBlockSize
+            ? ProfileFileCheck::WrongSize
+            : CheckProfileHeader(header.first<kProfileHeaderSize>(), fileSize);
+    switch (check) {
+        case ProfileFileCheck::Valid:
+            return true;
+        case ProfileFileCheck::WrongSize:
+            read.reason = "not the size of a profile file";
+            return false;
+        case ProfileFileCheck::FormatError:
+            read.formatError = true;
+            read.reason = "not a profile file";
+            return false;
+        case ProfileFileCheck::SizeDisagrees:
+            read.reason = SizeDisagreement(
+                fileSize, DeclaredProfileFileSize(header.first<kProfileHeaderSize>()));
+            return false;
+    }
+    return false;
+}
+
 constexpr std::string_view kProfileListSection = "\\PROFILES";
 constexpr std::string_view kProfileListValue = "PROFILE";
 
@@ -237,7 +287,7 @@ TransferResult ProfileStore::BackUpBeforeWrite(KeyboardPort& keyboard, device::K
     return backedUp;
 }
 
-std::vector<BackupRow> ProfileStore::BackupRows(const device::KeyboardFacts& facts) const {
+BackupList ProfileStore::BackupRows(const device::KeyboardFacts& facts) const {
     std::optional<ProfileImage> keyboard;
     if (keyboard_) {
         keyboard = DecodeKeyboardContents(*keyboard_, facts.defaultKeyTable, MacroNamePrefixText());
@@ -300,41 +350,46 @@ std::string ProfileStore::ExportProfile(const stdfs::path& file) {
 }
 
 ProfileFileRead ReadProfileFile(const stdfs::path& file) {
-    using Outcome = fs::ChosenFileRead::Outcome;
-    ProfileFileRead read;
-    fs::ChosenFileRead bytes = fs::ReadChosenFile(file, kMaxProfileFileSize);
-    switch (bytes.outcome) {
-        case Outcome::Read:
-            break;
-        case Outcome::NoMemory:
-        case Outcome::Missing:
-        case Outcome::TooLarge:
-        case Outcome::NotRegular:
-        case Outcome::CannotRead:
-            read.reason = bytes.reason;
-            return read;
+    fs::ChosenFileReader reader(file);
+    if (reader.Opened() != fs::ChosenFileRead::Outcome::Read) {
+        ProfileFileRead refused;
+        refused.reason = reader.Reason();
+        return refused;
     }
-    read.bytesRead = true;
-    switch (CheckProfileFile(bytes.bytes)) {
-        case ProfileFileCheck::Valid:
-            break;
-        case ProfileFileCheck::WrongSize:
-            read.reason = "not the size of a profile file";
-            return read;
-        case ProfileFileCheck::FormatError:
-            read.formatError = true;
-            read.reason = "not a profile file";
-            return read;
+    return ReadProfileBytes(reader.Size(), [&](std::span<std::uint8_t> into, std::string& why) {
+        const std::optional<std::size_t> got = reader.ReadNext(into);
+        if (!got) {
+            why = reader.Reason();
+        }
+        return got;
+    });
+}
+
+ProfileFileRead ReadProfileBytes(std::uint64_t fileSize, const ReadNext& readNext) {
+    ProfileFileRead read;
+    if (fileSize > kMaxProfileFileSize) {
+        read.reason =
+            "larger than any profile file (" + std::to_string(kMaxProfileFileSize) + " bytes)";
+        return read;
     }
     try {
-        read.image = DecodeProfileFile(bytes.bytes);
+        Bytes bytes;
+        if (fileSize >= kProfileHeaderSize &&
+            !ReadMore(readNext, bytes, kProfileHeaderSize, read)) {
+            return read;
+        }
+        read.bytesRead = true;
+        if (!HeaderAllowsTheRest(bytes, fileSize, read) ||
+            !ReadMore(readNext, bytes, fileSize - kProfileHeaderSize, read)) {
+            return read;
+        }
+        read.image = DecodeProfileFile(bytes);
     } catch (const std::bad_alloc&) {
         read.reason = "not enough memory";
         return read;
     }
     if (!read.image) {
         read.reason = "shorter than its header says";
-        return read;
     }
     return read;
 }
@@ -358,9 +413,10 @@ stdfs::path BackupFolderOf(const paths::AppPaths& paths) {
     return paths.userDataFolder / kBackupFolderName;
 }
 
-std::vector<BackupRow> ListBackupRows(const stdfs::path& folder, const ProfileImage* keyboard) {
-    std::vector<BackupRow> rows;
-    for (Backup& backup : ListBackups(folder)) {
+BackupList ListBackupRows(const stdfs::path& folder, const ProfileImage* keyboard) {
+    BackupListing listing = ListBackups(folder);
+    BackupList list{folder, {}, std::move(listing.problem)};
+    for (Backup& backup : listing.backups) {
         BackupRow row{std::move(backup), std::nullopt, {}};
         ProfileFileRead read = ReadProfileFile(row.backup.file);
         if (!read.image) {
@@ -368,9 +424,9 @@ std::vector<BackupRow> ListBackupRows(const stdfs::path& folder, const ProfileIm
         } else if (keyboard != nullptr) {
             row.difference = CompareWithKeyboard(*read.image, *keyboard);
         }
-        rows.push_back(std::move(row));
+        list.rows.push_back(std::move(row));
     }
-    return rows;
+    return list;
 }
 
 stdfs::path ProfileListFile(const stdfs::path& folder, std::string_view name) {

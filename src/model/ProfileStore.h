@@ -72,9 +72,18 @@ struct [[nodiscard]] ProfileFileRead {
     std::optional<ProfileImage> image;
 };
 
-// Opens the file read-only and without blocking; only a regular file under 4 GB is read, and its
-// size is checked before anything is read.
+// Opens the file read-only and without blocking and reads it as ReadProfileBytes does; only a
+// regular file is read.
 ProfileFileRead ReadProfileFile(const std::filesystem::path& file);
+
+// Fills `into` with the file's next bytes: how many there were before it ended, or nothing when
+// reading failed, with why in `why`.
+using ReadNext =
+    std::function<std::optional<std::size_t>(std::span<std::uint8_t> into, std::string& why)>;
+// Reads a profile file of `fileSize` bytes through `readNext`. A file larger than any profile
+// file is refused unread, one whose header is not ours or gives another size after its header
+// alone; so no more than kMaxProfileFileSize bytes are ever asked for or held.
+ProfileFileRead ReadProfileBytes(std::uint64_t fileSize, const ReadNext& readNext);
 
 // A read-back into a file: the keyboard's part and the file's.
 struct ReadBackIntoFileResult {
@@ -92,6 +101,15 @@ struct BackupRow {
     // file cannot be read as a profile.
     std::optional<BackupDifference> difference;
     // Why the file cannot be restored; empty when it can.
+    std::string problem;
+};
+
+// The backups as the restore list shows them.
+struct BackupList {
+    std::filesystem::path folder;
+    // Newest first.
+    std::vector<BackupRow> rows;
+    // Why the folder could not be listed (or not whole), as ListBackups says.
     std::string problem;
 };
 
@@ -160,7 +178,7 @@ public:
     TransferResult BackUpBeforeWrite(KeyboardPort& keyboard, device::KeyboardFacts& facts,
                                      const std::filesystem::path& source = {});
     // Every backup, newest first, with what restoring it would change on the keyboard.
-    std::vector<BackupRow> BackupRows(const device::KeyboardFacts& facts) const;
+    BackupList BackupRows(const device::KeyboardFacts& facts) const;
     // Reads the keyboard's contents, for BackupRows when nothing has read them yet.
     TransferResult ReadKeyboardContents(KeyboardPort& keyboard, device::KeyboardFacts& facts);
     // Whether what the keyboard holds is known, as last read or written.
@@ -181,8 +199,8 @@ public:
                               device::KeyboardFacts& facts,
                               const std::filesystem::path& source = {});
     // Writes the editing copy to the file the user chose. Only an existing regular file (or a link
-    // to one) is replaced, and no folder is made. Empty on success, else why not, with the system's
-    // reason.
+    // to one) that may be written is replaced, and no folder is made. Empty on success, else why
+    // not, with the system's reason.
     std::string ExportProfile(const std::filesystem::path& file);
 
 private:
@@ -217,8 +235,7 @@ bool WriteProfileList(registry::RegistryStore& registry, std::string_view appKey
 std::filesystem::path BackupFolderOf(const paths::AppPaths& paths);
 // Every backup in `folder`, newest first, with what restoring it would change on a keyboard that
 // holds `keyboard` (no differences when null).
-std::vector<BackupRow> ListBackupRows(const std::filesystem::path& folder,
-                                      const ProfileImage* keyboard);
+BackupList ListBackupRows(const std::filesystem::path& folder, const ProfileImage* keyboard);
 
 // A row's full path: its folder, its name and ".fwc".
 std::filesystem::path ProfileListFile(const std::filesystem::path& folder, std::string_view name);

@@ -149,9 +149,9 @@ void KeyboardSession::ExportEditingCopy(std::filesystem::path file, Reply<> repl
     });
 }
 
-void KeyboardSession::ListBackups(Reply<std::vector<model::BackupRow>> reply) {
+void KeyboardSession::ListBackups(Reply<model::BackupList> reply) {
     Run(std::move(reply), [](DeviceWork& work) {
-        Result<std::vector<model::BackupRow>> listed;
+        Result<model::BackupList> listed;
         if (!work.store.KnowsKeyboardContents()) {
             const model::TransferResult read =
                 work.store.ReadKeyboardContents(work.keyboard, work.facts);

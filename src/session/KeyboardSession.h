@@ -136,9 +136,9 @@ public:
     // Writes the editing copy to a profile file the user chose.
     void ExportEditingCopy(std::filesystem::path file, Reply<> reply);
     // Every backup, newest first, with what restoring it would change on the keyboard (read first
-    // when what it holds is not known). Without a keyboard, or when it cannot be read, the rows
-    // come without changes and with the failure.
-    void ListBackups(Reply<std::vector<model::BackupRow>> reply);
+    // when what it holds is not known), and why the backups folder could not be listed. Without a
+    // keyboard, or when it cannot be read, the rows come without changes and with the failure.
+    void ListBackups(Reply<model::BackupList> reply);
     void RestoreDefaults(bool lightingToo, Reply<DefaultsRestored> reply);
 
     // The keyboard and its profiles.

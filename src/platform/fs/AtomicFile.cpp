@@ -112,6 +112,22 @@ std::string SystemReason(int error) {
     return std::system_category().message(error);
 }
 
+// Why an existing `target` must not be replaced: the user may not write it, or nobody may. A
+// rename would replace it all the same, since only the folder's permissions count for that; and
+// root passes every check of access(), so for it a file without write bits is protected on
+// purpose. Empty when it may be written, or is not there yet.
+std::string WriteProtection(const stdfs::path& target) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0) {
+        return errno == ENOENT ? std::string() : SystemReason(errno);
+    }
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return SystemReason(errno);
+    }
+    constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+    return (info.st_mode & kAnyWrite) == 0 ? SystemReason(EACCES) : std::string();
+}
+
 stdfs::path FolderOf(const stdfs::path& target) {
     return target.has_parent_path() ? target.parent_path() : stdfs::path(".");
 }
@@ -200,56 +216,75 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
     return !error && ReplaceFile(target, bytes).empty();
 }
 
-ChosenFileRead ReadChosenFile(const std::filesystem::path& file, std::uint64_t maxSize) {
+ChosenFileReader::ChosenFileReader(const std::filesystem::path& file)
+    : fd_(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
     using Outcome = ChosenFileRead::Outcome;
-    ChosenFileRead read;
-    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.Valid()) {
-        read.outcome = errno == ENOENT ? Outcome::Missing : Outcome::CannotRead;
-        read.reason = SystemReason(errno);
-        return read;
+    if (!fd_.Valid()) {
+        opened_ = errno == ENOENT ? Outcome::Missing : Outcome::CannotRead;
+        reason_ = SystemReason(errno);
+        return;
     }
     struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        read.reason = SystemReason(errno);
-        return read;
+    if (::fstat(fd_.Get(), &info) != 0) {
+        reason_ = SystemReason(errno);
+        return;
     }
     if (!S_ISREG(info.st_mode)) {
-        read.outcome = Outcome::NotRegular;
-        read.reason = "not a regular file";
-        return read;
+        opened_ = Outcome::NotRegular;
+        reason_ = "not a regular file";
+        return;
     }
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size > maxSize) {
-        read.outcome = Outcome::TooLarge;
-        read.reason = "larger than " + std::to_string(maxSize) + " bytes";
-        return read;
-    }
-    try {
-        read.bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        read.outcome = Outcome::NoMemory;
-        read.reason = "not enough memory";
-        return read;
-    }
-    // Until the bytes are full or the file ends, which may come first if it shrank meanwhile.
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    opened_ = Outcome::Read;
+}
+
+std::optional<std::size_t> ChosenFileReader::ReadNext(std::span<std::uint8_t> into) {
     std::size_t got = 0;
-    while (got < read.bytes.size()) {
-        const ssize_t part = ::read(fd.Get(), read.bytes.data() + got, read.bytes.size() - got);
+    while (got < into.size()) {
+        const ssize_t part = ::read(fd_.Get(), into.data() + got, into.size() - got);
         if (part < 0 && errno == EINTR) {
             continue;
         }
         if (part < 0) {
-            read.reason = SystemReason(errno);
-            read.bytes.clear();
-            return read;
+            reason_ = SystemReason(errno);
+            return std::nullopt;
         }
         if (part == 0) {
             break;
         }
         got += static_cast<std::size_t>(part);
     }
-    read.bytes.resize(got);
+    return got;
+}
+
+ChosenFileRead ReadChosenFile(const std::filesystem::path& file, std::uint64_t maxSize) {
+    using Outcome = ChosenFileRead::Outcome;
+    ChosenFileRead read;
+    ChosenFileReader reader(file);
+    if (reader.Opened() != Outcome::Read) {
+        read.outcome = reader.Opened();
+        read.reason = reader.Reason();
+        return read;
+    }
+    if (reader.Size() > maxSize) {
+        read.outcome = Outcome::TooLarge;
+        read.reason = "larger than " + std::to_string(maxSize) + " bytes";
+        return read;
+    }
+    try {
+        read.bytes.resize(reader.Size());
+    } catch (const std::bad_alloc&) {
+        read.outcome = Outcome::NoMemory;
+        read.reason = "not enough memory";
+        return read;
+    }
+    const std::optional<std::size_t> got = reader.ReadNext(read.bytes);
+    if (!got) {
+        read.reason = reader.Reason();
+        read.bytes.clear();
+        return read;
+    }
+    read.bytes.resize(*got);
     read.outcome = Outcome::Read;
     return read;
 }
@@ -272,6 +307,9 @@ std::string WriteChosenFile(const std::filesystem::path& file, std::string_view 
     }
     if (!stdfs::is_directory(FolderOf(target), error)) {
         return "the folder " + FolderOf(target).string() + " does not exist";
+    }
+    if (std::string protection = WriteProtection(target); !protection.empty()) {
+        return protection;
     }
     return ReplaceFile(target, bytes);
 }

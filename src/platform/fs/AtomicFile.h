@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/fs/UniqueFd.h"
 
 namespace orvantix::fs {
 
@@ -31,15 +34,38 @@ struct ChosenFileRead {
     std::string reason;
 };
 
-// Reads a file the user named: opened read-only and without blocking, so a FIFO or a device never
-// holds the program up, and taken only when it is a regular file of at most `maxSize` bytes,
-// which is checked before anything is read.
+// A file the user named, opened to be read a part at a time: read-only and without blocking, so
+// a FIFO or a device never holds the program up, and taken only when it is a regular file. Lets a
+// reader judge the file by its size and first bytes before it reads (and makes room for) more.
+class ChosenFileReader {
+public:
+    explicit ChosenFileReader(const std::filesystem::path& file);
+
+    // Read when open; otherwise Missing, NotRegular or CannotRead, and Reason() says why.
+    ChosenFileRead::Outcome Opened() const { return opened_; }
+    const std::string& Reason() const { return reason_; }
+    // The size when the file was opened.
+    std::uint64_t Size() const { return size_; }
+    // Fills `into` with the next bytes: how many there were before the file ended (fewer when it
+    // shrank meanwhile), or nothing when reading failed, Reason() then saying why.
+    std::optional<std::size_t> ReadNext(std::span<std::uint8_t> into);
+
+private:
+    UniqueFd fd_;
+    ChosenFileRead::Outcome opened_ = ChosenFileRead::Outcome::CannotRead;
+    std::string reason_;
+    std::uint64_t size_ = 0;
+};
+
+// Reads a file the user named whole, as ChosenFileReader opens it, and only when it holds at most
+// `maxSize` bytes, which is checked before anything is read.
 ChosenFileRead ReadChosenFile(const std::filesystem::path& file, std::uint64_t maxSize);
 
 // Writes a file the user named (an export), replaced atomically like every other file, but only
 // where that is what the user meant: an existing name must be a regular file or a symbolic link to
-// one, whose target is then replaced; the folder must exist, since none is made. Empty on
-// success; otherwise why not, with the system's reason. The old file is then untouched.
+// one, whose target is then replaced, and one the user may write and that has a write bit; the
+// folder must exist, since none is made. Empty on success; otherwise why not, with the system's
+// reason. The old file is then untouched.
 std::string WriteChosenFile(const std::filesystem::path& file, std::string_view bytes);
 
 // An exclusive advisory lock (flock) on a companion lock file "<file>.lock", held for the

@@ -13,6 +13,9 @@ struct BackupChoice {
     QList<QStringList> rows;
     // Shown instead of the list when there are no backups.
     QString empty;
+    // Why the backups folder could not be listed (or not whole); shown instead of `empty`, above
+    // what was listed. Empty when it was listed.
+    QString problem;
     QString restore;
     QString cancel;
 };

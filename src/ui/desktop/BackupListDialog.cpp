@@ -19,10 +19,10 @@ BackupListDialog::BackupListDialog(const BackupChoice& list, QWidget* parent) : 
     setWindowTitle(list.caption);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    if (list.rows.isEmpty()) {
-        auto* empty = new QLabel(list.empty, this);
-        empty->setWordWrap(true);
-        layout->addWidget(empty);
+    if (!list.problem.isEmpty() || list.rows.isEmpty()) {
+        auto* note = new QLabel(list.problem.isEmpty() ? list.empty : list.problem, this);
+        note->setWordWrap(true);
+        layout->addWidget(note);
     }
     list_ = new QTreeWidget(this);
     list_->setHeaderLabels(list.headers);

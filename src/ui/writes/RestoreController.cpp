@@ -16,7 +16,7 @@ QString BackupTakenText(const model::BackupRow& row) {
     return QString::fromStdString(model::BackupLocalTimeText(row.backup.taken));
 }
 
-BackupChoice BackupChoiceOf(const std::vector<model::BackupRow>& rows,
+BackupChoice BackupChoiceOf(const model::BackupList& list,
                             const std::function<std::string(std::string_view)>& text) {
     const auto lookup = [&](std::string_view key) { return QString::fromStdString(text(key)); };
     BackupChoice choice{
@@ -24,9 +24,15 @@ BackupChoice BackupChoiceOf(const std::vector<model::BackupRow>& rows,
         .headers = {lookup(lang::text::kBackupListTaken), lookup(lang::text::kBackupListChanges)},
         .rows = {},
         .empty = lookup(lang::text::kBackupListEmpty),
+        .problem = {},
         .restore = lookup(lang::text::kBackupListRestore),
         .cancel = lookup(lang::text::kBackupListCancel)};
-    for (const model::BackupRow& row : rows) {
+    if (!list.problem.empty()) {
+        const std::string why = list.folder.string() + ": " + list.problem;
+        choice.problem = QString::fromStdString(orvantix::text::FormatText(
+            text(lang::text::kBackupListFolderUnreadable), {std::string_view(why)}));
+    }
+    for (const model::BackupRow& row : list.rows) {
         QString changes;
         if (!row.problem.empty()) {
             changes = lookup(lang::text::kBackupListUnreadable);
@@ -50,19 +56,18 @@ void RestoreController::ShowBackups() {
     }
     // Without a keyboard, or one that cannot be read, the rows come without what restoring would
     // change, which the list then says.
-    session_.ListBackups(thread_.Reply<std::vector<model::BackupRow>>(
-        [this](const session::Result<std::vector<model::BackupRow>>& listed) {
-            OnListed(listed.value);
-        }));
+    session_.ListBackups(thread_.Reply<model::BackupList>(
+        [this](const session::Result<model::BackupList>& listed) { OnListed(listed.value); }));
 }
 
-void RestoreController::OnListed(const std::vector<model::BackupRow>& rows) {
+void RestoreController::OnListed(const model::BackupList& list) {
     if (busy_) {
         return;
     }
     const auto text = [this](std::string_view key) { return prompts_.Text(key); };
+    const std::vector<model::BackupRow>& rows = list.rows;
     const std::optional<int> chosen =
-        desktop_.ChooseBackup(prompts_.PromptParent(), BackupChoiceOf(rows, text));
+        desktop_.ChooseBackup(prompts_.PromptParent(), BackupChoiceOf(list, text));
     if (!chosen || *chosen < 0 || static_cast<std::size_t>(*chosen) >= rows.size()) {
         return;
     }

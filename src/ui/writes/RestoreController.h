@@ -14,8 +14,9 @@ namespace orvantix::session {
 class KeyboardSession;
 }
 namespace orvantix::model {
+struct BackupList;
 struct BackupRow;
-}
+}  // namespace orvantix::model
 
 namespace orvantix::ui {
 
@@ -42,7 +43,7 @@ signals:
     void RestoreChosen(const std::filesystem::path& file);
 
 private:
-    void OnListed(const std::vector<model::BackupRow>& rows);
+    void OnListed(const model::BackupList& list);
 
     session::KeyboardSession& session_;
     const WindowThread& thread_;
@@ -52,8 +53,8 @@ private:
 };
 
 // The list as the window shows it: the local date and time of each backup, and what restoring it
-// would change in the words of the language file.
-BackupChoice BackupChoiceOf(const std::vector<model::BackupRow>& rows,
+// would change in the words of the language file; why the folder could not be listed, if so.
+BackupChoice BackupChoiceOf(const model::BackupList& list,
                             const std::function<std::string(std::string_view)>& text);
 
 // "2026-12-13 02:53:38" in the computer's time zone.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTreeWidget>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "device/Commands.h"
 #include "model/Backups.h"
 #include "model/WriteSettings.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/Registry.h"
 #include "tests/gui/picture/MainControlsFixture.h"
@@ -34,13 +36,14 @@ protected:
     }
     static void Arrive(MainWindow& window) { ReloadKeys(window); }
     static std::vector<model::Backup> Backups(MainWindow& window) {
-        return model::ListBackups(window.Store().BackupFolder());
+        return model::ListBackups(window.Store().BackupFolder()).backups;
     }
-    static std::vector<model::BackupRow> Rows(MainWindow& window) {
-        const auto listed = session::Await<std::vector<model::BackupRow>>(
+    static model::BackupList List(MainWindow& window) {
+        const auto listed = session::Await<model::BackupList>(
             [&](auto reply) { window.Session().ListBackups(std::move(reply)); });
-        return listed ? listed->value : std::vector<model::BackupRow>{};
+        return listed ? listed->value : model::BackupList{};
     }
+    static std::vector<model::BackupRow> Rows(MainWindow& window) { return List(window).rows; }
     void TurnVerificationOff() {
         registry::RegistryStore settings(dir_ / "config" / "registry.txt");
         ASSERT_TRUE(
@@ -131,6 +134,27 @@ TEST_F(Restore, WithVerificationOffTheSameWriteSucceedsAsBefore) {
     });
 }
 
+// A backups folder that cannot be listed is no empty history: the list says why, naming it.
+TEST_F(Restore, AFolderThatCannotBeListedIsSaidSo) {
+    RunWithKeyboard([&](MainWindow& window) {
+        const std::filesystem::path folder = window.Store().BackupFolder();
+        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(fs::WriteFileAtomically(folder, "not a folder"));
+
+        window.Restore().ShowBackups();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return desktop_->backupLists.size() == 1; }));
+        const ui::BackupChoice& list = desktop_->backupLists.back();
+        EXPECT_TRUE(list.rows.isEmpty());
+        EXPECT_TRUE(list.problem.contains(QString::fromStdString(folder.string())))
+            << list.problem.toStdString();
+        EXPECT_TRUE(list.problem.contains("Not a directory")) << list.problem.toStdString();
+        ui::BackupListDialog dialog(list, &window);
+        const auto* note = dialog.findChild<QLabel*>();
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text(), list.problem);
+    });
+}
+
 // The restore list with three backups taken days apart, the oldest chosen.
 TEST_F(Restore, Screenshot) {
     RunWithKeyboard([&](MainWindow& window) {
@@ -156,7 +180,7 @@ TEST_F(Restore, Screenshot) {
         ASSERT_EQ(Backups(window).size(), 3u);
         ui::BackupListDialog dialog(
             ui::BackupChoiceOf(
-                Rows(window), [](std::string_view key) { return LanguageText(key).toStdString(); }),
+                List(window), [](std::string_view key) { return LanguageText(key).toStdString(); }),
             &window);
         auto* list = dialog.findChild<QTreeWidget*>();
         ASSERT_NE(list, nullptr);

@@ -1,6 +1,9 @@
 // orvantix-cli's backups, restore and checked writes against a virtual keyboard.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,7 +30,7 @@ protected:
         return file;
     }
     std::vector<model::Backup> Backups() const {
-        return model::ListBackups(dir_ / "data" / paths::kUserFolderName / "backups");
+        return model::ListBackups(dir_ / "data" / paths::kUserFolderName / "backups").backups;
     }
     std::array<vkbd::KeyTable, 3> KeyTables() {
         return keyboard_->WithFirmware([](const vkbd::Firmware& firmware) {
@@ -113,6 +116,53 @@ TEST_F(CliBackups, WithoutAKeyboardTheBackupsAreListedWithoutDifferences) {
     EXPECT_NE(listed.out.find("cannot be restored"), std::string::npos) << listed.out;
     EXPECT_NE(listed.err.find("no keyboard"), std::string::npos) << listed.err;
     EXPECT_EQ(Run({"restore", "1"}).status, 4);
+}
+
+// A backups folder that is a file, a link to nothing or one the user may not read is no empty
+// history: the tool names it and the system's reason, as for a file it cannot read, and restore
+// says the same; only a folder not there yet lists nothing.
+TEST_F(CliBackups, AFolderThatCannotBeListedIsSaidSo) {
+    namespace stdfs = std::filesystem;
+    Plug();
+    const stdfs::path folder = dir_ / "data" / paths::kUserFolderName / "backups";
+    const CliRun none = Run({"backups"});
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.out, "");
+
+    struct Case {
+        const char* reason;
+        std::function<void()> make;
+    };
+    std::vector<Case> cases{
+        {"Not a directory", [&] { ASSERT_TRUE(fs::WriteFileAtomically(folder, "")); }},
+        {"a symbolic link to nothing", [&] { stdfs::create_symlink(dir_ / "gone", folder); }},
+    };
+    // Root reads any folder.
+    if (::geteuid() != 0) {
+        cases.push_back({"Permission denied", [&] {
+                             stdfs::create_directories(folder);
+                             stdfs::permissions(folder, stdfs::perms::none);
+                         }});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        c.make();
+        for (const auto& args :
+             {std::vector<std::string>{"backups"}, std::vector<std::string>{"backups", "--json"},
+              std::vector<std::string>{"restore", "1"}}) {
+            const CliRun run = Run(args);
+            EXPECT_EQ(run.status, 4);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(Lines(run.err), 1u) << run.err;
+            EXPECT_NE(
+                run.err.find("cannot list the backups in " + folder.string() + ": " + c.reason),
+                std::string::npos)
+                << run.err;
+        }
+        std::error_code noFolder;
+        stdfs::permissions(folder, stdfs::perms::owner_all, noFolder);
+        stdfs::remove(folder);
+    }
 }
 
 }  // namespace

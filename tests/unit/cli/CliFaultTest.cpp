@@ -177,8 +177,8 @@ TEST_P(CliFaults, AnUnreadKeyboardIsReportedWithItsCauseAndLeftAlone) {
 INSTANTIATE_TEST_SUITE_P(Commands, CliFaults, ::testing::ValuesIn(kCommands),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Files that are not regular, not readable, not whole or far too large are refused before the
-// keyboard is touched, and none of them holds the tool up.
+// Files that are not regular, not readable, not whole, longer than their header says or far too
+// large are refused before the keyboard is touched, and none of them holds the tool up.
 TEST_F(Cli, ImportAndShowRefuseFilesThatAreNotProfiles) {
     vkbd::VirtualKeyboard& keyboard = Plug();
     const auto before = keyboard.WithFirmware([](const vkbd::Firmware& f) { return f.Memory(); });
@@ -190,6 +190,10 @@ TEST_F(Cli, ImportAndShowRefuseFilesThatAreNotProfiles) {
     ASSERT_TRUE(fs::WriteFileAtomically(dir_ / "short.fwc", whole.substr(0, whole.size() - 1)));
     ASSERT_TRUE(fs::WriteFileAtomically(dir_ / "huge.fwc", whole));
     ASSERT_EQ(::truncate((dir_ / "huge.fwc").c_str(), off_t{5} << 30), 0);  // sparse, 5 GB
+    // Sparse too, below the 4 GB a header can give, yet far beyond any profile file.
+    ASSERT_TRUE(fs::WriteFileAtomically(dir_ / "bloated.fwc", whole));
+    ASSERT_EQ(::truncate((dir_ / "bloated.fwc").c_str(), off_t{3} << 30), 0);
+    ASSERT_TRUE(fs::WriteFileAtomically(dir_ / "padded.fwc", whole + '\0'));
 
     struct Case {
         const char* file;
@@ -197,7 +201,9 @@ TEST_F(Cli, ImportAndShowRefuseFilesThatAreNotProfiles) {
     };
     for (const Case& c :
          {Case{"fifo.fwc", "not a regular file"}, Case{"folder.fwc", "not a regular file"},
-          Case{"short.fwc", "shorter than its header says"}, Case{"huge.fwc", "larger than"}}) {
+          Case{"short.fwc", "shorter than its header says"}, Case{"huge.fwc", "larger than"},
+          Case{"bloated.fwc", "larger than any profile file"},
+          Case{"padded.fwc", "longer than its header says"}}) {
         for (const char* command : {"import", "show"}) {
             SCOPED_TRACE(std::string(command) + " " + c.file);
             const auto start = std::chrono::steady_clock::now();
@@ -310,13 +316,18 @@ TEST_F(Cli, TwoImportsAtOnceLeaveOneWholeProfile) {
     });
 }
 
-// An export replaces only a regular file (or the file a link names), never a FIFO, a device, a
-// folder or a link to nothing, and never makes folders; a full disk is a failure with its reason.
+// An export replaces only a regular file (or the file a link names) that may be written, never a
+// FIFO, a device, a folder, a link to nothing or a read-only file, and never makes folders; a full
+// disk is a failure with its reason.
 TEST_F(Cli, ExportWritesOnlyWhereAFileBelongs) {
     Plug();
     ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
     stdfs::create_directory(dir_ / "folder");
     stdfs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+    ASSERT_TRUE(fs::WriteFileAtomically(dir_ / "readonly.fwc", "old"));
+    ASSERT_EQ(::chmod((dir_ / "readonly.fwc").c_str(), 0444), 0);
+    struct stat readOnly {};
+    ASSERT_EQ(::stat((dir_ / "readonly.fwc").c_str(), &readOnly), 0);
     struct Case {
         stdfs::path target;
         const char* reason;
@@ -324,12 +335,18 @@ TEST_F(Cli, ExportWritesOnlyWhereAFileBelongs) {
     for (const Case& c :
          {Case{dir_ / "fifo", "not a regular file"}, Case{dir_ / "folder", "not a regular file"},
           Case{dir_ / "dangling", "a symbolic link to nothing"},
-          Case{dir_ / "missing" / "out.fwc", "does not exist"}}) {
+          Case{dir_ / "missing" / "out.fwc", "does not exist"},
+          Case{dir_ / "readonly.fwc", "Permission denied"}}) {
         SCOPED_TRACE(c.target.string());
         const CliRun run = Run({"export", c.target.string()});
         EXPECT_EQ(run.status, 4);
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.target.string()), std::string::npos) << run.err;
     }
+    struct stat after {};
+    ASSERT_EQ(::stat((dir_ / "readonly.fwc").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, readOnly.st_ino);
+    EXPECT_EQ(test::ReadText(dir_ / "readonly.fwc"), "old");
     EXPECT_EQ(stdfs::status(dir_ / "fifo").type(), stdfs::file_type::fifo);
     EXPECT_FALSE(stdfs::exists(dir_ / "nowhere"));
     EXPECT_FALSE(stdfs::exists(dir_ / "missing"));

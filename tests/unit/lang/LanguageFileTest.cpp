@@ -64,6 +64,7 @@ constexpr FormatRule kFormatTexts[] = {
     {lang::text::kDeviceErrorUnknown, kIntegerConversion},        // the device result
     {lang::text::kMainKeyboardUnread, kTextConversion},           // why, a DEVICE_ERROR_ text
     {lang::text::kBackupNotSaved, kTextConversion},               // the backups folder
+    {lang::text::kBackupListFolderUnreadable, kTextConversion},   // the folder and the reason
     {lang::text::kBackupRestorePrompt, kTextConversion},          // the backup's date and time
     {lang::text::kBackupKeys1, kIntegerConversion},               // keys changed in profile 1
     {lang::text::kBackupKeys2, kIntegerConversion},

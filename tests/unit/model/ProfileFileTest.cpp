@@ -122,6 +122,22 @@ TEST(ProfileFileTest, MoreMacrosThanAFileHoldsAreNotEncoded) {
     EXPECT_FALSE(EncodeProfileFile(image).has_value());
 }
 
+// No file larger than kMaxProfileFileSize is made, not even of texts alone.
+TEST(ProfileFileTest, FilesBeyondTheLargestProfileAreNotEncoded) {
+    for (const std::uint64_t size : {kMaxProfileFileSize, kMaxProfileFileSize + 2}) {
+        SCOPED_TRACE(size);
+        ProfileImage image;
+        image.keys[kSlot5] = {.type = assignment::kText, .value = 0};
+        // The pool's bytes: the text's units and its terminator.
+        image.texts[kSlot5] = std::u16string((size - 32832) / 2 - 1, u'x');
+        const auto encoded = EncodeProfileFile(image);
+        ASSERT_EQ(encoded.has_value(), size == kMaxProfileFileSize);
+        if (encoded) {
+            EXPECT_EQ(encoded->size(), size);
+        }
+    }
+}
+
 // Files that come from elsewhere: sizes and offsets that do not add up.
 struct HostileCase {
     const char* name;

@@ -357,7 +357,7 @@ TEST_F(ProfileStoreDeviceTest, AnUnreadKeyboardGetsNothingWrittenAndNothingReadB
 // The keyboard's history: an arrival keeps what it read when it differs from the newest backup,
 // and a write that replaces much keeps what the keyboard held before it.
 TEST_F(ProfileStoreDeviceTest, ArrivalsKeepABackupOnlyWhenTheKeyboardChanged) {
-    const auto backups = [&] { return ListBackups(store_.BackupFolder()); };
+    const auto backups = [&] { return ListBackups(store_.BackupFolder()).backups; };
     ASSERT_TRUE(Reload().Ok());
     ASSERT_EQ(backups().size(), 1u);
     const stdfs::path factory = backups().front().file;
@@ -400,7 +400,7 @@ TEST_F(ProfileStoreDeviceTest, BackupRowsSayWhatRestoringWouldChange) {
     ASSERT_EQ(Import(RichProfileFile()), ImportResult::Written);
     ASSERT_TRUE(test::WriteBytes(store_.BackupFolder() / BackupFileName(BackupTime{}), Bytes(9)));
 
-    const std::vector<BackupRow> rows = store_.BackupRows(harness_.Facts());
+    const std::vector<BackupRow> rows = store_.BackupRows(harness_.Facts()).rows;
     ASSERT_EQ(rows.size(), 2u);
     // The factory state: every assigned key of the rich profile back to its default, and its
     // three macros gone.
@@ -416,7 +416,7 @@ TEST_F(ProfileStoreDeviceTest, BackupRowsSayWhatRestoringWouldChange) {
     keyboard_.RefuseCommands(device::kStatusBadRequest, 1000);
     EXPECT_FALSE(ReadBack(dir_ / "failed.fwc"));
     keyboard_.RefuseCommands(device::kStatusBadRequest, 0);
-    EXPECT_FALSE(store_.BackupRows(harness_.Facts())[0].difference.has_value());
+    EXPECT_FALSE(store_.BackupRows(harness_.Facts()).rows[0].difference.has_value());
 }
 
 // A keyboard that acknowledges a write but keeps its old bytes: the checked write fails with the

@@ -162,6 +162,89 @@ TEST_F(ProfileStoreTest, FileOf4GBIsRefusedUnread) {
     EXPECT_FALSE(store_.LoadProfileFile(file));
 }
 
+// A profile of three macros, 82368 bytes, as its header says.
+Bytes ThreeMacroProfile() {
+    ProfileImage image;
+    for (std::uint16_t id = 1; id <= 3; ++id) {
+        image.macros.push_back(Macro{.name = u"M", .id = id, .actions = {}});
+    }
+    return EncodeProfileFile(image).value();
+}
+
+// A file grown past what its header says, sparse so that the disk holds only the profile: it is
+// judged by its size and header, never read whole.
+TEST_F(ProfileStoreTest, StretchedFileIsRefusedByItsSizeAndHeader) {
+    struct Case {
+        off_t size;
+        Judged expected;
+        const char* reason;
+    };
+    const Bytes profile = ThreeMacroProfile();
+    ASSERT_EQ(profile.size(), 82368u);
+    for (const Case& c : {Case{off_t{1} << 30, Judged::Unreadable, "larger than any profile file"},
+                          Case{82368 + 4096, Judged::Invalid,
+                               "longer than its header says (86464 bytes, not 82368)"}}) {
+        SCOPED_TRACE(c.size);
+        const stdfs::path file = dir_ / "stretched.fwc";
+        ASSERT_TRUE(test::WriteBytes(file, profile));
+        ASSERT_EQ(::truncate(file.c_str(), c.size), 0);
+        EXPECT_EQ(Judge(file), c.expected);
+        EXPECT_NE(ReadProfileFile(file).reason.find(c.reason), std::string::npos)
+            << ReadProfileFile(file).reason;
+        EXPECT_FALSE(store_.LoadProfileFile(file));
+    }
+}
+
+// What the reader asks of a file of `size` bytes that begins with `bytes` (zeros after them).
+struct ReaderRequests {
+    std::vector<std::size_t> asked;
+    ProfileFileRead read;
+};
+
+ReaderRequests ReadThroughFake(std::uint64_t size, const Bytes& bytes) {
+    ReaderRequests requests;
+    std::uint64_t at = 0;
+    requests.read = ReadProfileBytes(size, [&](std::span<std::uint8_t> into, std::string&) {
+        requests.asked.push_back(into.size());
+        const std::size_t got =
+            static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), size - at));
+        for (std::size_t i = 0; i < got; ++i, ++at) {
+            into[i] = at < bytes.size() ? bytes[at] : 0;
+        }
+        return std::optional<std::size_t>(got);
+    });
+    return requests;
+}
+
+// Memory follows the header, never the file's size: a file larger than any profile is not read
+// at all, one whose header disagrees with its size or is not ours only as far as the header.
+TEST(ProfileReaderTest, AsksForNoMoreThanTheHeaderAllows) {
+    struct Case {
+        const char* what;
+        std::uint64_t size;
+        bool ourHeader;
+        std::vector<std::size_t> asked;
+        bool valid;
+    };
+    const Bytes profile = ThreeMacroProfile();
+    for (const Case& c : {
+             Case{"4 GB, header of 82368", 4'000'000'000, true, {}, false},
+             Case{"just beyond any profile", kMaxProfileFileSize + 1, true, {}, false},
+             Case{"90000, header of 82368", 90000, true, {32}, false},
+             Case{"82368, header not ours", 82368, false, {32}, false},
+             Case{"82368 as the header says", 82368, true, {32, 82336}, true},
+         }) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = profile;
+        if (!c.ourHeader) {
+            bytes[0] ^= 1;
+        }
+        const ReaderRequests requests = ReadThroughFake(c.size, bytes);
+        EXPECT_EQ(requests.asked, c.asked);
+        EXPECT_EQ(requests.read.image.has_value(), c.valid) << requests.read.reason;
+    }
+}
+
 TEST_F(ProfileStoreTest, FolderIsNoFileToOpen) {
     EXPECT_EQ(Judge(dir_.path()), Judged::Unreadable);
     EXPECT_FALSE(ReadProfileFile(dir_.path()).reason.empty());

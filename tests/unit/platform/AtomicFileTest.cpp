@@ -153,5 +153,70 @@ TEST_F(AtomicFileTest, LockExcludesOtherHoldersUntilReleased) {
     ::close(other);
 }
 
+// A file the user chose is written, or created, unless nobody may write it (which root does not
+// get round either): then it keeps its bytes and its inode, and the reason is the system's.
+TEST_F(AtomicFileTest, ChosenFileWithoutWriteBitsIsKept) {
+    struct Case {
+        const char* what;
+        const char* name;
+        // Mode of an existing file; 0 when there is none.
+        mode_t mode;
+        const char* reason;
+    };
+    ASSERT_TRUE(WriteFileAtomically(dir_ / "protected", "old"));
+    stdfs::create_symlink("protected", dir_ / "link");
+    for (const Case& c :
+         {Case{"read-only", "protected", 0444, "Permission denied"},
+          Case{"a link to a read-only file", "link", 0444, "Permission denied"},
+          Case{"no bits at all", "protected", 0, "Permission denied"},
+          Case{"owner may write", "protected", 0644, ""}, Case{"missing", "new", 0, ""}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFileAtomically(dir_ / "protected", "old"));
+        ASSERT_EQ(::chmod((dir_ / "protected").c_str(), c.mode), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat((dir_ / "protected").c_str(), &before), 0);
+
+        EXPECT_EQ(WriteChosenFile(dir_ / c.name, "new"), c.reason);
+        ASSERT_EQ(::chmod((dir_ / "protected").c_str(), 0644), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat((dir_ / "protected").c_str(), &after), 0);
+        const bool refused = *c.reason != '\0';
+        const bool created = std::string_view(c.name) == "new";
+        EXPECT_EQ(after.st_ino == before.st_ino, refused || created);
+        EXPECT_EQ(test::ReadText(dir_ / c.name), refused ? "old" : "new");
+        stdfs::remove(dir_ / "new");
+    }
+    EXPECT_EQ(FolderEntries(dir_.path()), (std::vector<std::string>{"link", "protected"}));
+}
+
+// A folder everyone may write lets anyone rename over its files; a user who may not write another
+// user's file still must not get it replaced.
+TEST_F(AtomicFileTest, ChosenFileOfAnotherUserIsKept) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the file to another user";
+    }
+    const stdfs::path file = dir_ / "theirs";
+    ASSERT_TRUE(WriteFileAtomically(file, "old"));
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(2);
+        }
+        ::_exit(WriteChosenFile(file, "new") == "Permission denied" ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "cannot drop root privileges here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(test::ReadText(file), "old");
+}
+
 }  // namespace
 }  // namespace orvantix::fs
