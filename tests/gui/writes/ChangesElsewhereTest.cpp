@@ -62,7 +62,8 @@ protected:
     }
     // A backup holds what the tool wrote, so the user can bring it back.
     static bool BackupHoldsA(MainWindow& window) {
-        for (const model::Backup& backup : model::ListBackups(window.Store().BackupFolder())) {
+        for (const model::Backup& backup :
+             model::ListBackups(window.Store().BackupFolder()).backups) {
             const model::ProfileFileRead read = model::ReadProfileFile(backup.file);
             if (read.image && read.image->keys[model::TableIndex(0, kSlotA)] == kImportedOnA &&
                 read.image->keys[model::TableIndex(1, kSlotB)] == kImportedOnBInProfile2) {

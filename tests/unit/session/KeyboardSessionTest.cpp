@@ -297,13 +297,15 @@ TEST_F(KeyboardSessionTest, WritingOverAnotherProgramsChangeKeepsItAsABackupFirs
     WriteAsAnotherProgram([&](vkbd::Firmware& firmware) {
         firmware.SetKeyTable(2, model::EncodeKeyTable(foreign, 2, firmware.DefaultKeyTable(), {}));
     });
-    const std::size_t backupsBefore = model::ListBackups(session->Store().BackupFolder()).size();
+    const std::size_t backupsBefore =
+        model::ListBackups(session->Store().BackupFolder()).backups.size();
 
     ASSERT_TRUE(Await<Done>([&](Reply<> reply) {
                     session->ApplyOverChangesElsewhere(std::move(reply));
                 })->Ok());
 
-    const std::vector<model::Backup> backups = model::ListBackups(session->Store().BackupFolder());
+    const std::vector<model::Backup> backups =
+        model::ListBackups(session->Store().BackupFolder()).backups;
     ASSERT_EQ(backups.size(), backupsBefore + 1);
     const model::ProfileFileRead kept = model::ReadProfileFile(backups.front().file);
     ASSERT_TRUE(kept.image) << kept.reason;
