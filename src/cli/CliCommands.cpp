@@ -121,6 +121,8 @@ public:
     int Fail(const session::Failure& failure, std::string_view context = {}) {
         return Fail(ExitStatusOf(failure), std::string(context) + DescribeFailure(failure));
     }
+    // Something to tell whether the command succeeds or not.
+    void AddNote(std::string note) { notes_.push_back(std::move(note)); }
     // What was worth telling on the way to a success.
     void ReportNotes() {
         for (const std::string& note : std::exchange(notes_, {})) {
@@ -386,6 +388,9 @@ int RunImport(Context& context, const Args& args) {
         });
     if (!imported) {
         return status;
+    }
+    for (const model::UnheldKey& key : imported->value.unheldKeys) {
+        context.AddNote(DescribeUnheldKey(key, context.Texts()));
     }
     if (!imported->Ok()) {
         return context.Fail(*imported->failure, "the keyboard did not take the profile: ");

@@ -31,26 +31,35 @@ constexpr std::array<TypeName, 8> kTypeNames{{
     {assignment::kFunction, "function"},
 }};
 
+constexpr std::string_view kUnknownType = "unknown";
+
 std::string_view TypeNameOf(std::int16_t type) {
     for (const TypeName& entry : kTypeNames) {
         if (entry.type == type) {
             return entry.name;
         }
     }
-    return "unknown";
+    return kUnknownType;
 }
 
-std::string SlotName(std::size_t slot, const model::TextLookup& text) {
-    if (slot >= model::kFirstGKeySlot && slot < model::kFirstGKeySlot + model::kGKeySlots) {
-        const std::size_t g = slot - model::kFirstGKeySlot;
-        return "G" + std::to_string(g % 9 + 1) + (g < 9 ? " (bank A)" : " (bank B)");
+}  // namespace
+
+std::string DescribeUnheldKey(const model::UnheldKey& key, const model::TextLookup& text) {
+    const model::KeyAssignment& assigned = key.assignment;
+    std::string what;
+    if (assigned.type == assignment::kMultimedia) {
+        what = "multimedia entry " + std::to_string(assigned.value);
+    } else if (TypeNameOf(assigned.type) == kUnknownType) {
+        what = "an assignment of unknown kind " + std::to_string(assigned.type);
+    } else {
+        what = std::string(TypeNameOf(assigned.type));
     }
-    if (slot < model::kCatalogueRows) {
-        return model::KeyNameByCode(model::KeyCodeFromIndex(static_cast<std::uint16_t>(slot)),
-                                    text);
-    }
-    return "slot " + std::to_string(slot);
+    return "profile " + std::to_string(key.layer + 1) + " key " +
+           model::SlotKeyName(key.slot, text) + ": " + what + ", which the keyboard cannot hold; " +
+           (key.doesNothing ? "it does nothing" : "it keeps its default");
 }
+
+namespace {
 
 std::string MacroName(const ProfileImage& image, std::uint32_t id) {
     for (const model::Macro& macro : image.macros) {
@@ -107,13 +116,14 @@ std::string ProfileAsText(const ProfileImage& image, const model::TextLookup& te
     for (std::size_t layer = 0; layer < model::kOnboardLayers; ++layer) {
         out += "Profile " + std::to_string(layer + 1) + ":\n";
         bool any = false;
-        ForEachAssigned(
-            image, layer, [&](std::size_t slot, std::size_t index, const KeyAssignment& assigned) {
-                any = true;
-                const std::string function = FunctionOf(image, index, assigned, text);
-                out += "  " + SlotName(slot, text) + ": " + std::string(TypeNameOf(assigned.type)) +
-                       (function.empty() ? "" : " " + function) + "\n";
-            });
+        ForEachAssigned(image, layer,
+                        [&](std::size_t slot, std::size_t index, const KeyAssignment& assigned) {
+                            any = true;
+                            const std::string function = FunctionOf(image, index, assigned, text);
+                            out += "  " + model::SlotKeyName(slot, text) + ": " +
+                                   std::string(TypeNameOf(assigned.type)) +
+                                   (function.empty() ? "" : " " + function) + "\n";
+                        });
         if (!any) {
             out += "  (every key does what it says)\n";
         }
@@ -159,7 +169,7 @@ std::string ProfileAsJson(const ProfileImage& image, const model::TextLookup& te
         ForEachAssigned(
             image, layer, [&](std::size_t slot, std::size_t index, const KeyAssignment& assigned) {
                 out += std::string(first ? "" : ",") + "{\"slot\":" + std::to_string(slot) +
-                       ",\"key\":" + JsonString(SlotName(slot, text)) +
+                       ",\"key\":" + JsonString(model::SlotKeyName(slot, text)) +
                        ",\"type\":" + std::to_string(assigned.type) +
                        ",\"function\":" + JsonString(TypeNameOf(assigned.type)) +
                        ",\"value\":" + std::to_string(assigned.value) +

@@ -133,6 +133,9 @@
     X(kDeviceErrorNoProfile, "DEVICE_ERROR_NO_PROFILE") \
     X(kMacroTooLongForKeyboard, "EXTRA_MACRO_TOO_LONG") \
     X(kProfileSpaceTight, "EXTRA_PROFILE_SPACE_TIGHT") \
+    X(kImportKeysNotHeld, "IMPORT_KEYS_NOT_HELD") \
+    X(kImportKeyKeepsDefault, "IMPORT_KEY_KEEPS_DEFAULT") \
+    X(kImportKeyDoesNothing, "IMPORT_KEY_DOES_NOTHING") \
     X(kDeviceErrorChangedElsewhere, "DEVICE_ERROR_CHANGED_ELSEWHERE") \
     X(kMainChangedElsewhere, "MAIN_CHANGED_ELSEWHERE") \
     X(kMainChangedElsewhereNothingWritten, "MAIN_CHANGED_ELSEWHERE_NOTHING_WRITTEN") \

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/KeyAssignment.h"
 #include "platform/text/TextFormat.h"
 #include "platform/text/Utf8.h"
 
@@ -333,6 +334,17 @@ KeyCode KeyCodeFromPickerPos(std::uint16_t pickerPos) {
         }
     }
     return 0;
+}
+
+std::string SlotKeyName(std::size_t slot, const TextLookup& text) {
+    if (slot >= kFirstGKeySlot && slot < kFirstGKeySlot + kGKeySlots) {
+        const std::size_t g = slot - kFirstGKeySlot;
+        return "G" + std::to_string(g % 9 + 1) + (g < 9 ? " (bank A)" : " (bank B)");
+    }
+    if (slot < kCatalogueRows) {
+        return KeyNameByCode(KeyCodeFromIndex(static_cast<std::uint16_t>(slot)), text);
+    }
+    return "slot " + std::to_string(slot);
 }
 
 std::string KeyNameByCode(KeyCode code, const TextLookup& text, std::size_t capacity) {

@@ -106,6 +106,9 @@ KeyCode KeyCodeFromPickerPos(std::uint16_t pickerPos);
 std::string KeyNameByCode(KeyCode code, const TextLookup& text,
                           std::size_t capacity = kKeyNameCapacity);
 std::string KeyNameByPickerPos(std::uint16_t pickerPos, const TextLookup& text);
+// The key of a layer's slot `slot`: its display name, "G1 (bank A)" for a G key, "slot N" for a
+// slot no key has.
+std::string SlotKeyName(std::size_t slot, const TextLookup& text);
 
 DeviceUsage DeviceUsageFromCode(KeyCode code);
 KeyCode KeyCodeFromDeviceUsage(DeviceUsage usage);

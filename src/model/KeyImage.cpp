@@ -384,6 +384,56 @@ KeyDescriptor EncodeSlot(const KeyAssignment& slot, KeyDescriptor defaultDescrip
     }
 }
 
+namespace {
+
+// The slot whose key sits at `position` of the factory table; none for a position without one,
+// which keeps its factory meaning.
+std::optional<std::uint16_t> SlotAtPosition(KeyTableView defaults, std::size_t position) {
+    const KeyCode code = KeyCodeFromDescriptor(DescriptorAt(defaults, position));
+    const std::uint16_t slot = KeyIndexFromCode(code);
+    if (code == 0 || slot >= kSlotsPerLayer) {
+        return std::nullopt;
+    }
+    return slot;
+}
+
+// What EncodeSlot makes of an assignment the keyboard cannot hold: nothing (true) or the factory
+// meaning (false); no value for one it holds.
+std::optional<bool> UnheldDoesNothing(const KeyAssignment& slot) {
+    switch (slot.type) {
+        case assignment::kText:
+            return true;
+        case assignment::kLaunch:
+            return false;
+        case assignment::kMultimedia:
+            return slot.value >= kMultimediaKeys ? std::optional<bool>(false) : std::nullopt;
+        default:
+            return slot.type >= assignment::kDefault && slot.type <= assignment::kFunction
+                       ? std::nullopt
+                       : std::optional<bool>(false);
+    }
+}
+
+}  // namespace
+
+std::vector<UnheldKey> KeysTheKeyboardCannotHold(const KeyAssignmentTable& table,
+                                                 KeyTableView defaults) {
+    std::vector<UnheldKey> unheld;
+    for (std::size_t layer = 0; layer < kOnboardLayers; ++layer) {
+        for (std::size_t position = 0; position < kKeyTablePositions; ++position) {
+            const std::optional<std::uint16_t> slot = SlotAtPosition(defaults, position);
+            if (!slot) {
+                continue;
+            }
+            const KeyAssignment& assigned = table[TableIndex(layer, *slot)];
+            if (const std::optional<bool> nothing = UnheldDoesNothing(assigned)) {
+                unheld.push_back({layer, *slot, assigned, *nothing});
+            }
+        }
+    }
+    return unheld;
+}
+
 KeyTableImage EncodeKeyTable(const KeyAssignmentTable& table, std::size_t layer,
                              KeyTableView defaults, const MacroList& macros) {
     KeyTableImage image{};
@@ -393,13 +443,12 @@ KeyTableImage EncodeKeyTable(const KeyAssignmentTable& table, std::size_t layer,
     }
     for (std::size_t position = 0; position < kKeyTablePositions; ++position) {
         const KeyDescriptor defaultDescriptor = DescriptorAt(defaults, position);
-        const KeyCode code = KeyCodeFromDescriptor(defaultDescriptor);
-        const std::uint16_t slot = KeyIndexFromCode(code);
-        if (code == 0 || slot >= kSlotsPerLayer) {
-            continue;  // a position without a slot keeps its factory meaning
+        const std::optional<std::uint16_t> slot = SlotAtPosition(defaults, position);
+        if (!slot) {
+            continue;
         }
         const KeyDescriptor encoded =
-            EncodeSlot(table[TableIndex(layer, slot)], defaultDescriptor, macros);
+            EncodeSlot(table[TableIndex(layer, *slot)], defaultDescriptor, macros);
         const std::size_t at = position * kDescriptorSize;
         image[at] = encoded.kind;
         image[at + 1] = encoded.a;

@@ -105,6 +105,22 @@ std::vector<std::uint8_t> BuildMacroImage(const MacroList& macros, bool withName
 // `namePrefix` followed by k + 1; a repeat count of 0 reads as 1.
 MacroList DecodeMacroImage(std::span<const std::uint8_t> image, std::u16string_view namePrefix);
 
+// A key of an onboard profile that the keyboard cannot hold as the profile gives it.
+struct UnheldKey {
+    std::size_t layer = 0;
+    std::uint16_t slot = 0;
+    KeyAssignment assignment;
+    // On the keyboard it does nothing; otherwise it keeps its factory meaning.
+    bool doesNothing = false;
+
+    bool operator==(const UnheldKey&) const = default;
+};
+// The keys with a place on the keyboard, in the onboard layers, that a write would not give what
+// `table` says: a launched program or a text block (the keyboard has neither), a multimedia entry
+// beyond the list, a kind of assignment the program does not know.
+std::vector<UnheldKey> KeysTheKeyboardCannotHold(
+    const KeyAssignmentTable& table, std::span<const std::uint8_t, device::kKeyTableSize> defaults);
+
 // The profile a read-back of `contents` gives (see ReadBackProfile).
 ProfileImage DecodeKeyboardContents(const KeyboardContents& contents,
                                     std::span<const std::uint8_t, device::kKeyTableSize> defaults,

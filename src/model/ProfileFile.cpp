@@ -238,6 +238,8 @@ std::optional<ProfileImage> DecodeProfileFile(std::span<const std::uint8_t> byte
 namespace orvantix::model {
 namespace {
 
+constexpr std::uint32_t kLastKeyboardFunction = 0xFF;
+
 // "key 0x01E of layer 1", by the slot's place in the table.
 std::string SlotName(std::size_t index) {
     char name[48];
@@ -266,6 +268,14 @@ std::optional<std::string> ProfileContentProblem(const ProfileImage& image) {
             (slot.value > 0xFFFF || !IsCatalogueKey(static_cast<KeyCode>(slot.value)))) {
             return SlotName(index) + " is given key code " + std::to_string(slot.value) +
                    ", which the keyboard does not know";
+        }
+        // The keyboard holds a function in one byte: a larger number would reach it as another
+        // function than the file names. The fourth layer is never sent.
+        if (slot.type == assignment::kFunction && slot.value > kLastKeyboardFunction &&
+            index < kOnboardLayers * kSlotsPerLayer) {
+            return SlotName(index) + " is given keyboard function " + std::to_string(slot.value) +
+                   ", which the keyboard cannot hold (at most " +
+                   std::to_string(kLastKeyboardFunction) + ")";
         }
     }
     return std::nullopt;

@@ -321,6 +321,7 @@ ImportOutcome ProfileStore::ImportImage(ProfileImage image, KeyboardPort& keyboa
         outcome.transfer = backedUp;
         return outcome;
     }
+    outcome.unheldKeys = KeysTheKeyboardCannotHold(image.keys, facts.defaultKeyTable);
     {
         const auto lock = editing_.Take();
         editing_.Install(std::move(image));

@@ -59,6 +59,8 @@ struct [[nodiscard]] ImportOutcome {
     bool installed = false;
     // The keyboard's active profile after the write, -1 when it could not tell.
     std::int32_t activeProfile = -1;
+    // Keys the keyboard was given otherwise than the profile says, for the user to be told.
+    std::vector<UnheldKey> unheldKeys{};
 };
 
 // A profile file read once and checked whole: its size, header, length and every record.

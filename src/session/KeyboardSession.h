@@ -50,6 +50,9 @@ struct Imported {
     bool installed = false;
     // The keyboard's active profile afterwards; -1 when it could not tell.
     std::int32_t activeProfile = -1;
+    // Keys the keyboard could not be given as the profile says: each does nothing or keeps its
+    // factory meaning.
+    std::vector<model::UnheldKey> unheldKeys{};
 };
 
 struct ProfileSwitch {

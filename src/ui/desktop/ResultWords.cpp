@@ -110,6 +110,25 @@ void TellFailure(Prompts& prompts, std::string_view writeKey, const session::Fai
     prompts.Tell(writeKey, {std::string_view(cause)});
 }
 
+void TellUnheldKeys(Prompts& prompts, const std::vector<model::UnheldKey>& keys) {
+    if (keys.empty()) {
+        return;
+    }
+    constexpr std::array<std::string_view, 3> kProfiles{
+        lang::text::kProfile1, lang::text::kProfile2, lang::text::kProfile3};
+    const model::TextLookup lookup = [&](std::string_view key) { return prompts.Text(key); };
+    std::string lines;
+    for (const model::UnheldKey& key : keys) {
+        const std::string where =
+            prompts.Text(kProfiles.at(key.layer)) + ", " + model::SlotKeyName(key.slot, lookup);
+        lines += "\n" + text::FormatText(
+                            prompts.Text(key.doesNothing ? lang::text::kImportKeyDoesNothing
+                                                         : lang::text::kImportKeyKeepsDefault),
+                            {std::string_view(where)});
+    }
+    prompts.Tell(lang::text::kImportKeysNotHeld, {std::string_view(lines)});
+}
+
 void TellNotes(Prompts& prompts, const std::vector<session::Note>& notes) {
     for (const session::Note& note : notes) {
         const std::string file = note.file.string();

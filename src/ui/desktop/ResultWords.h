@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/KeyImage.h"
 #include "session/Result.h"
 #include "ui/desktop/Prompts.h"
 
@@ -21,6 +22,9 @@ std::string ResultText(device::DeviceResult result, const Prompts& prompts);
 // that do not fit on their own, and any other by `writeKey` ("MAIN_APPLY_FAILED") with its
 // cause.
 void TellFailure(Prompts& prompts, std::string_view writeKey, const session::Failure& failure);
+
+// Tells in one box which keys the keyboard was given otherwise than the profile says.
+void TellUnheldKeys(Prompts& prompts, const std::vector<model::UnheldKey>& keys);
 
 // Tells each note, in order.
 void TellNotes(Prompts& prompts, const std::vector<session::Note>& notes);

@@ -140,6 +140,7 @@ void WritesController::ImportFile(const std::filesystem::path& file) {
 void WritesController::OnImported(const session::Result<session::Imported>& result) {
     End();
     TellNotes(prompts_, result.notes);
+    TellUnheldKeys(prompts_, result.value.unheldKeys);
     if (!result.Ok()) {
         TellFailure(prompts_, lang::text::kMainImportFailed, *result.failure);
     }

@@ -155,5 +155,42 @@ TEST_F(Cli, ImportThenExportKeepsAssignmentsAndNamedMacros) {
     EXPECT_NE(json.out.find("\"name\":\"First\""), std::string::npos) << json.out;
 }
 
+// What the keyboard cannot hold is imported as it can hold it, and the tool says which keys those
+// are; a function number that would reach the keyboard as another function refuses the file.
+TEST_F(Cli, ImportTellsWhatTheKeyboardCannotHoldAndRefusesWhatItWouldChange) {
+    Plug();
+    const auto write = [&](model::ProfileImage image) {
+        const auto bytes = model::EncodeProfileFile(image);
+        EXPECT_TRUE(
+            fs::WriteFileAtomically(dir_ / "in.fwc", std::string(bytes->begin(), bytes->end())));
+        return (dir_ / "in.fwc").string();
+    };
+    model::ProfileImage unheld = RichProfile();
+    unheld.keys[model::TableIndex(0, 0x1E)] = {.type = model::assignment::kLaunch};
+    unheld.keys[model::TableIndex(1, 0x1E)] = {.type = model::assignment::kMultimedia, .value = 25};
+    unheld.keys[model::TableIndex(2, 0x12)] = {.type = 9};
+
+    const CliRun imported = Run({"import", write(unheld)});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.err,
+              "orvantix-cli: note: profile 1 key A: launch program, which the keyboard cannot "
+              "hold; it keeps its default\n"
+              "orvantix-cli: note: profile 2 key A: multimedia entry 25, which the keyboard "
+              "cannot hold; it keeps its default\n"
+              "orvantix-cli: note: profile 3 key E: an assignment of unknown kind 9, which the "
+              "keyboard cannot hold; it keeps its default\n");
+
+    model::ProfileImage beyond = RichProfile();
+    beyond.keys[model::TableIndex(1, 0x20)].value = 256;
+    const auto before = keyboard_->WithFirmware([](const vkbd::Firmware& f) { return f.Memory(); });
+    const CliRun refused = Run({"import", write(beyond)});
+    EXPECT_EQ(refused.status, 4);
+    EXPECT_NE(refused.err.find("is given keyboard function 256, which the keyboard cannot hold"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(
+        keyboard_->WithFirmware([&](const vkbd::Firmware& f) { return f.Memory() == before; }));
+}
+
 }  // namespace
 }  // namespace orvantix::test

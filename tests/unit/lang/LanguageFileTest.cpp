@@ -63,6 +63,9 @@ constexpr FormatRule kFormatTexts[] = {
     {lang::text::kDeviceErrorKeysNotKept, kIntegerConversion},    // the profile, 1..3
     {lang::text::kDeviceErrorUnknown, kIntegerConversion},        // the device result
     {lang::text::kMainKeyboardUnread, kTextConversion},           // why, a DEVICE_ERROR_ text
+    {lang::text::kImportKeysNotHeld, kTextConversion},            // the keys, one a line
+    {lang::text::kImportKeyKeepsDefault, kTextConversion},        // "Profile 1, F13"
+    {lang::text::kImportKeyDoesNothing, kTextConversion},
     {lang::text::kBackupNotSaved, kTextConversion},               // the backups folder
     {lang::text::kBackupListFolderUnreadable, kTextConversion},   // the folder and the reason
     {lang::text::kBackupRestorePrompt, kTextConversion},          // the backup's date and time

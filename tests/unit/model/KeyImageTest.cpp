@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "model/KeyImage.h"
 
@@ -161,6 +164,49 @@ TEST_F(KeyTableTest, SlotsReachTheirPositionsAndPositionsWithoutASlotStay) {
     Place(expected, kG1, {5, 1, 1});
     Place(expected, kG18, {5, 2, 0});
     EXPECT_EQ(EncodeKeyTable(table_, 1, defaults_, macros_), expected);
+}
+
+struct UnheldCase {
+    std::int16_t type;
+    std::uint32_t value;
+    // Nothing when the keyboard holds it.
+    std::optional<bool> doesNothing;
+};
+
+// What the keyboard cannot hold is told as what EncodeKeyTable makes of it: the factory meaning
+// or nothing. Only keys with a place on the keyboard, and only in the onboard profiles, count.
+TEST_F(KeyTableTest, KeysTheKeyboardCannotHoldAreNamedAsTheyWillBeWritten) {
+    const UnheldCase cases[] = {
+        {assignment::kLaunch, 0, false},
+        {assignment::kText, 0, true},
+        {assignment::kMultimedia, kMultimediaKeys - 1, std::nullopt},
+        {assignment::kMultimedia, kMultimediaKeys, false},
+        {assignment::kMultimedia, 25, false},
+        {-1, 0, false},
+        {9, 0, false},
+        {100, 0, false},
+        {0x7FFF, 0, false},
+        {assignment::kFunction, 255, std::nullopt},
+        {assignment::kKey, 0x30, std::nullopt},
+        {assignment::kDisabled, 0, std::nullopt},
+    };
+    for (const UnheldCase& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " value " + std::to_string(c.value));
+        table_ = FreshKeyAssignmentTable();
+        Assign(2, 0x1E, c.type, c.value);
+        Assign(3, 0x1E, assignment::kLaunch);       // never sent
+        Assign(0, 0x100 - 1, assignment::kLaunch);  // no place on this keyboard
+        const std::vector<UnheldKey> unheld = KeysTheKeyboardCannotHold(table_, defaults_);
+        if (!c.doesNothing) {
+            EXPECT_TRUE(unheld.empty());
+            continue;
+        }
+        ASSERT_EQ(unheld.size(), 1u);
+        EXPECT_EQ(unheld[0], (UnheldKey{2, 0x1E, Slot(2, 0x1E), *c.doesNothing}));
+        const KeyDescriptor written =
+            DescriptorAt(EncodeKeyTable(table_, 2, defaults_, macros_), kA);
+        EXPECT_EQ(written, *c.doesNothing ? KeyDescriptor{} : DescriptorAt(defaults_, kA));
+    }
 }
 
 struct ReadBackCase {

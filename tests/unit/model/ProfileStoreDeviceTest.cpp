@@ -318,6 +318,11 @@ TEST_F(ProfileStoreDeviceTest, ImportRefusesKeysThatTheFileCannotBack) {
          [](ProfileImage& image) {
              image.keys[TableIndex(0, 0x10)] = {.type = assignment::kKey, .value = 0x1FF};
          }},
+        // It would reach the keyboard as function 0.
+        {"keyboard function beyond a byte",
+         [](ProfileImage& image) {
+             image.keys[TableIndex(2, 0x10)] = {.type = assignment::kFunction, .value = 256};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -333,6 +338,29 @@ TEST_F(ProfileStoreDeviceTest, ImportRefusesKeysThatTheFileCannotBack) {
         EXPECT_EQ(keyboard_.ReceivedCount(), 0u);
         EXPECT_EQ(EditingImage(), ProfileImage{});
     }
+}
+
+// Keys the keyboard cannot hold as the file gives them are imported as the keyboard can hold
+// them, and named so the user can be told; the fourth layer, never sent, names none.
+TEST_F(ProfileStoreDeviceTest, ImportNamesTheKeysTheKeyboardCannotHold) {
+    ASSERT_TRUE(Reload().Ok());
+    ProfileImage profile = profile_;
+    profile.keys = FreshKeyAssignmentTable();
+    profile.texts.clear();
+    profile.keys[TableIndex(0, 0x1E)] = {.type = assignment::kLaunch};
+    profile.keys[TableIndex(1, 0x30)] = {.type = assignment::kText};
+    profile.keys[TableIndex(2, 0x1E)] = {.type = 9};
+    profile.keys[TableIndex(3, 0x1E)] = {.type = 100};
+    profile.keys[TableIndex(2, 0x10)] = {.type = assignment::kFunction, .value = 255};
+    const stdfs::path file = dir_ / "unheld.fwc";
+    ASSERT_TRUE(test::WriteBytes(file, EncodeProfileFile(profile).value()));
+
+    const ImportOutcome imported = ImportOf(file);
+    EXPECT_EQ(imported.result, ImportResult::Written);
+    EXPECT_EQ(imported.unheldKeys,
+              (std::vector<UnheldKey>{{0, 0x1E, profile.keys[TableIndex(0, 0x1E)], false},
+                                      {1, 0x30, profile.keys[TableIndex(1, 0x30)], true},
+                                      {2, 0x1E, profile.keys[TableIndex(2, 0x1E)], false}}));
 }
 
 // A keyboard whose arrival reads failed holds what it holds; nothing is written to it on
