@@ -559,6 +559,11 @@ ProfileImage DecodeKeyboardContents(const KeyboardContents& contents, KeyTableVi
     for (std::size_t layer = 0; layer < kOnboardLayers; ++layer) {
         DecodeKeyTable(contents.keyTables[layer], defaults, profile.keys, layer);
     }
+    // The keyboard has no fourth layer: a read-back leaves it as zero as a new file's, without
+    // the G keys' ids the editor gives its layers.
+    for (std::size_t slot = 0; slot < kSlotsPerLayer; ++slot) {
+        profile.keys[TableIndex(kOnboardLayers, slot)] = KeyAssignment{};
+    }
     profile.macros = DecodeMacroImage(contents.macroArea, macroNamePrefix);
     return profile;
 }

@@ -64,10 +64,12 @@ public:
     Answer AskYesNoCancel(QWidget*, const QString&, const QString&) override {
         return Answer::Cancel;
     }
-    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget*) override {
+    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget*,
+                                                          const std::filesystem::path&) override {
         return std::nullopt;
     }
-    std::optional<std::filesystem::path> ChooseFileToSave(QWidget*) override {
+    std::optional<std::filesystem::path> ChooseFileToSave(QWidget*,
+                                                          const std::filesystem::path&) override {
         return std::nullopt;
     }
     std::optional<int> ChooseBackup(QWidget*, const ui::BackupChoice&) override {

@@ -60,19 +60,15 @@ public:
         }
     }
 
-    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* parent) override {
-        return Chosen(QFileDialog::getOpenFileName(parent, QString(), QString(), kFilter));
+    std::optional<std::filesystem::path> ChooseFileToOpen(
+        QWidget* parent, const std::filesystem::path& start) override {
+        return ChooseFile(parent, start, QFileDialog::AcceptOpen);
     }
 
-    std::optional<std::filesystem::path> ChooseFileToSave(QWidget* parent) override {
+    std::optional<std::filesystem::path> ChooseFileToSave(
+        QWidget* parent, const std::filesystem::path& start) override {
         // The dialog asks before an existing file is replaced.
-        QFileDialog dialog(parent, QString(), QString(), kFilter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("fwc"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-            return std::nullopt;
-        }
-        return Chosen(dialog.selectedFiles().front());
+        return ChooseFile(parent, start, QFileDialog::AcceptSave);
     }
 
     std::optional<int> ChooseBackup(QWidget* parent, const BackupChoice& list) override {
@@ -119,6 +115,22 @@ public:
 
 private:
     static constexpr const char* kFilter = "(*.fwc) (*.fwc);;(*.*) (*)";
+
+    static std::optional<std::filesystem::path> ChooseFile(QWidget* parent,
+                                                           const std::filesystem::path& start,
+                                                           QFileDialog::AcceptMode mode) {
+        QFileDialog dialog(parent, QString(), QString::fromStdString(start.parent_path().string()),
+                           kFilter);
+        dialog.setAcceptMode(mode);
+        dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                           : QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("fwc"));
+        dialog.selectFile(QString::fromStdString(start.filename().string()));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return Chosen(dialog.selectedFiles().front());
+    }
 
     static std::optional<std::filesystem::path> Chosen(const QString& file) {
         if (file.isEmpty()) {

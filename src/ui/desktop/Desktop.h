@@ -34,9 +34,15 @@ public:
     // Yes, No and Cancel with Cancel preselected; closing the box is Cancel.
     virtual Answer AskYesNoCancel(QWidget* parent, const QString& caption, const QString& text) = 0;
     // The profile file to read, or to write (asking before an existing one is replaced), with
-    // the extension "fwc"; nothing when the user cancels.
-    virtual std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* parent) = 0;
-    virtual std::optional<std::filesystem::path> ChooseFileToSave(QWidget* parent) = 0;
+    // the extension "fwc"; nothing when the user cancels. The chooser starts in `start`'s folder
+    // (the current one when it has none) with its name in the name field ("*.fwc", a new
+    // profile's name).
+    virtual std::optional<std::filesystem::path> ChooseFileToOpen(
+        QWidget* parent, const std::filesystem::path& start) = 0;
+    virtual std::optional<std::filesystem::path> ChooseFileToSave(
+        QWidget* parent, const std::filesystem::path& start) = 0;
+    // The start of the import's and export's choosers.
+    static constexpr const char* kAnyProfileFile = "*.fwc";
     // The restore list; the row the user chose, or nothing when cancelled.
     virtual std::optional<int> ChooseBackup(QWidget* parent, const BackupChoice& list) = 0;
     // A message box with an OK button that does not wait.

@@ -94,7 +94,6 @@ KeyAssignmentDialog::KeyAssignmentDialog(std::filesystem::path skinFile,
                                          QWidget* parent)
     : EditorDialog(std::move(skinFile), std::move(skinFolder), parent),
       host_(std::move(host)),
-      namer_(),
       captureFilter_([this](const KeyStroke& stroke) { return CaptureStroke(stroke); }) {
     setStyleSheet(controls::SkinStyleSheet());
     setWindowModality(Qt::ApplicationModal);
@@ -525,6 +524,7 @@ void KeyAssignmentDialog::HelpRequested() {
 }
 
 void KeyAssignmentDialog::ApplyLanguage() {
+    namer_.SetPrefix(Text(lang::text::kMacroNewPrefix).toStdU16String());
     heading_->setText(Text(macroMode_ ? lang::text::kMacroEditHint : lang::text::kKeySettingHint));
     keyHint_->setText(Text(lang::text::kSingleKeyHint));
     mediaHint_->setText(Text(lang::text::kMediaEditHint));

@@ -371,12 +371,17 @@ editors::ProfileManagerDialog& MainWindow::ProfileManager() {
             .chooseNewFile =
                 [this]() {
                     paths::SeedUserDataFolder(paths_);
-                    return desktop_->ChooseFileToSave(profileManager_.get());
+                    // The language text starts with "/": it is appended to the folder as it
+                    // stands.
+                    return desktop_->ChooseFileToSave(
+                        profileManager_.get(), paths_.userDataFolder.string() +
+                                                   texts_.LookupText(lang::text::kProfileNew));
                 },
             .chooseExistingFile =
                 [this]() {
                     paths::SeedUserDataFolder(paths_);
-                    return desktop_->ChooseFileToOpen(profileManager_.get());
+                    return desktop_->ChooseFileToOpen(
+                        profileManager_.get(), paths_.userDataFolder / Desktop::kAnyProfileFile);
                 },
             .createEmptyProfile =
                 [this](const std::filesystem::path& file) {

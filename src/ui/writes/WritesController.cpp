@@ -121,7 +121,8 @@ void WritesController::Import() {
     if (busy_) {
         return;
     }
-    if (const auto file = desktop_.ChooseFileToOpen(prompts_.PromptParent())) {
+    if (const auto file =
+            desktop_.ChooseFileToOpen(prompts_.PromptParent(), Desktop::kAnyProfileFile)) {
         ImportFile(*file);
     }
 }
@@ -152,7 +153,8 @@ void WritesController::OnImported(const session::Result<session::Imported>& resu
 }
 
 void WritesController::Export() {
-    if (const auto file = desktop_.ChooseFileToSave(prompts_.PromptParent())) {
+    if (const auto file =
+            desktop_.ChooseFileToSave(prompts_.PromptParent(), Desktop::kAnyProfileFile)) {
         ExportFile(*file);
     }
 }

@@ -258,6 +258,24 @@ TEST_F(KeyAssignment, ADeletedMacroWhoseIdIsReusedResetsTheKeysThatPlayedIt) {
     });
 }
 
+// Automatic names are the language's prefix and a counter, in the name field and the list.
+TEST_F(KeyAssignment, NewMacrosAreNamedByTheLanguagesPrefix) {
+    RunWithKeyboard([&](MainWindow& window) {
+        SetUpCopy(window, [](model::ProfileImage& image) { image.macros.clear(); });
+        KeyAssignmentDialog& dialog = Open(window, kKeyA);
+        dialog.Button(key_id::kMacroTab)->click();
+        ui::editors::MacroPage& page = dialog.Macros();
+        page.Button(macro_id::kAdd)->click();
+        page.Button(macro_id::kAdd)->click();
+        const QString prefix = LanguageText("MACRO_NEW_PREFIX");
+        ASSERT_FALSE(prefix.isEmpty());
+        ASSERT_EQ(page.Working().size(), 2u);
+        EXPECT_EQ(QString::fromStdU16String(page.Working()[0].name), prefix + "1");
+        EXPECT_EQ(QString::fromStdU16String(page.Working()[1].name), prefix + "2");
+        dialog.Button(key_id::kCancel)->click();
+    });
+}
+
 TEST_F(KeyAssignment, TypedPausesAreRoundedAndLimited) {
     RunWithKeyboard([&](MainWindow& window) {
         SetUpCopy(window, [](model::ProfileImage& image) {

@@ -208,6 +208,24 @@ TEST_F(ProfileManager, ACheckedFourthRowIsRefusedAndNothingIsWritten) {
     });
 }
 
+// Every file chooser starts where its file is expected: import and export with "*.fwc", Add in the
+// user data folder with the new profile's name, Load there with "*.fwc".
+TEST_F(ProfileManager, FileChoosersStartWithTheirNameAndFolder) {
+    RunWithKeyboard([&](MainWindow& window) {
+        window.Writes().Import();
+        window.Writes().Export();
+        ProfileManagerDialog& dialog = Open(window);
+        dialog.Button(profile_id::kAdd)->click();
+        dialog.Button(profile_id::kLoad)->click();
+        const std::filesystem::path data = window.Paths().userDataFolder;
+        EXPECT_EQ(desktop_->chooserStarts,
+                  (std::vector<std::filesystem::path>{
+                      "*.fwc", "*.fwc", data.string() + LanguageText("PROFILE_NEW").toStdString(),
+                      data / "*.fwc"}));
+        dialog.Button(profile_id::kCancel)->click();
+    });
+}
+
 TEST_F(ProfileManager, DeleteRemovesTheSelectedRowOnly) {
     RunWithKeyboard([&](MainWindow& window) {
         ProfileManagerDialog& dialog = Open(window);

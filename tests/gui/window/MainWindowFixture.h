@@ -72,6 +72,8 @@ struct DesktopLog {
     std::deque<ui::Desktop::Answer> threeWayAnswers;
     // The files the user picks, in turn; none (cancelled) when the queue is empty.
     std::deque<std::filesystem::path> chosenFiles;
+    // Where each file chooser started.
+    std::vector<std::filesystem::path> chooserStarts;
     // The restore lists shown, and the rows the user picks in turn (none: cancelled).
     std::vector<ui::BackupChoice> backupLists;
     std::deque<int> chosenBackups;
@@ -125,8 +127,16 @@ public:
         log_->threeWayAnswers.pop_front();
         return answer;
     }
-    std::optional<std::filesystem::path> ChooseFileToOpen(QWidget*) override { return Chosen(); }
-    std::optional<std::filesystem::path> ChooseFileToSave(QWidget*) override { return Chosen(); }
+    std::optional<std::filesystem::path> ChooseFileToOpen(
+        QWidget*, const std::filesystem::path& start) override {
+        log_->chooserStarts.push_back(start);
+        return Chosen();
+    }
+    std::optional<std::filesystem::path> ChooseFileToSave(
+        QWidget*, const std::filesystem::path& start) override {
+        log_->chooserStarts.push_back(start);
+        return Chosen();
+    }
     std::optional<int> ChooseBackup(QWidget*, const ui::BackupChoice& list) override {
         log_->backupLists.push_back(list);
         if (log_->chosenBackups.empty()) {

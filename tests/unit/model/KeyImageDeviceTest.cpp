@@ -284,6 +284,15 @@ TEST_F(KeyImageDeviceTest, BlocksTheKeyboardDidNotKeepFailTheVerifiedWrite) {
     }
 }
 
+// What a read-back gives for `keys`: the keyboard has no fourth layer, so it reads back all zero,
+// as in a new file, G keys' ids included.
+KeyAssignmentTable AsReadBack(KeyAssignmentTable keys) {
+    for (std::size_t slot = 0; slot < kSlotsPerLayer; ++slot) {
+        keys[TableIndex(kOnboardLayers, slot)] = KeyAssignment{};
+    }
+    return keys;
+}
+
 TEST_F(KeyImageDeviceTest, WrittenProfilesReadBackAsTheyWere) {
     Start();
     Macros() = {MakeMacro(u"first", 1, 5), MakeMacro(u"", 2, 1)};
@@ -300,7 +309,8 @@ TEST_F(KeyImageDeviceTest, WrittenProfilesReadBackAsTheyWere) {
     const ReadBackResult read = ReadBack(u"Macro ");
 
     ASSERT_TRUE(read.transfer.Ok());
-    EXPECT_EQ(read.profile.keys, snapshot_.Image().keys);
+    EXPECT_EQ(read.profile.keys, AsReadBack(snapshot_.Image().keys));
+    EXPECT_EQ(read.profile.keys[TableIndex(kOnboardLayers, kFirstGKeySlot)].auxiliary, 0);
     MacroList expected = Macros();
     expected[1].name = u"Macro 2";
     EXPECT_EQ(read.profile.macros, expected);
@@ -313,7 +323,9 @@ TEST_F(KeyImageDeviceTest, FactoryKeyboardReadsBackAsAnEmptyProfile) {
     Start();
     const ReadBackResult read = ReadBack(u"Macro ");
     ASSERT_TRUE(read.transfer.Ok());
-    EXPECT_EQ(read.profile, ProfileImage{});
+    ProfileImage empty;
+    empty.keys = AsReadBack(empty.keys);
+    EXPECT_EQ(read.profile, empty);
     EXPECT_EQ(SentCommands(), Sequence({{7, 27}, {9, 1}}));
 }
 

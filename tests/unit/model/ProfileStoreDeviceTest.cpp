@@ -104,6 +104,10 @@ ProfileImage WhatTheKeyboardKeeps(const ProfileImage& sent) {
         kept.keys[index].type = text ? assignment::kDisabled : from.type;
         kept.keys[index].value = text ? 0 : from.value;
     }
+    // The keyboard has no fourth layer: it reads back all zero, G keys' ids included.
+    for (std::size_t slot = 0; slot < kSlotsPerLayer; ++slot) {
+        kept.keys[TableIndex(kOnboardLayers, slot)] = KeyAssignment{};
+    }
     return kept;
 }
 
@@ -373,7 +377,7 @@ TEST_F(ProfileStoreDeviceTest, AnUnreadKeyboardGetsNothingWrittenAndNothingReadB
     keyboard_.ClearReceived();
 
     EXPECT_EQ(ImportOf(RichProfileFile()).transfer.failedStep, TransferStep::KeyboardUnread);
-    EXPECT_EQ(EditingImage(), ProfileImage{});
+    EXPECT_EQ(EditingImage(), WhatTheKeyboardKeeps(ProfileImage{}));
     EXPECT_EQ(Write(true).failedStep, TransferStep::KeyboardUnread);
     EXPECT_FALSE(ReadBack(dir_ / "out.fwc"));
     EXPECT_FALSE(stdfs::exists(dir_ / "out.fwc"));
