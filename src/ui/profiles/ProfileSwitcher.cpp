@@ -54,6 +54,14 @@ bool ProfileSwitcher::SelectOnboardProfile(int profile, Moment moment) {
     return true;
 }
 
+bool ProfileSwitcher::PressProfileButton(int profile, Moment moment) {
+    if (profile == session_.State().activeProfile && !moment.editorOpen && !moment.writing) {
+        SwitchNow(profile, moment.panelOpen);
+        return true;
+    }
+    return SelectOnboardProfile(profile, moment);
+}
+
 void ProfileSwitcher::Applied(bool applied) {
     if (const auto waiting = std::exchange(afterApply_, std::nullopt); waiting && applied) {
         SwitchNow(waiting->first, waiting->second);

@@ -45,6 +45,10 @@ public:
     // old profile first (ApplyRequested, then Applied), No drops them. Refused (false) while the
     // key assignment dialog is open or a write runs.
     bool SelectOnboardProfile(int profile, Moment moment);
+    // A profile button: the profile's lighting is loaded first, and for the profile that is
+    // active already that is all (unapplied changes stay, nothing is asked); another is selected
+    // as SelectOnboardProfile does. False when refused.
+    bool PressProfileButton(int profile, Moment moment);
     // Switches to `profile` (none for -1), loads its lighting, and with `reloadKeys` reads the
     // keyboard back into the editing copy; `done` runs afterwards.
     void SwitchProfile(int profile, bool reloadKeys, bool closePanel,

@@ -287,7 +287,8 @@ void MainWindow::OnClicked(int controlId) {
     } else if (OneOfTheProfiles(controlId)) {
         // Taken now: a switch that waits for an Apply must not see the panel as it is by then.
         const bool panelOpen = panel_->IsOpen();
-        if (SelectOnboardProfile(controlId - id::kFirstProfile) && panelOpen) {
+        if (profiles_->PressProfileButton(controlId - id::kFirstProfile, SwitchMoment()) &&
+            panelOpen) {
             panel_->CloseForProfileSwitch();
         }
     }

@@ -167,6 +167,20 @@ TEST_F(ProfileManager, AProfileButtonSettlesUnappliedChangesFirst) {
     });
 }
 
+// The active profile's button only loads its lighting: nothing is asked, and the edits stay.
+TEST_F(ProfileManager, TheActiveProfilesButtonKeepsUnappliedChanges) {
+    RunWithKeyboard([&](MainWindow& window) {
+        EditKeyA(window);
+        const int loads = window.Lighting().LoadsDone();
+        window.Picture()->Button(id::kFirstProfile)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() > loads; }));
+        EXPECT_TRUE(desktop_->questions.empty());
+        EXPECT_TRUE(window.ApplyEnabled());
+        EXPECT_NE(EditingSlot(window, 0).type, model::assignment::kDefault);
+        EXPECT_EQ(KeyboardProfile(), 0);
+    });
+}
+
 TEST_F(ProfileManager, TheSwitchIsRefusedWhileAKeyIsBeingAssigned) {
     RunWithKeyboard([&](MainWindow& window) {
         window.Picture()->Button(kKeyA)->click();
