@@ -47,15 +47,21 @@ std::string_view TypeNameOf(std::int16_t type) {
 std::string DescribeUnheldKey(const model::UnheldKey& key, const model::TextLookup& text) {
     const model::KeyAssignment& assigned = key.assignment;
     std::string what;
-    if (assigned.type == assignment::kMultimedia) {
-        what = "multimedia entry " + std::to_string(assigned.value);
+    if (assigned.type == assignment::kKey) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned>(assigned.value));
+        what = "key code " + std::string(code) + ", which names no key the keyboard can send";
+    } else if (assigned.type == assignment::kMultimedia) {
+        what = "multimedia entry " + std::to_string(assigned.value) +
+               ", which the keyboard cannot hold";
     } else if (TypeNameOf(assigned.type) == kUnknownType) {
-        what = "an assignment of unknown kind " + std::to_string(assigned.type);
+        what = "an assignment of unknown kind " + std::to_string(assigned.type) +
+               ", which the keyboard cannot hold";
     } else {
-        what = std::string(TypeNameOf(assigned.type));
+        what = std::string(TypeNameOf(assigned.type)) + ", which the keyboard cannot hold";
     }
     return "profile " + std::to_string(key.layer + 1) + " key " +
-           model::SlotKeyName(key.slot, text) + ": " + what + ", which the keyboard cannot hold; " +
+           model::SlotKeyName(key.slot, text) + ": " + what + "; " +
            (key.doesNothing ? "it does nothing" : "it keeps its default");
 }
 

@@ -397,12 +397,23 @@ std::optional<std::uint16_t> SlotAtPosition(KeyTableView defaults, std::size_t p
     return slot;
 }
 
+// A code whose catalogue row has no key to send (F13, say): it is written as no key at all.
+bool NamesNoKey(KeyCode code) {
+    const KeyDescriptor written = KeyDescriptorOfCode(code);
+    return written == KeyDescriptor{} ||
+           written == KeyDescriptor{descriptor::kKeyboard, descriptor::kKeyUsage, 0};
+}
+
 // What EncodeSlot makes of an assignment the keyboard cannot hold: nothing (true) or the factory
 // meaning (false); no value for one it holds.
 std::optional<bool> UnheldDoesNothing(const KeyAssignment& slot) {
     switch (slot.type) {
         case assignment::kText:
             return true;
+        case assignment::kKey:
+            return slot.value != 0 && NamesNoKey(static_cast<KeyCode>(slot.value))
+                       ? std::optional<bool>(true)
+                       : std::nullopt;
         case assignment::kLaunch:
             return false;
         case assignment::kMultimedia:

@@ -116,8 +116,9 @@ struct UnheldKey {
     bool operator==(const UnheldKey&) const = default;
 };
 // The keys with a place on the keyboard, in the onboard layers, that a write would not give what
-// `table` says: a launched program or a text block (the keyboard has neither), a multimedia entry
-// beyond the list, a kind of assignment the program does not know.
+// `table` says: a launched program or a text block (the keyboard has neither), a key code that
+// names no key the keyboard can send, a multimedia entry beyond the list, a kind of assignment
+// the program does not know.
 std::vector<UnheldKey> KeysTheKeyboardCannotHold(
     const KeyAssignmentTable& table, std::span<const std::uint8_t, device::kKeyTableSize> defaults);
 

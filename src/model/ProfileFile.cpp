@@ -239,6 +239,7 @@ namespace orvantix::model {
 namespace {
 
 constexpr std::uint32_t kLastKeyboardFunction = 0xFF;
+constexpr std::uint32_t kLastWritableKeyCode = 0x1FF;
 
 // "key 0x01E of layer 1", by the slot's place in the table.
 std::string SlotName(std::size_t index) {
@@ -264,8 +265,9 @@ std::optional<std::string> ProfileContentProblem(const ProfileImage& image) {
             return SlotName(index) + " plays macro " + std::to_string(slot.value & 0xFFFF) +
                    ", which the file does not hold";
         }
-        if (slot.type == assignment::kKey && slot.value != 0 &&
-            (slot.value > 0xFFFF || !IsCatalogueKey(static_cast<KeyCode>(slot.value)))) {
+        // Codes up to 0x1FF all have a catalogue row to be written by (0x80-0xFF and
+        // 0x100-0x17F name the same keys); one that names no key is written as none and told.
+        if (slot.type == assignment::kKey && slot.value > kLastWritableKeyCode) {
             return SlotName(index) + " is given key code " + std::to_string(slot.value) +
                    ", which the keyboard does not know";
         }

@@ -75,9 +75,9 @@ std::uint32_t DeclaredProfileFileSize(std::span<const std::uint8_t, kProfileHead
 std::optional<ProfileImage> DecodeProfileFile(std::span<const std::uint8_t> bytes);
 
 // What the keyboard could not be given faithfully: a key that plays a macro the profile does not
-// hold (or one of two macros with the same id), a key code outside the catalogue, or a keyboard
-// function beyond the byte it travels in. Nullopt when there is none; otherwise the first, in
-// words, for the command-line tool.
+// hold (or one of two macros with the same id), a key code beyond the catalogue's rows (0x1FF), or
+// a keyboard function beyond the byte it travels in. Nullopt when there is none; otherwise the
+// first, in words, for the command-line tool.
 std::optional<std::string> ProfileContentProblem(const ProfileImage& image);
 
 }  // namespace orvantix::model

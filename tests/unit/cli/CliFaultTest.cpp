@@ -255,9 +255,9 @@ TEST_F(Cli, ImportRefusesAFileWhoseKeysItCannotBack) {
          "plays macro 9"},
         {"duplicate ids", [](model::ProfileImage& p) { p.macros[1].id = p.macros[0].id; },
          "two macros have the id"},
-        {"unknown key code",
+        {"key code beyond the catalogue's rows",
          [](model::ProfileImage& p) {
-             p.keys[model::TableIndex(0, 0x10)] = {.type = model::assignment::kKey, .value = 0x56};
+             p.keys[model::TableIndex(0, 0x10)] = {.type = model::assignment::kKey, .value = 0x200};
          },
          "does not know"},
     };

@@ -169,6 +169,8 @@ TEST_F(Cli, ImportTellsWhatTheKeyboardCannotHoldAndRefusesWhatItWouldChange) {
     unheld.keys[model::TableIndex(0, 0x1E)] = {.type = model::assignment::kLaunch};
     unheld.keys[model::TableIndex(1, 0x1E)] = {.type = model::assignment::kMultimedia, .value = 25};
     unheld.keys[model::TableIndex(2, 0x12)] = {.type = 9};
+    unheld.keys[model::TableIndex(2, 0x13)] = {.type = model::assignment::kKey, .value = 0x56};
+    unheld.keys[model::TableIndex(2, 0x14)] = {.type = model::assignment::kKey, .value = 0xB7};
 
     const CliRun imported = Run({"import", write(unheld)});
     EXPECT_EQ(imported.status, 0) << imported.err;
@@ -178,7 +180,9 @@ TEST_F(Cli, ImportTellsWhatTheKeyboardCannotHoldAndRefusesWhatItWouldChange) {
               "orvantix-cli: note: profile 2 key A: multimedia entry 25, which the keyboard "
               "cannot hold; it keeps its default\n"
               "orvantix-cli: note: profile 3 key E: an assignment of unknown kind 9, which the "
-              "keyboard cannot hold; it keeps its default\n");
+              "keyboard cannot hold; it keeps its default\n"
+              "orvantix-cli: note: profile 3 key R: key code 0x56, which names no key the "
+              "keyboard can send; it does nothing\n");
 
     model::ProfileImage beyond = RichProfile();
     beyond.keys[model::TableIndex(1, 0x20)].value = 256;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/KeyImage.h"
+#include "model/ProfileFile.h"
 
 namespace orvantix::model {
 namespace {
@@ -188,6 +189,8 @@ TEST_F(KeyTableTest, KeysTheKeyboardCannotHoldAreNamedAsTheyWillBeWritten) {
         {0x7FFF, 0, false},
         {assignment::kFunction, 255, std::nullopt},
         {assignment::kKey, 0x30, std::nullopt},
+        {assignment::kKey, 0xB7, std::nullopt},  // Print Screen, as 0x137 names it
+        {assignment::kKey, 0x56, true},          // a row without a key to send
         {assignment::kDisabled, 0, std::nullopt},
     };
     for (const UnheldCase& c : cases) {
@@ -205,8 +208,30 @@ TEST_F(KeyTableTest, KeysTheKeyboardCannotHoldAreNamedAsTheyWillBeWritten) {
         EXPECT_EQ(unheld[0], (UnheldKey{2, 0x1E, Slot(2, 0x1E), *c.doesNothing}));
         const KeyDescriptor written =
             DescriptorAt(EncodeKeyTable(table_, 2, defaults_, macros_), kA);
-        EXPECT_EQ(written, *c.doesNothing ? KeyDescriptor{} : DescriptorAt(defaults_, kA));
+        if (*c.doesNothing) {
+            EXPECT_TRUE(written == KeyDescriptor{} || written == (KeyDescriptor{2, 2, 0}));
+        } else {
+            EXPECT_EQ(written, DescriptorAt(defaults_, kA));
+        }
     }
+}
+
+// Every code up to 0x1FF can be written, so a file holding it is taken; a code that names no key
+// the keyboard can send is written as none and named. Beyond the rows, the file is refused.
+TEST_F(KeyTableTest, EveryKeyCodeUpTo0x1FFIsTakenAndTheOnesThatNameNothingAreNamed) {
+    ProfileImage image;
+    for (std::uint32_t code = 1; code <= 0x1FF; ++code) {
+        SCOPED_TRACE("code " + std::to_string(code));
+        image.keys[TableIndex(0, 0x1E)] = {.type = assignment::kKey, .value = code};
+        EXPECT_EQ(ProfileContentProblem(image), std::nullopt);
+        table_ = image.keys;
+        const KeyDescriptor written =
+            DescriptorAt(EncodeKeyTable(table_, 0, defaults_, macros_), kA);
+        const bool nothing = written == KeyDescriptor{} || written == KeyDescriptor{2, 2, 0};
+        EXPECT_EQ(KeysTheKeyboardCannotHold(table_, defaults_).size(), nothing ? 1u : 0u);
+    }
+    image.keys[TableIndex(0, 0x1E)].value = 0x200;
+    EXPECT_NE(ProfileContentProblem(image), std::nullopt);
 }
 
 struct ReadBackCase {

@@ -318,9 +318,9 @@ TEST_F(ProfileStoreDeviceTest, ImportRefusesKeysThatTheFileCannotBack) {
              image.keys[TableIndex(1, 0x10)] = {.type = assignment::kMacro, .value = 77};
          }},
         {"two macros with one id", [](ProfileImage& image) { image.macros[1].id = 1; }},
-        {"key code outside the catalogue",
+        {"key code beyond the catalogue's rows",
          [](ProfileImage& image) {
-             image.keys[TableIndex(0, 0x10)] = {.type = assignment::kKey, .value = 0x1FF};
+             image.keys[TableIndex(0, 0x10)] = {.type = assignment::kKey, .value = 0x200};
          }},
         // It would reach the keyboard as function 0.
         {"keyboard function beyond a byte",
