@@ -45,6 +45,7 @@ constexpr std::string_view kUsage =
     "                     [--capacity UNITS] [--firmware 0xNNNN] [--no-stdin]\n"
     "                     [--uhid [--interfaces split|combined]]\n"
     "       orvantix-vkbd --ctl COMMAND [--dir DIR] [--name NAME]\n"
+    "       orvantix-vkbd --help | --version\n"
     "\n"
     "Serves a virtual keyboard on DIR/NAME.sock until standard input ends or \"quit\"\n"
     "(with --no-stdin: until \"quit\" or a signal).\n"
@@ -71,6 +72,7 @@ struct Options {
     Attachment attachment;
     bool readStdin = true;
     bool help = false;
+    bool version = false;
 };
 
 std::optional<long> ParseOption(std::string_view text, long max) {
@@ -85,6 +87,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         const std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
             options.help = true;
+            continue;
+        }
+        if (option == "--version") {
+            options.version = true;
             continue;
         }
         if (option == "--no-stdin") {
@@ -387,6 +393,10 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(kUsage.data(), stdout);
         std::fputs(ConsoleHelp().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("orvantix-vkbd %s\n", ORVANTIX_VERSION);
         return 0;
     }
     return options->ctl ? RunClient(*options) : RunKeyboard(*options);

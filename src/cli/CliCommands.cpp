@@ -292,6 +292,9 @@ LightOutcome ChangeLighting(Context& context, session::LightingChange change,
 }
 
 int RunLightCommand(Context& context, const Args& args) {
+    if (const std::optional<LightOutcome> problem = LightArgsProblem(args)) {
+        return context.Fail(problem->status, problem->reason);
+    }
     int status = exit_status::kOk;
     const std::optional<session::LightingView> view = ActiveLighting(context, status);
     if (!view) {
@@ -447,6 +450,11 @@ int RunRestore(Context& context, const Args& args) {
     const model::BackupListing listing = model::ListBackups(folder);
     const std::vector<model::Backup>& backups = listing.backups;
     std::string file = args[0];
+    // Options are none of ours: "-1" is no backup number, and no file either.
+    if (file.starts_with('-')) {
+        return context.Fail(exit_status::kUsage,
+                            "usage: orvantix-cli restore N|FILE (N from 1, as backups lists them)");
+    }
     // Any number names a backup; a file named by digits alone is given as ./NAME.
     const bool number = !file.empty() && std::all_of(file.begin(), file.end(),
                                                      [](char c) { return c >= '0' && c <= '9'; });
@@ -482,15 +490,29 @@ int RunShow(Context& context, const Args& args) {
 
 const std::vector<Command>& CommandTable();
 
+// "light" takes one setting with at most three values; more words are said to be too many by the
+// light command itself.
+constexpr std::size_t kMostLightWords = 8;
+
 // Accepted after any command; only writes of keys and macros are checked.
 constexpr std::string_view kNoVerify = "--no-verify";
 
-int PrintHelp(Context& context, const Args& args) {
+// Every command's help, or one command's.
+void WriteHelp(std::ostream& to, const Args& args) {
     for (const Command& command : CommandTable()) {
         if (args.empty() || args[0] == command.name) {
-            context.out << "orvantix-cli " << command.usage << "\n    " << command.help << '\n';
+            to << "orvantix-cli " << command.usage << "\n    " << command.help << '\n';
         }
     }
+}
+
+int PrintHelp(Context& context, const Args& args) {
+    if (!args.empty() && std::none_of(CommandTable().begin(), CommandTable().end(),
+                                      [&](const Command& c) { return c.name == args[0]; })) {
+        return context.Fail(exit_status::kUsage,
+                            "unknown command \"" + args[0] + "\"; see orvantix-cli help");
+    }
+    WriteHelp(context.out, args);
     return exit_status::kOk;
 }
 
@@ -514,8 +536,8 @@ const std::vector<Command>& CommandTable() {
          "Write backup N of the list (or a backup file) to the keyboard, as import does.", 1, 1,
          RunRestore},
         {"light", "light [SETTING VALUE...]",
-         "Show or change the active profile's lighting. Settings:\n    " + LightUsage(), 0, 3,
-         RunLightCommand},
+         "Show or change the active profile's lighting. Settings:\n    " + LightUsage(), 0,
+         kMostLightWords, RunLightCommand},
         {"report-rate", "report-rate N", "Choose report rate N (1..4, the buttons left to right).",
          1, 1, RunReportRate},
         {"show", "show FILE [--json]",
@@ -547,9 +569,14 @@ int RunCommandLine(const Args& given, std::ostream& out, std::ostream& err) {
             args.push_back(arg);
         }
     }
+    // Without a command the usage goes where errors go: a script that forgot one sees it.
     if (args.empty()) {
-        PrintHelp(context, {});
+        WriteHelp(context.err, {});
         return exit_status::kUsage;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        context.out << "orvantix-cli " << ORVANTIX_VERSION << '\n';
+        return exit_status::kOk;
     }
     for (const Command& command : CommandTable()) {
         if (command.name != args[0]) {

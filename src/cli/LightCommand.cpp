@@ -9,6 +9,7 @@
 
 #include "cli/ExitStatus.h"
 #include "cli/Parse.h"
+#include "cli/Reasons.h"
 
 namespace orvantix::cli {
 namespace {
@@ -214,20 +215,38 @@ void ShowLighting(const LightingView& view, const lang::LanguageTable& language,
         << "colour page: " << int(state.schemeIndex) << '\n';
 }
 
-LightRequest ParseLight(const LightingView& view, const Args& args) {
+std::optional<LightOutcome> LightArgsProblem(const Args& args) {
     if (args.empty()) {
-        return {};
+        return std::nullopt;
     }
     for (const SubCommand& sub : SubCommands()) {
         if (sub.name != args[0]) {
             continue;
         }
         if (args.size() - 1 != sub.args) {
-            return Usage("usage: orvantix-cli light " + std::string(sub.usage));
+            return LightOutcome{
+                exit_status::kUsage,
+                "usage: orvantix-cli light " + std::string(sub.usage) + " (one setting at a time)"};
         }
-        return sub.parse(view, Args(args.begin() + 1, args.end()));
+        return std::nullopt;
     }
-    return Usage("unknown light setting \"" + args[0] + "\"; see orvantix-cli light --help");
+    return LightOutcome{exit_status::kUsage,
+                        "unknown light setting \"" + args[0] + "\"; see orvantix-cli light --help"};
+}
+
+LightRequest ParseLight(const LightingView& view, const Args& args) {
+    if (args.empty()) {
+        return {};
+    }
+    if (const std::optional<LightOutcome> problem = LightArgsProblem(args)) {
+        return {*problem, std::nullopt, {}};
+    }
+    for (const SubCommand& sub : SubCommands()) {
+        if (sub.name == args[0]) {
+            return sub.parse(view, Args(args.begin() + 1, args.end()));
+        }
+    }
+    return {};
 }
 
 LightOutcome LightWritten(const session::Result<LightingView>& written, const std::string& what) {
@@ -238,9 +257,7 @@ LightOutcome LightWritten(const session::Result<LightingView>& written, const st
     if (failure.step == session::Step::ValueRefused) {
         return {exit_status::kUsage, what + ": value out of range"};
     }
-    return {failure.result == device::result::kNoKeyboard ? exit_status::kNoKeyboard
-                                                          : exit_status::kDeviceFailed,
-            what + " failed with device result " + std::to_string(failure.result)};
+    return {ExitStatusOf(failure), what + ": " + DescribeFailure(failure)};
 }
 
 std::string LightUsage() {

@@ -26,6 +26,9 @@ struct LightRequest {
     std::string what;
 };
 LightRequest ParseLight(const session::LightingView& view, const std::vector<std::string>& args);
+// What is wrong with `args` whatever the keyboard holds (an unknown setting, the wrong number of
+// values), so it is said before the keyboard is opened; nothing when they may be parsed.
+std::optional<LightOutcome> LightArgsProblem(const std::vector<std::string>& args);
 
 // The settings as `view` holds them, a line each.
 void ShowLighting(const session::LightingView& view, const lang::LanguageTable& language,

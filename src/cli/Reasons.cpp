@@ -112,10 +112,11 @@ std::string WithDetail(const StepWords& entry, const session::Failure& failure) 
 std::string DescribeResult(device::DeviceResult result) {
     for (const ResultWords& entry : kResultWords) {
         if (entry.result == result) {
-            return std::string(entry.words) + " (" + std::to_string(result) + ")";
+            return std::string(entry.words);
         }
     }
-    return "device result " + std::to_string(result);
+    // Only a result the program does not know keeps its number, to be reported.
+    return "the keyboard could not be reached (code " + std::to_string(result) + ")";
 }
 
 std::string DescribeFailure(const session::Failure& failure) {

@@ -13,7 +13,7 @@ namespace orvantix::cli {
 inline constexpr std::string_view kKeyboardUnread =
     "the keyboard did not answer while it was being read";
 
-// "the keyboard did not answer (-2)".
+// "the keyboard did not answer": words, never the program's own numbers.
 std::string DescribeResult(device::DeviceResult result);
 
 // The step that failed and why: "writing key table 2: the keyboard refused the command (status

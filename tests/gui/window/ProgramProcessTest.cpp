@@ -50,6 +50,26 @@ TEST_F(Program, LaterStartsWorkWithoutADisplay) {
     EXPECT_EQ(RunToEnd(program_, {"/Kill"}, WithoutDisplay), 0);
 }
 
+// The program's own command line is answered without a display and without starting a copy; a
+// start that needs a display and has none says so in one line instead of Qt's abort.
+TEST_F(Program, HelpVersionAndAMissingDisplayAreAnsweredInOneGo) {
+    TracedProgram help(program_, {"--help"}, WithoutDisplay);
+    EXPECT_EQ(help.WaitForExit(), 0);
+    const QString usage = help.Output();
+    EXPECT_TRUE(usage.startsWith("usage: orvantix [/Start] [/Kill]")) << usage.toStdString();
+    EXPECT_TRUE(usage.contains("/Kill")) << usage.toStdString();
+
+    TracedProgram version(program_, {"--version"}, WithoutDisplay);
+    EXPECT_EQ(version.WaitForExit(), 0);
+    EXPECT_EQ(version.Output(), "orvantix " ORVANTIX_VERSION "\n");
+
+    TracedProgram headless(program_, {"/Start"}, WithoutDisplay);
+    EXPECT_EQ(headless.WaitForExit(), 1);
+    EXPECT_TRUE(headless.Trace().startsWith("orvantix: no display to show the window on"))
+        << headless.Trace().toStdString();
+    EXPECT_EQ(headless.Trace().count('\n'), 1) << headless.Trace().toStdString();
+}
+
 // Another login session of the user has a runtime folder of its own: "/Kill" there finds no copy
 // of this session, whatever its processes are called.
 TEST_F(Program, KillFromAnotherSessionLeavesThisCopyRunning) {

@@ -90,6 +90,8 @@ public:
     }
 
     const QString& Trace() const { return trace_; }
+    // What the program printed on standard output; read once it has ended.
+    QString Output() { return QString::fromUtf8(process_.readAllStandardOutput()); }
 
 private:
     QProcess process_;

@@ -144,9 +144,9 @@ TEST_P(CliFaults, AnUnreadKeyboardIsReportedWithItsCauseAndLeftAlone) {
     const auto before =
         keyboard.WithFirmware([](const vkbd::Firmware& firmware) { return firmware.Memory(); });
     const std::pair<const char*, std::string_view> causes[] = {
-        {"drop", "the keyboard did not answer (-2)"},
-        {"refuse ff", "the keyboard refused the command (status 0xFF) (-102)"},
-        {"misecho", "the keyboard answered another command (-4)"},
+        {"drop", "the keyboard did not answer\n"},
+        {"refuse ff", "the keyboard refused the command (status 0xFF)\n"},
+        {"misecho", "the keyboard answered another command\n"},
     };
     for (const auto& [faultName, cause] : causes) {
         SCOPED_TRACE(faultName);

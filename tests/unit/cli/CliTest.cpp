@@ -33,6 +33,11 @@ TEST_F(Cli, FailuresEndWithOneLineAndTheirOwnStatus) {
         {{"export", (dir_ / "x.fwc").string()}, 3, "no keyboard"},
         {{"show", (dir_ / "missing.fwc").string()}, 4, "cannot read"},
         {{"import", (dir_ / "short.fwc").string()}, 4, "not a profile file"},
+        {{"help", "frobnicate"}, 2, "unknown command \"frobnicate\""},
+        // Said before any keyboard is looked for.
+        {{"light", "a", "1", "b", "2"}, 2, "unknown light setting \"a\""},
+        {{"light", "brightness", "1", "speed", "2"}, 2, "one setting at a time"},
+        {{"restore", "-1"}, 2, "usage: orvantix-cli restore"},
     };
     for (const Case& c : cases) {
         const CliRun run = Run(c.args);
@@ -43,6 +48,17 @@ TEST_F(Cli, FailuresEndWithOneLineAndTheirOwnStatus) {
             EXPECT_NE(run.err.find(c.reason), std::string::npos) << what << ": " << run.err;
         }
     }
+}
+
+// Without a command the usage goes to standard error, where a script that forgot one sees it.
+TEST_F(Cli, WithoutACommandTheUsageIsAnErrorAndVersionIsAnAnswer) {
+    const CliRun bare = Run({});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_TRUE(bare.out.empty());
+    EXPECT_NE(bare.err.find("orvantix-cli import FILE"), std::string::npos) << bare.err;
+    const CliRun version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "orvantix-cli " ORVANTIX_VERSION "\n");
 }
 
 TEST_F(Cli, HelpNamesEveryCommand) {

@@ -265,6 +265,9 @@ TEST_F(ProgramTest, BadOptionsAndHelp) {
     const Result help = RunToEnd({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("refuse ff|fe N"), std::string::npos);
+    const Result version = RunToEnd({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "orvantix-vkbd " ORVANTIX_VERSION "\n");
 }
 
 }  // namespace
