@@ -14,6 +14,14 @@ extern "C" const char* __asan_default_options() {
     return "intercept_tls_get_addr=0";
 }
 
+// A thread Qt adopted (one that posted to the window, say) may still be tearing down its thread
+// data (152 bytes, allocated inside QtCore) when the leak check runs at exit; on a busy machine
+// that was reported as lost. Only what QtCore itself allocated is matched, as for the program run
+// as a process (window/QtThreadTeardown.supp): the tests' own allocations show their frames.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6Core.so\n";
+}
+
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
