@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "cli/ProfileReport.h"
@@ -44,6 +45,25 @@ std::string DifferenceJson(const model::BackupRow& row, const model::TextLookup&
            ",\"text\":" + JsonString(model::DescribeDifference(d, text)) + "}";
 }
 
+// The local time to the second, and with its milliseconds where a neighbour in the list has the
+// same second, so that no two rows read alike.
+std::string TakenText(std::span<const model::BackupRow> rows, std::size_t n) {
+    const std::string text = model::BackupLocalTimeText(rows[n].backup.taken);
+    const auto sameSecond = [&](std::size_t other) {
+        return other < rows.size() && model::BackupLocalTimeText(rows[other].backup.taken) == text;
+    };
+    if (!(n > 0 && sameSecond(n - 1)) && !sameSecond(n + 1)) {
+        return text;
+    }
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  rows[n].backup.taken.time_since_epoch())
+                                  .count() %
+                              1000;
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(milliseconds));
+    return text + fraction;
+}
+
 }  // namespace
 
 std::string BackupsAsText(std::span<const model::BackupRow> rows, const model::TextLookup& text) {
@@ -52,8 +72,8 @@ std::string BackupsAsText(std::span<const model::BackupRow> rows, const model::T
         std::string number = std::to_string(n + 1);
         number.insert(0, kNumberWidth - std::min(number.size(), kNumberWidth), ' ');
         const std::string described = Described(rows[n], text);
-        out += number + "  " + model::BackupLocalTimeText(rows[n].backup.taken) +
-               (described.empty() ? "" : "  " + described) + "\n";
+        out +=
+            number + "  " + TakenText(rows, n) + (described.empty() ? "" : "  " + described) + "\n";
     }
     return out;
 }

@@ -60,6 +60,8 @@ public:
     std::ostream& err;
     // "--no-verify": writes are not read back, whatever the setting says.
     bool noVerify = false;
+    // "-q": a success says nothing.
+    bool quiet = false;
 
     const paths::AppPaths& Paths() const { return paths_; }
     const lang::LanguageTable& Language() const { return language_; }
@@ -120,6 +122,13 @@ public:
     // `failure` in words, after `context` ("reading the keyboard back: ").
     int Fail(const session::Failure& failure, std::string_view context = {}) {
         return Fail(ExitStatusOf(failure), std::string(context) + DescribeFailure(failure));
+    }
+    // A success in one line on standard output, unless quiet.
+    int Succeeded(std::string_view what) {
+        if (!quiet) {
+            out << what << '\n';
+        }
+        return exit_status::kOk;
     }
     // Something to tell whether the command succeeds or not.
     void AddNote(std::string note) { notes_.push_back(std::move(note)); }
@@ -256,7 +265,10 @@ int RunProfile(Context& context, const Args& args) {
     if (!switched) {
         return status;
     }
-    return switched->Ok() ? exit_status::kOk : context.Fail(*switched->failure);
+    if (!switched->Ok()) {
+        return context.Fail(*switched->failure);
+    }
+    return context.Succeeded("profile " + args[0] + " is the active profile");
 }
 
 // The keyboard's active profile's lighting, loaded; nothing after telling why in `status`.
@@ -313,7 +325,14 @@ int RunLightCommand(Context& context, const Args& args) {
     if (outcome.status != exit_status::kOk && !outcome.reason.empty()) {
         return context.Fail(outcome.status, outcome.reason);
     }
-    return outcome.status;
+    if (outcome.status != exit_status::kOk) {
+        return outcome.status;
+    }
+    std::string setting = "changed the active profile's lighting:";
+    for (const std::string& word : args) {
+        setting += " " + word;
+    }
+    return context.Succeeded(setting);
 }
 
 int RunReportRate(Context& context, const Args& args) {
@@ -333,7 +352,7 @@ int RunReportRate(Context& context, const Args& args) {
         return status;
     }
     if (written->Ok()) {
-        return exit_status::kOk;
+        return context.Succeeded("report rate " + args[0] + " is chosen");
     }
     const device::DeviceResult result = written->failure->step == session::Step::ValueRefused
                                             ? device::result::kSendRefused
@@ -353,7 +372,7 @@ int RunExport(Context& context, const Args& args) {
         return status;
     }
     if (exported->Ok()) {
-        return exit_status::kOk;
+        return context.Succeeded("exported the keyboard's profiles and macros to " + args[0]);
     }
     const bool file = exported->failure->step == session::Step::WriteFile;
     return context.Fail(*exported->failure, file ? "" : "reading the keyboard back: ");
@@ -398,7 +417,8 @@ int RunImport(Context& context, const Args& args) {
     if (!imported->Ok()) {
         return context.Fail(*imported->failure, "the keyboard did not take the profile: ");
     }
-    return exit_status::kOk;
+    return context.Succeeded("wrote " + args[0] +
+                             " to the keyboard: all three profiles and the macros");
 }
 
 // The tool's words for a backups folder it cannot list.
@@ -429,7 +449,9 @@ int RunBackups(Context& context, const Args& args) {
     std::string unknown;
     const model::BackupList list = ListBackupsToShow(context, unknown);
     // A folder that cannot be listed is no empty history: what was listed, if anything, then why.
-    if (!list.rows.empty() || list.problem.empty()) {
+    if (!json && list.rows.empty() && list.problem.empty()) {
+        context.out << "no backups yet (they are kept in " << list.folder.string() << ")\n";
+    } else if (!list.rows.empty() || list.problem.empty()) {
         context.out << (json ? BackupsAsJson(list.rows, context.Texts())
                              : BackupsAsText(list.rows, context.Texts()));
     }
@@ -493,6 +515,9 @@ const std::vector<Command>& CommandTable();
 // "light" takes one setting with at most three values; more words are said to be too many by the
 // light command itself.
 constexpr std::size_t kMostLightWords = 8;
+
+// Accepted after any command: successes say nothing.
+constexpr std::string_view kQuiet = "-q";
 
 // Accepted after any command; only writes of keys and macros are checked.
 constexpr std::string_view kNoVerify = "--no-verify";
@@ -565,6 +590,8 @@ int RunCommandLine(const Args& given, std::ostream& out, std::ostream& err) {
     for (const std::string& arg : given) {
         if (arg == kNoVerify) {
             context.noVerify = true;
+        } else if (arg == kQuiet) {
+            context.quiet = true;
         } else {
             args.push_back(arg);
         }

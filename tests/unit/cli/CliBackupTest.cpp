@@ -45,9 +45,15 @@ TEST_F(CliBackups, ImportKeepsWhatTheKeyboardHeldAndRestoreBringsItBack) {
     const auto factory = KeyTables();
     const CliRun none = Run({"backups"});
     EXPECT_EQ(none.status, 0) << none.err;
-    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.out.rfind("no backups yet", 0), 0u) << none.out;
+    EXPECT_EQ(Run({"backups", "--json"}).out, "[]\n");
 
-    ASSERT_EQ(Run({"import", RichFile()}).status, 0);
+    const CliRun imported = Run({"import", RichFile()});
+    ASSERT_EQ(imported.status, 0);
+    EXPECT_EQ(imported.out,
+              "wrote " + RichFile() + " to the keyboard: all three profiles and the macros\n");
+    EXPECT_EQ(Run({"profile", "2"}).out, "profile 2 is the active profile\n");
+    EXPECT_EQ(Run({"profile", "1", "-q"}).out, "");
     ASSERT_EQ(Backups().size(), 1u);
     EXPECT_NE(KeyTables(), factory);
 
@@ -127,7 +133,7 @@ TEST_F(CliBackups, AFolderThatCannotBeListedIsSaidSo) {
     const stdfs::path folder = dir_ / "data" / paths::kUserFolderName / "backups";
     const CliRun none = Run({"backups"});
     EXPECT_EQ(none.status, 0) << none.err;
-    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.out, "no backups yet (they are kept in " + folder.string() + ")\n");
 
     struct Case {
         const char* reason;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <vector>
+
+#include "cli/BackupReport.h"
 #include "cli/ProfileReport.h"
 
 namespace orvantix::cli {
@@ -49,4 +53,22 @@ TEST(ProfileReport, JsonEscapesTextsAndListsSteps) {
 }
 
 }  // namespace
+// Two backups of one second (an import right after an arrival) are told apart by their
+// milliseconds; others keep the plain time.
+TEST(BackupReport, BackupsOfOneSecondAreToldApart) {
+    using std::chrono::milliseconds;
+    const model::BackupTime second{std::chrono::sys_seconds{std::chrono::seconds{1765600000}}};
+    const std::vector<model::BackupRow> rows{
+        {{"c.fwc", second + milliseconds(870)}, std::nullopt, {}},
+        {{"b.fwc", second + milliseconds(45)}, std::nullopt, {}},
+        {{"a.fwc", second - milliseconds(5000)}, std::nullopt, {}},
+    };
+    const std::string text = BackupsAsText(rows, [](std::string_view) { return std::string(); });
+    const std::string plain = model::BackupLocalTimeText(rows[0].backup.taken);
+    EXPECT_NE(text.find(plain + ".870"), std::string::npos) << text;
+    EXPECT_NE(text.find(plain + ".045"), std::string::npos) << text;
+    const std::string earlier = model::BackupLocalTimeText(rows[2].backup.taken);
+    EXPECT_NE(text.find(earlier + "\n"), std::string::npos) << text;
+}
+
 }  // namespace orvantix::cli
