@@ -293,16 +293,6 @@ std::optional<session::LightingView> ActiveLighting(Context& context, int& statu
     return loaded->value;
 }
 
-// Writes `change` to the active profile's lighting; how it went, in the tool's words.
-LightOutcome ChangeLighting(Context& context, session::LightingChange change,
-                            const std::string& what, int& status) {
-    const auto written =
-        context.Use<session::LightingView>(status, [&](KeyboardSession& keyboard, auto reply) {
-            keyboard.ChangeLighting(std::move(change), std::move(reply));
-        });
-    return written ? LightWritten(*written, what) : LightOutcome{status, {}};
-}
-
 int RunLightCommand(Context& context, const Args& args) {
     if (const std::optional<LightOutcome> problem = LightArgsProblem(args)) {
         return context.Fail(problem->status, problem->reason);
@@ -320,19 +310,23 @@ int RunLightCommand(Context& context, const Args& args) {
         ShowLighting(*view, context.Language(), context.out);
         return exit_status::kOk;
     }
-    const LightOutcome outcome =
-        ChangeLighting(context, std::move(*request.change), request.what, status);
-    if (outcome.status != exit_status::kOk && !outcome.reason.empty()) {
-        return context.Fail(outcome.status, outcome.reason);
+    const auto written =
+        context.Use<session::LightingView>(status, [&](KeyboardSession& keyboard, auto reply) {
+            keyboard.ChangeLighting(std::move(*request.change), std::move(reply));
+        });
+    if (!written) {
+        return status;
     }
-    if (outcome.status != exit_status::kOk) {
-        return outcome.status;
+    if (const LightOutcome outcome = LightWritten(*written, request.what);
+        outcome.status != exit_status::kOk) {
+        return context.Fail(outcome.status, outcome.reason);
     }
     std::string setting = "changed the active profile's lighting:";
     for (const std::string& word : args) {
         setting += " " + word;
     }
-    return context.Succeeded(setting);
+    const std::string also = AlsoChanged(*view, written->value, args, context.Language());
+    return context.Succeeded(also.empty() ? setting : setting + "\nalso changed: " + also);
 }
 
 int RunReportRate(Context& context, const Args& args) {
@@ -352,7 +346,7 @@ int RunReportRate(Context& context, const Args& args) {
         return status;
     }
     if (written->Ok()) {
-        return context.Succeeded("report rate " + args[0] + " is chosen");
+        return context.Succeeded("report rate " + ReportRateText(*button - 1) + " is chosen");
     }
     const device::DeviceResult result = written->failure->step == session::Step::ValueRefused
                                             ? device::result::kSendRefused
@@ -563,8 +557,9 @@ const std::vector<Command>& CommandTable() {
         {"light", "light [SETTING VALUE...]",
          "Show or change the active profile's lighting. Settings:\n    " + LightUsage(), 0,
          kMostLightWords, RunLightCommand},
-        {"report-rate", "report-rate N", "Choose report rate N (1..4, the buttons left to right).",
-         1, 1, RunReportRate},
+        {"report-rate", "report-rate N",
+         "Choose report rate N: 1 (1000 Hz), 2 (500 Hz), 3 (250 Hz) or 4 (125 Hz).", 1, 1,
+         RunReportRate},
         {"show", "show FILE [--json]",
          "Show a profile file: every assigned key per profile, and every macro with its steps.", 1,
          2, RunShow},

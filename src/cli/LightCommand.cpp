@@ -1,5 +1,6 @@
 #include "cli/LightCommand.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -78,6 +79,8 @@ struct SubCommand {
     std::size_t args;
     std::string_view usage;
     std::function<LightRequest(const LightingView&, const Args&)> parse;
+    // The line of the shown settings it changes; none for the defaults, which change them all.
+    std::string_view shownAs;
 };
 
 LightRequest SetEffect(const LightingView& view, const Args& args) {
@@ -122,22 +125,25 @@ LightRequest Worded(const std::string& arg, std::span<const Word> words, std::st
 
 const std::vector<SubCommand>& SubCommands() {
     static const std::vector<SubCommand> table{
-        {"effect", 1, "effect CODE", SetEffect},
+        {"effect", 1, "effect CODE", SetEffect, "effect"},
         {"brightness", 1, "brightness 0..4",
          [](const LightingView&, const Args& a) {
              return Ranged(a[0], 0, model::kMaxBrightness, "the brightness",
                            [](int v) { return change::Brightness{v}; });
-         }},
+         },
+         "brightness"},
         {"speed", 1, "speed 0..4",
          [](const LightingView&, const Args& a) {
              return Ranged(a[0], 0, model::kMaxSpeed, "the speed",
                            [](int v) { return change::Speed{v}; });
-         }},
+         },
+         "speed"},
         {"direction", 1, "direction normal|reversed",
          [](const LightingView&, const Args& a) {
              return Worded(a[0], kDirections, "the direction",
                            [](int v) { return change::Direction{v}; });
-         }},
+         },
+         "direction"},
         {"colour", 1, "colour R,G,B",
          [](const LightingView&, const Args& a) {
              const std::optional<model::Rgb> colour = Colour(a[0]);
@@ -145,17 +151,20 @@ const std::vector<SubCommand>& SubCommands() {
                  return Usage("the colour is three numbers 0..255: R,G,B");
              }
              return Change(change::SingleColour{*colour}, "setting the colour");
-         }},
+         },
+         "colour"},
         {"multicolour", 1, "multicolour on|off",
          [](const LightingView&, const Args& a) {
              return Worded(a[0], kOnOff, "multicolour",
                            [](int v) { return change::Multicolour{v != 0}; });
-         }},
+         },
+         "multicolour"},
         {"palette", 1, "palette 0..6",
          [](const LightingView&, const Args& a) {
              return Ranged(a[0], 0, int(model::kPaletteColours.size()) - 1, "the palette colour",
                            [](int v) { return change::PaletteColour{v}; });
-         }},
+         },
+         "palette colour"},
         {"lamp", 2, "lamp 1..6 0..7",
          [](const LightingView&, const Args& a) {
              const std::optional<int> lamp = ParseNumber(a[0], 1, model::kLamps);
@@ -166,16 +175,21 @@ const std::vector<SubCommand>& SubCommands() {
                            [&](int v) {
                                return change::LampColour{*lamp, v};
                            });
-         }},
+         },
+         "lamp colours"},
         {"choice", 1, "choice red|yellow|green|blue",
          [](const LightingView&, const Args& a) {
              return Worded(a[0], kChoices, "the colour choice",
                            [](int v) { return change::ColourChoice{v}; });
-         }},
-        {"defaults", 0, "defaults",
+         },
+         "colour choice"},
+        {"defaults",
+         0,
+         "defaults",
          [](const LightingView&, const Args&) {
              return Change(change::Defaults{}, "restoring the defaults");
-         }},
+         },
+         {}},
     };
     return table;
 }
@@ -187,32 +201,71 @@ std::string ColourText(model::Rgb colour) {
 
 }  // namespace
 
-void ShowLighting(const LightingView& view, const lang::LanguageTable& language,
-                  std::ostream& out) {
+std::string ReportRateText(int index) {
+    const auto at = static_cast<std::size_t>(std::clamp(index, 0, model::kMaxReportRate));
+    return std::to_string(index + 1) + " (" + std::to_string(model::kReportRateHz[at]) + " Hz)";
+}
+
+namespace {
+
+struct Setting {
+    std::string_view name;
+    std::string value;
+};
+
+std::vector<Setting> Settings(const LightingView& view, const lang::LanguageTable& language) {
     const model::LightingState& state = view.state;
     const std::optional<std::uint8_t> effect = model::EffectFromRecord(state.mode, state.direction);
-    out << "profile: " << view.profile + 1 << '\n';
-    if (effect) {
-        out << "effect: " << int(*effect) << " " << language.LookupModeText(std::to_string(*effect))
-            << '\n';
-    } else {
-        out << "effect: none (mode " << int(state.mode) << ", direction " << int(state.direction)
-            << ")\n";
-    }
-    out << "brightness: " << int(state.brightness) << '\n'
-        << "speed: " << int(state.speed) << '\n'
-        << "direction: " << (state.direction == 0 ? "normal" : "reversed") << '\n'
-        << "colour: " << ColourText(state.colour) << '\n'
-        << "multicolour: " << (state.multicolour ? "on" : "off") << '\n'
-        << "palette colour: " << int(state.paletteColour) << '\n'
-        << "lamp colours:";
+    std::string lamps;
     for (const std::uint8_t lamp : state.lampColours) {
-        out << ' ' << int(lamp);
+        lamps += (lamps.empty() ? "" : " ") + std::to_string(lamp);
     }
-    out << '\n'
-        << "colour choice: " << kChoices[state.colourChoice % kChoices.size()].word << '\n'
-        << "report rate: " << int(state.reportRate) + 1 << '\n'
-        << "colour page: " << int(state.schemeIndex) << '\n';
+    return {
+        {"profile", std::to_string(view.profile + 1)},
+        {"effect",
+         effect ? std::to_string(*effect) + " " + language.LookupModeText(std::to_string(*effect))
+                : "none (mode " + std::to_string(state.mode) + ", direction " +
+                      std::to_string(state.direction) + ")"},
+        {"brightness", std::to_string(state.brightness)},
+        {"speed", std::to_string(state.speed)},
+        {"direction", state.direction == 0 ? "normal" : "reversed"},
+        {"colour", ColourText(state.colour)},
+        {"multicolour", state.multicolour ? "on" : "off"},
+        {"palette colour", std::to_string(state.paletteColour)},
+        {"lamp colours", lamps},
+        {"colour choice", std::string(kChoices[state.colourChoice % kChoices.size()].word)},
+        {"report rate", ReportRateText(state.reportRate)},
+        {"colour page", std::to_string(state.schemeIndex)},
+    };
+}
+
+}  // namespace
+
+void ShowLighting(const LightingView& view, const lang::LanguageTable& language,
+                  std::ostream& out) {
+    for (const Setting& setting : Settings(view, language)) {
+        out << setting.name << ": " << setting.value << '\n';
+    }
+}
+
+std::string AlsoChanged(const LightingView& before, const LightingView& after, const Args& args,
+                        const lang::LanguageTable& language) {
+    std::string_view asked;
+    for (const SubCommand& sub : SubCommands()) {
+        if (!args.empty() && sub.name == args[0]) {
+            asked = sub.shownAs;
+        }
+    }
+    const std::vector<Setting> was = Settings(before, language);
+    const std::vector<Setting> now = Settings(after, language);
+    std::string changed;
+    for (std::size_t line = 0; line < now.size(); ++line) {
+        if (now[line].name != asked && now[line].value != was[line].value) {
+            changed += (changed.empty() ? "" : "; ") + std::string(now[line].name) + ": " +
+                       now[line].value;
+        }
+    }
+    return changed;
 }
 
 std::optional<LightOutcome> LightArgsProblem(const Args& args) {

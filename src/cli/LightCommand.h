@@ -34,6 +34,15 @@ std::optional<LightOutcome> LightArgsProblem(const std::vector<std::string>& arg
 void ShowLighting(const session::LightingView& view, const lang::LanguageTable& language,
                   std::ostream& out);
 
+// What `args` changed besides the setting they name, as "name: value; ...": the record's bytes
+// 4..9 are both the single colour and the lamps, the direction picks between effects that share
+// a mode, and the defaults change everything. Empty when nothing else changed.
+std::string AlsoChanged(const session::LightingView& before, const session::LightingView& after,
+                        const std::vector<std::string>& args, const lang::LanguageTable& language);
+
+// A report-rate index as the tool shows it: "1 (1000 Hz)".
+std::string ReportRateText(int index);
+
 // How a change went, as the tool says it.
 LightOutcome LightWritten(const session::Result<session::LightingView>& written,
                           const std::string& what);

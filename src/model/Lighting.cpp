@@ -21,9 +21,6 @@ constexpr std::size_t kPageSlots = 162;
 constexpr std::size_t kSlotsPerTransfer = 18;
 constexpr std::size_t kBytesPerSlot = 3;
 
-// A lamp index of the defaults: cyan.
-constexpr std::uint8_t kDefaultLamp = 7;
-
 Rgb ColourAt(const LightingRecord& record, std::size_t at) {
     return {record[at], record[at + 1], record[at + 2]};
 }
@@ -124,6 +121,40 @@ void FillStateFromRecord(LightingState& state, const LightingRecord& record, boo
     state.secondMulticolour = record[at::kSecondMulticolour] != 0;
     state.thirdColour = ColourAt(record, at::kThirdColour);
     state.thirdMulticolour = record[at::kThirdMulticolour] != 0;
+}
+
+void TakeSingleColour(LightingState& state, Rgb colour) {
+    state.multicolour = false;
+    state.colour = colour;
+    state.lampColours[0] = 0;
+    state.lampColours[1] = colour.red;
+    state.lampColours[2] = colour.green;
+    state.lampColours[3] = colour.blue;
+}
+
+void TakeMulticolour(LightingState& state, bool on) {
+    state.multicolour = on;
+    state.lampColours[0] = on ? 1 : 0;
+}
+
+void TakeLampColour(LightingState& state, int lamp, std::uint8_t index) {
+    if (lamp < 1 || lamp > kLamps) {
+        return;
+    }
+    state.lampColours[static_cast<std::size_t>(lamp - 1)] = index;
+    const std::array<std::uint8_t*, 3> colour{&state.colour.red, &state.colour.green,
+                                              &state.colour.blue};
+    if (lamp == 1) {
+        state.multicolour = index != 0;
+    } else if (lamp <= 1 + static_cast<int>(colour.size())) {
+        *colour[static_cast<std::size_t>(lamp - 2)] = index;
+    }
+}
+
+void TakeDefaultRecord(LightingState& state) {
+    LightingRecord record{};
+    std::copy(kDefaultLightingRecord.begin(), kDefaultLightingRecord.end(), record.begin());
+    FillStateFromRecord(state, record, false);
 }
 
 int BrightnessSliderPosition(std::uint8_t brightness) {
@@ -298,8 +329,7 @@ LightingWrite LightingModel::SetDirection(int direction) {
 }
 
 LightingWrite LightingModel::SetSingleColour(Rgb colour) {
-    state_.multicolour = false;
-    state_.colour = colour;
+    TakeSingleColour(state_, colour);
     return InUpdate([&](device::Sequence& group) {
         const std::array<std::uint8_t, 1> single{0};
         group.Then([&] { return WriteAt(lighting_byte::kMulticolour, single); });
@@ -308,7 +338,7 @@ LightingWrite LightingModel::SetSingleColour(Rgb colour) {
 }
 
 LightingWrite LightingModel::SetMulticolour(bool on) {
-    state_.multicolour = on;
+    TakeMulticolour(state_, on);
     const std::array<std::uint8_t, 1> flag{static_cast<std::uint8_t>(on ? 1 : 0)};
     return WriteLightingField(lighting_byte::kMulticolour, flag);
 }
@@ -322,9 +352,12 @@ LightingWrite LightingModel::SetLampColour(int lamp, int index) {
     if (lamp < 1 || lamp > kLamps) {
         return std::nullopt;
     }
-    return WriteStateByte(lighting_byte::kDirection + static_cast<std::size_t>(lamp), index, 0,
-                          static_cast<int>(kLampColours.size()) - 1,
-                          state_.lampColours[static_cast<std::size_t>(lamp - 1)]);
+    if (index < 0 || index >= static_cast<int>(kLampColours.size())) {
+        return std::nullopt;
+    }
+    TakeLampColour(state_, lamp, static_cast<std::uint8_t>(index));
+    const std::array<std::uint8_t, 1> byte{static_cast<std::uint8_t>(index)};
+    return WriteLightingField(lighting_byte::kDirection + static_cast<std::size_t>(lamp), byte);
 }
 
 LightingWrite LightingModel::SetColourChoice(int choice) {
@@ -352,30 +385,20 @@ LightingWrite LightingModel::MoveSpeedSlider(int position) {
 }
 
 DeviceResult LightingModel::RestoreLightingDefaults() {
-    // The state takes the defaults whatever the keyboard does; a keyboard that cannot be reached
-    // is not asked again for every write.
+    // The state takes what the default record leaves on the keyboard, whatever the keyboard does;
+    // a keyboard that cannot be reached is not asked again for every write.
     device::Sequence writes;
     if (IsEffectOffered(kDefaultEffect)) {
         writes.Then([&] { return SelectEffect(kDefaultEffect).value_or(result::kOk); });
     }
-    state_.brightness = kDefaultLightingRecord[lighting_byte::kBrightness];
-    state_.speed = kDefaultLightingRecord[lighting_byte::kSpeed];
-    state_.direction = kDirectionNormal;
-    state_.colour = kWhite;
-    state_.multicolour = true;
-    state_.secondColour = kWhite;
-    state_.secondMulticolour = true;
-    state_.thirdColour = kWhite;
-    state_.thirdMulticolour = true;
-    state_.paletteColour = 0;
     if (IsEffectOffered(kPerKeyEffect)) {
         paths::CopyTemplateScheme(paths_, profile_);
         const ColourSchemeReader scheme = SchemeReader();
         ReadSchemeNames(scheme);
         TakeScheme(scheme);
         writes.Then([&] { return SendSchemePage(); });
-        state_.lampColours.fill(kDefaultLamp);
     }
+    TakeDefaultRecord(state_);
     writes.Then([&] { return *WriteLightingField(0, kDefaultLightingRecord); });
     return writes.First();
 }

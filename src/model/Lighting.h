@@ -58,6 +58,8 @@ inline constexpr int kMaxSpeed = 4;
 inline constexpr int kSliderPositions = 5;
 inline constexpr int kLamps = 6;
 inline constexpr int kMaxReportRate = 3;
+// The rate each report-rate index stands for; index 0 is the keyboard's default and fastest.
+inline constexpr std::array<int, kMaxReportRate + 1> kReportRateHz{1000, 500, 250, 125};
 // Colour choice of effect 17: red, yellow, green, blue.
 inline constexpr int kColourChoices = 4;
 
@@ -179,6 +181,16 @@ struct LightingState {
 // The state's mode byte, and its direction byte where the effect has one, as selecting `effect`
 // leaves them.
 void TakeEffect(LightingState& state, const Effect& effect);
+
+// What a write of the single colour, the multicolour flag or a lamp colour leaves in the state.
+// Bytes 4..9 of the record are both the flag with the colour and the six lamps, so each of these
+// writes changes the other reading too: a colour sets lamps 1..4 to 0, red, green, blue; lamp 1
+// is the flag and lamps 2..4 the colour.
+void TakeSingleColour(LightingState& state, Rgb colour);
+void TakeMulticolour(LightingState& state, bool on);
+void TakeLampColour(LightingState& state, int lamp, std::uint8_t index);  // lamp 1..6
+// The state as the default record leaves it (the scheme index and the panel flag are kept).
+void TakeDefaultRecord(LightingState& state);
 
 // Takes a record into the state: a report rate above 3 reads as 3, a colour choice above 3 as 0,
 // a trigger kind other than 0 or 1 leaves the state's, and a scheme index above 3 reads as 0.

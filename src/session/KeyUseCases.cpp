@@ -174,6 +174,10 @@ void KeyboardSession::RestoreDefaults(bool lightingToo, Reply<DefaultsRestored> 
         if (lightingToo) {
             work.lighting.RestoreLightingDefaults();
             restored.lighting = ViewOf(work.lighting, model::kLightingLoaded);
+        } else {
+            // The window shows the first report rate after a Default either way; so must the
+            // keyboard (the default record sets it when the lighting is restored too).
+            work.lighting.SetReportRate(0);
         }
         Result<> written = WriteEditingCopy(work, true);
         return Result<DefaultsRestored>{written.failure, std::move(restored),

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/KeyButtonTable.h"
+#include "model/KeyImage.h"
 #include "model/Lighting.h"
 #include "model/ProfileFile.h"
 #include "platform/fs/AtomicFile.h"
@@ -116,7 +118,43 @@ TEST_F(Cli, LightingSettingsLandInTheActiveProfilesRecord) {
 
     const CliRun shown = Run({"light"});
     EXPECT_NE(shown.out.find("effect: 6"), std::string::npos) << shown.out;
-    EXPECT_NE(shown.out.find("report rate: 4"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("report rate: 4 (125 Hz)"), std::string::npos) << shown.out;
+}
+
+// Settings that share bytes of the record, or that pick an effect, change others with them; the
+// tool says which, so a script is never surprised by the next "light".
+TEST_F(Cli, ALightSettingSaysWhatElseItChanged) {
+    Plug();
+    ASSERT_EQ(Run({"light", "effect", "2"}).status, 0);
+    ASSERT_EQ(Run({"light", "multicolour", "on"}).status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string also;  // empty: no "also changed" line
+    };
+    const std::vector<Case> cases{
+        {{"light", "brightness", "2"}, ""},
+        {{"light", "direction", "reversed"}, "also changed: effect: 6 "},
+        {{"light", "colour", "10,20,30"},
+         "also changed: multicolour: off; lamp colours: 0 10 20 30"},
+        {{"light", "lamp", "1", "3"}, "also changed: multicolour: on"},
+        {{"light", "lamp", "3", "5"}, "also changed: colour: 10,5,30"},
+        {{"report-rate", "4"}, ""},
+        {{"light", "defaults"}, "report rate: 1 (1000 Hz)"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Run(c.args);
+        ASSERT_EQ(run.status, 0) << c.args[1] << ": " << run.err;
+        const std::size_t also = run.out.find("also changed:");
+        if (c.also.empty()) {
+            EXPECT_EQ(also, std::string::npos) << run.out;
+        } else {
+            EXPECT_NE(run.out.find(c.also), std::string::npos) << c.args[1] << ": " << run.out;
+        }
+    }
+    EXPECT_NE(Run({"report-rate", "2"}).out.find("report rate 2 (500 Hz) is chosen"),
+              std::string::npos);
+    EXPECT_NE(Run({"light"}).out.find("report rate: 2 (500 Hz)"), std::string::npos);
+    EXPECT_TRUE(Run({"-q", "light", "colour", "1,2,3"}).out.empty());
 }
 
 TEST_F(Cli, RefusedLightingValuesSendNothing) {
@@ -210,6 +248,100 @@ TEST_F(Cli, ImportTellsWhatTheKeyboardCannotHoldAndRefusesWhatItWouldChange) {
         << refused.err;
     EXPECT_TRUE(
         keyboard_->WithFirmware([&](const vkbd::Firmware& f) { return f.Memory() == before; }));
+}
+
+// Memories equal but for how the same key function is written. A code that names no key goes to
+// the keyboard as keyboard usage 0, which reads back, and is written again, as a disabled key; a
+// code that aliases a modifier goes as its usage (0xE0..0xE7), which reads back as the modifier's
+// own code and is written again as its bit.
+bool SameMeaning(vkbd::FirmwareMemory a, vkbd::FirmwareMemory b) {
+    constexpr std::uint8_t kFirstModifierUsage = 0xE0;
+    constexpr std::uint8_t kModifiers = 8;
+    for (vkbd::FirmwareMemory* memory : {&a, &b}) {
+        for (vkbd::KeyTable& table : memory->keyTables) {
+            for (std::size_t at = 0; at + 2 < table.size(); at += 3) {
+                if (table[at] != model::descriptor::kKeyboard ||
+                    table[at + 1] != model::descriptor::kKeyUsage) {
+                    continue;
+                }
+                const std::uint8_t usage = table[at + 2];
+                if (usage == 0) {
+                    table[at] = table[at + 1] = 0;
+                } else if (usage >= kFirstModifierUsage &&
+                           usage < kFirstModifierUsage + kModifiers) {
+                    table[at + 1] = model::descriptor::kModifier;
+                    table[at + 2] = static_cast<std::uint8_t>(1u << (usage - kFirstModifierUsage));
+                }
+            }
+        }
+    }
+    return a == b;
+}
+
+// Every key code a file can give a key is taken: the keys of a file built from what the keyboard
+// holds are given each code from 0x01 to 0x1FF in turn. Each file imports, a code that names no key
+// is told (and is what the export shows as doing nothing), and the export is what the keyboard
+// holds: importing it changes nothing the keyboard does and exporting again gives the same file
+// byte for byte.
+TEST_F(Cli, EveryKeyCodeImportsAndExportsBackByteForByte) {
+    Plug();
+    const auto import = [&](const std::string& name) {
+        return Run({"import", (dir_ / name).string()});
+    };
+    const auto exportTo = [&](const std::string& name) {
+        EXPECT_EQ(Run({"export", (dir_ / name).string()}).status, 0);
+        return ReadText(dir_ / name);
+    };
+    const auto memory = [&] {
+        return keyboard_->WithFirmware([](const vkbd::Firmware& f) { return f.Memory(); });
+    };
+    const std::string held = exportTo("held.fwc");
+    const std::optional<model::ProfileImage> base =
+        model::DecodeProfileFile(std::vector<std::uint8_t>(held.begin(), held.end()));
+    ASSERT_TRUE(base);
+
+    constexpr int kLastCode = 0x1FF;
+    int code = 1;
+    while (code <= kLastCode) {
+        model::ProfileImage image = *base;
+        std::vector<std::size_t> given;
+        for (std::size_t layer = 0; layer < model::kOnboardLayers; ++layer) {
+            for (const model::KeyButton& key : model::KeyButtonTable) {
+                if (code <= kLastCode) {
+                    given.push_back(model::TableIndex(layer, model::KeyIndexFromCode(key.code)));
+                    image.keys[given.back()] = {.type = model::assignment::kKey,
+                                                .value = static_cast<std::uint32_t>(code++)};
+                }
+            }
+        }
+        const auto bytes = model::EncodeProfileFile(image);
+        ASSERT_TRUE(bytes);
+        ASSERT_TRUE(
+            fs::WriteFileAtomically(dir_ / "in.fwc", std::string(bytes->begin(), bytes->end())));
+        const std::string through = "codes up to " + std::to_string(code - 1);
+
+        const CliRun imported = import("in.fwc");
+        ASSERT_EQ(imported.status, 0) << through << ": " << imported.err;
+        const std::string out = exportTo("out.fwc");
+        const auto back =
+            model::DecodeProfileFile(std::vector<std::uint8_t>(out.begin(), out.end()));
+        ASSERT_TRUE(back);
+        const auto nothing = std::ranges::count_if(given, [&](std::size_t index) {
+            return back->keys[index].type == model::assignment::kDisabled;
+        });
+        std::size_t told = 0;
+        for (std::size_t at = imported.err.find("it does nothing"); at != std::string::npos;
+             at = imported.err.find("it does nothing", at + 1)) {
+            ++told;
+        }
+        EXPECT_EQ(told, static_cast<std::size_t>(nothing)) << through << ": " << imported.err;
+
+        const vkbd::FirmwareMemory holds = memory();
+        const CliRun again = import("out.fwc");
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_TRUE(SameMeaning(memory(), holds)) << through;
+        EXPECT_TRUE(exportTo("out2.fwc") == out) << through;
+    }
 }
 
 }  // namespace

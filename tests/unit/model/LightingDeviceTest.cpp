@@ -164,6 +164,39 @@ TEST_F(LightingDeviceTest, ASingleColourClearsMulticolourInOneGroup) {
     EXPECT_EQ(model_->State().colour, (Rgb{1, 2, 3}));
 }
 
+// Bytes 4..9 are read both as the multicolour flag with the single colour and as the six lamp
+// colours, and the defaults rewrite the whole record: after every write the working copy must be
+// what reading the record back gives, or the panel and the tool show what the keyboard does not
+// hold.
+TEST_F(LightingDeviceTest, AfterEveryWriteTheStateIsWhatTheKeyboardHolds) {
+    const std::pair<const char*, std::function<void(LightingModel&)>> writes[] = {
+        {"colour",
+         [](auto& m) {
+             m.SetSingleColour({10, 20, 30});
+         }},
+        {"multicolour on", [](auto& m) { m.SetMulticolour(true); }},
+        {"multicolour off", [](auto& m) { m.SetMulticolour(false); }},
+        {"lamp 1 on", [](auto& m) { m.SetLampColour(1, 5); }},
+        {"lamp 1 off", [](auto& m) { m.SetLampColour(1, 0); }},
+        {"lamp 2", [](auto& m) { m.SetLampColour(2, 6); }},
+        {"lamp 4", [](auto& m) { m.SetLampColour(4, 3); }},
+        {"lamp 6", [](auto& m) { m.SetLampColour(6, 2); }},
+        {"effect 6", [](auto& m) { m.SelectEffect(6); }},
+        {"direction on effect 6", [](auto& m) { m.SetDirection(0); }},
+        {"report rate", [](auto& m) { m.SetReportRate(3); }},
+        {"defaults", [](auto& m) { m.RestoreLightingDefaults(); }},
+    };
+    ASSERT_TRUE(model_->SetCurrentProfile(1));
+    WriteByte(lighting_byte::kSecondMulticolour, 1);
+    ASSERT_EQ(model_->LoadLighting(false), kLightingLoaded);
+    for (const auto& [name, write] : writes) {
+        write(*model_);
+        const LightingState written = model_->State();
+        ASSERT_EQ(model_->LoadLighting(false), kLightingLoaded);
+        EXPECT_EQ(written, model_->State()) << name;
+    }
+}
+
 TEST_F(LightingDeviceTest, OutOfRangeValuesAreRefusedWithNothingSent) {
     const std::array<std::uint8_t, 3> threeBytes{};
     const std::function<LightingWrite(LightingModel&)> writes[] = {
@@ -451,8 +484,9 @@ TEST_F(LightingDeviceTest, DefaultsWhileEffect5IsNotOfferedLeaveTheSchemeFilesUn
     }
     const LightingState& state = model_->State();
     EXPECT_EQ(state.mode, 2);
-    EXPECT_EQ(state.colour, kWhite);
-    EXPECT_TRUE(state.multicolour && state.secondMulticolour && state.thirdMulticolour);
+    EXPECT_EQ(state.colour, (Rgb{7, 7, 7}));
+    EXPECT_TRUE(state.multicolour);
+    EXPECT_FALSE(state.secondMulticolour || state.thirdMulticolour);
 }
 
 TEST_F(LightingDeviceTest, DefaultsWithEffect5CopyTheTemplateAndSendItsPage) {

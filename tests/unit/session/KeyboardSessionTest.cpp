@@ -236,6 +236,30 @@ bool Writes(int command) {
     return command == device::command::kWriteKeyTable || command == device::command::kWriteMacros;
 }
 
+// The window shows the first report rate after Default whether or not the lighting panel is
+// open, so the keyboard must hold it either way: the default record sets it with the lighting,
+// and alone it is written by itself.
+TEST_F(KeyboardSessionTest, DefaultLeavesTheKeyboardAtTheFirstReportRate) {
+    auto session = OpenWithKeyboard(true);
+    ASSERT_NE(session, nullptr);
+    for (const bool lightingToo : {false, true}) {
+        const auto rate = Await<LightingView>([&](Reply<LightingView> reply) {
+            session->ChangeLighting(lighting::ReportRate{3}, std::move(reply));
+        });
+        ASSERT_TRUE(rate->Ok());
+        const auto defaults = Await<DefaultsRestored>([&](Reply<DefaultsRestored> reply) {
+            session->RestoreDefaults(lightingToo, std::move(reply));
+        });
+        ASSERT_TRUE(defaults->Ok()) << lightingToo;
+        keyboard_.WithFirmware([&](const vkbd::Firmware& firmware) {
+            EXPECT_EQ(firmware.Parameters()[model::lighting_byte::kReportRate], 0) << lightingToo;
+        });
+        if (lightingToo) {
+            EXPECT_EQ(defaults->value.lighting->state.reportRate, 0);
+        }
+    }
+}
+
 // Another program switched the profile while the window held its copy: writing from the copy
 // would put the old profile's keys over the new one. Writes from it are refused, nothing sent,
 // until the keyboard is read again; the window's own writes never count as another's.
