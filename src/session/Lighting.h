@@ -21,6 +21,8 @@ struct LightingView {
     // The per-key effect's page names and the brush of the page in use.
     std::array<std::string, model::kSchemePages> schemeNames{};
     model::Brush brush;
+    // The current profile's per-key colours, by colour slot.
+    std::array<model::Rgb, model::kColourSlots> slotColours{};
 };
 
 // The newest position of a slider being dragged: the window may replace it until the change's

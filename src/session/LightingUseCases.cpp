@@ -96,6 +96,9 @@ LightingView ViewOf(const model::LightingModel& lighting, int loaded) {
     view.effects = lighting.Effects();
     view.schemeNames = lighting.SchemeNames();
     view.brush = lighting.CurrentBrush();
+    for (std::size_t slot = 0; slot < view.slotColours.size(); ++slot) {
+        view.slotColours[slot] = lighting.SlotColour(view.profile, slot);
+    }
     return view;
 }
 

@@ -61,6 +61,8 @@ constexpr auto kPlacedControls = std::to_array<Placed>({
     // Lighting panel, first column: toggle, effect, brightness, speed.
     {"CONTROL_DengStatic", {40, 460, 112, 24}, Face::Plain, Glyph::None, ""},
     {"CONTROL_DengStaPic", {156, 458, 56, 28}, Face::Plain, Glyph::None, ""},
+    // The fixed "RGB" beside the title.
+    {"CONTROL_RGBStatic", {222, 460, 48, 24}, Face::Plain, Glyph::None, ""},
     {"CONTROL_XGcombox", {40, 494, 260, 28}, Face::Plain, Glyph::None, ""},
     {"CONTROL_LightStatic", {40, 532, 92, 24}, Face::Plain, Glyph::None, ""},
     {"CONTROL_LightSlider", {136, 530, 164, 28}, Face::Plain, Glyph::None, ""},
@@ -76,7 +78,7 @@ constexpr auto kPlacedControls = std::to_array<Placed>({
     {"CONTROL_HXysButton", {332, 602, 100, 28}, Face::Plain, Glyph::None, ""},
     {"CONTROL_HXsjsStaPic", {442, 604, 24, 24}, Face::Plain, Glyph::None, ""},
     {"CONTROL_HXsjsStatic", {472, 604, 124, 24}, Face::Plain, Glyph::None, ""},
-    // Third column: direction, colour choice, RGB values.
+    // Third column: direction, colour choice, colour values.
     {"CONTROL_BLFXStatic", {628, 460, 160, 24}, Face::Plain, Glyph::None, ""},
     {"CONTROL_BLFXLStaPic", {628, 494, 72, 28}, Face::Plain, Glyph::None, ""},
     {"CONTROL_BLFXRStaPic", {708, 494, 72, 28}, Face::Plain, Glyph::None, ""},
@@ -86,7 +88,6 @@ constexpr auto kPlacedControls = std::to_array<Placed>({
     {"CONTROL_HUANGPIC", {664, 566, 28, 28}, Face::Plain, Glyph::None, ""},
     {"CONTROL_LVPIC", {700, 566, 28, 28}, Face::Plain, Glyph::None, ""},
     {"CONTROL_LANPIC", {736, 566, 28, 28}, Face::Plain, Glyph::None, ""},
-    {"CONTROL_RGBStatic", {628, 604, 40, 24}, Face::Plain, Glyph::None, ""},
     {"COLOR_R", {672, 602, 56, 28}, Face::Plain, Glyph::None, ""},
     {"COLOR_G", {732, 602, 56, 28}, Face::Plain, Glyph::None, ""},
     {"COLOR_B", {792, 602, 56, 28}, Face::Plain, Glyph::None, ""},
@@ -115,6 +116,7 @@ constexpr auto kPlacedControls = std::to_array<Placed>({
     {"CONTROL_UserColorComboStatic6", {1012, 568, 64, 24}, Face::Plain, Glyph::None, ""},
     {"CONTROL_UserColorCombo6", {1080, 566, 60, 28}, Face::Plain, Glyph::None, ""},
     {"CONTROL_JColorStatic", {880, 604, 124, 24}, Face::Plain, Glyph::None, ""},
+    // Every skin has it; this one labels the brush with CONTROL_BrushStatic in the third column.
     {"CONTROL_ToolStatic", {1012, 604, 128, 24}, Face::Plain, Glyph::None, ""},
     // Bottom bar.
     {"FUNC_DEFAULT", {26, 658, 112, 36}, Face::TextButton, Glyph::None, ""},

@@ -182,6 +182,9 @@ void LightingPanel::Refresh() {
         }
     }
     TellPainting();
+    if (current) {
+        RefreshKeyMarks(*lighting_.Working());
+    }
     if (!controls_) {
         return;
     }
@@ -205,6 +208,16 @@ void LightingPanel::Refresh() {
         ShowVisible(selected_, Shown::AfterLoad);
     } else {
         HideControls();
+    }
+}
+
+// A load may bring another profile's or page's colours: the marks painting left show what those
+// keys hold now, and none stay once painting has ended.
+void LightingPanel::RefreshKeyMarks(const LightingView& view) {
+    if (view.state.panelEnabled && selected_ == model::kPerKeyEffect) {
+        picture_.RetintKeys(view.slotColours);
+    } else {
+        picture_.ClearTints();
     }
 }
 
@@ -268,6 +281,7 @@ void LightingPanel::ShowBrush(const LightingView& view) {
     LightingPanelControls::SetListPosition(pages, view.state.schemeIndex);
     LightingPanelControls::SetListPosition(controls_->List(id::kToolList), view.brush.tool);
     controls_->ColourButton(id::kPaintColour).SetColour(ToQColor(view.brush.paintColour));
+    controls_->ShowBaseColour(ToQColor(view.brush.baseColour));
 }
 
 void LightingPanel::HideControls() {
@@ -405,8 +419,7 @@ void LightingPanel::OnColourChosen(int buttonId, const QColor& colour) {
         return;
     }
     const model::Rgb chosen = ToRgb(colour);
-    state->colour = chosen;
-    state->multicolour = false;
+    model::TakeSingleColour(*state, chosen);
     writes_.Post(session::lighting::SingleColour{chosen});
     controls_->ColourButton(id::kColourA).SetColour(colour);
     controls_->ColourButton(id::kColourB).SetColour(colour);
@@ -422,7 +435,7 @@ void LightingPanel::OnMulticolourToggled() {
         return;
     }
     const bool on = !state->multicolour;
-    state->multicolour = on;
+    model::TakeMulticolour(*state, on);
     controls_->Picture(id::kMulticolourA).SetPressed(on);
     controls_->Picture(id::kMulticolourB).SetPressed(on);
     writes_.Post(session::lighting::Multicolour{on});
@@ -457,8 +470,7 @@ void LightingPanel::SetPaletteColour(int position) {
 
 void LightingPanel::SetLampColour(int lamp, int position) {
     if (model::LightingState* state = State(); state != nullptr) {
-        state->lampColours[static_cast<std::size_t>(lamp - 1)] =
-            static_cast<std::uint8_t>(position);
+        model::TakeLampColour(*state, lamp, static_cast<std::uint8_t>(position));
         writes_.Post(session::lighting::LampColour{lamp, position});
     }
 }

@@ -93,6 +93,7 @@ private:
     void OnSettled(const LightingView& view, bool failed);
     void TellPainting();
 
+    void RefreshKeyMarks(const LightingView& view);
     void ShowEffects();
     void ShowSliders(const model::LightingState& state);
     void ShowColours(const model::LightingState& state);

@@ -29,8 +29,14 @@ struct PanelControl {
     PanelGroup group;
 };
 
-constexpr std::array<PanelControl, 42> kControls{{
+// The fixed text of the label beside the title: the same in every language.
+constexpr char kRgbText[] = "RGB";
+
+constexpr std::array<PanelControl, 46> kControls{{
     {id::kTitle, "CONTROL_DengStatic", lang::light::kTitle, Kind::Label, PanelGroup::Always},
+    {id::kRgbLabel, "CONTROL_RGBStatic", {}, Kind::Label, PanelGroup::Always},
+    {id::kReportRateLabel, "CONTROL_UsbStatic", lang::light::kReportRate, Kind::Label,
+     PanelGroup::Always},
     {id::kToggle, "CONTROL_DengStaPic", {}, Kind::Picture, PanelGroup::Always},
     {id::kEffectList, "CONTROL_XGcombox", {}, Kind::List, PanelGroup::EffectList},
     {id::kBrightnessLabel, "CONTROL_LightStatic", lang::light::kBrightness, Kind::Label,
@@ -65,6 +71,8 @@ constexpr std::array<PanelControl, 42> kControls{{
     {id::kLampLists[3], "CONTROL_UserColorCombo4", {}, Kind::ColourList, PanelGroup::Lamps},
     {id::kLampLists[4], "CONTROL_UserColorCombo5", {}, Kind::ColourList, PanelGroup::Lamps},
     {id::kLampLists[5], "CONTROL_UserColorCombo6", {}, Kind::ColourList, PanelGroup::Lamps},
+    {id::kLampsHeading, "CONTROL_ColorStatic", lang::light::kColour, Kind::Label,
+     PanelGroup::Lamps},
     {id::kLampLabels[0], "CONTROL_UserColorComboStatic1", lang::light::kLamp1, Kind::Label,
      PanelGroup::Lamps},
     {id::kLampLabels[1], "CONTROL_UserColorComboStatic2", lang::light::kLamp2, Kind::Label,
@@ -86,6 +94,7 @@ constexpr std::array<PanelControl, 42> kControls{{
     {id::kPaintColour, "CONTROL_PaintButton", {}, Kind::ColourButton, PanelGroup::Brush},
     {id::kFillKeys, "CONTROL_FillButton", lang::light::kFillAllKeys, Kind::Button,
      PanelGroup::Brush},
+    {id::kBaseColourLabel, "CONTROL_JColorStatic", {}, Kind::Label, PanelGroup::Brush},
 }};
 
 struct Pictures {
@@ -178,6 +187,7 @@ LightingPanelControls::LightingPanelControls(QWidget& window, const skin::SkinLa
         static_cast<controls::ColourList&>(List(lamp)).SetColours(Swatches(model::kLampColours));
     }
     List(id::kToolList).addItems({QString(), QString()});
+    static_cast<QLabel&>(*Control(id::kRgbLabel)).setText(QString::fromLatin1(kRgbText));
     Show([](PanelGroup) { return false; });
 }
 
@@ -227,6 +237,27 @@ void LightingPanelControls::ApplyTexts(const lang::LanguageTable& texts, std::si
         ColourButton(button).SetTexts(text(lang::light::kAutomatic),
                                       text(lang::light::kMoreColours));
     }
+    baseColourCaption_ = text(lang::light::kBaseColour);
+    CaptionBaseColour();
+}
+
+void LightingPanelControls::ShowBaseColour(const QColor& colour) {
+    baseColour_ = colour;
+    CaptionBaseColour();
+}
+
+// A square of the colour after the caption; a grey edge keeps a black one visible on the panel.
+void LightingPanelControls::CaptionBaseColour() {
+    auto& label = static_cast<QLabel&>(*Control(id::kBaseColourLabel));
+    label.setTextFormat(Qt::RichText);
+    QString text = baseColourCaption_.toHtmlEscaped();
+    if (baseColour_.isValid()) {
+        text += QStringLiteral(
+                    " <span style=\"background-color:#808080\">&nbsp;<span "
+                    "style=\"color:%1\">&#9632;</span>&nbsp;</span>")
+                    .arg(baseColour_.name());
+    }
+    label.setText(text);
 }
 
 void LightingPanelControls::LoadPictures(const std::filesystem::path& skinsFolder) {

@@ -52,11 +52,17 @@ inline constexpr std::array<int, model::kLamps> kLampLabels{1199, 1200, 1201, 12
 // The per-key brush: the page, the tool, the paint colour, filling every key.
 inline constexpr int kSchemeLabel = 1230;
 inline constexpr int kSchemeList = 1231;
-inline constexpr int kToolLabel = 1232;
+inline constexpr int kToolLabel = 1163;
 inline constexpr int kToolList = 1233;
 inline constexpr int kPaintLabel = 1234;
 inline constexpr int kPaintColour = 1235;
 inline constexpr int kFillKeys = 1236;
+// The report rate's label in the tool bar, and the fixed "RGB" beside the panel's title.
+inline constexpr int kReportRateLabel = 1204;
+inline constexpr int kRgbLabel = 1207;
+// The heading of the lamp colours, and the base colour the brush restores.
+inline constexpr int kLampsHeading = 1159;
+inline constexpr int kBaseColourLabel = 1161;
 }  // namespace panel_id
 
 // The groups of panel controls that the effects show or hide together.
@@ -92,6 +98,8 @@ public:
     QPushButton& Button(int id) const;
 
     void ApplyTexts(const lang::LanguageTable& texts, std::size_t slot);
+    // The base colour beside its caption.
+    void ShowBaseColour(const QColor& colour);
     void LoadPictures(const std::filesystem::path& skinsFolder);
     void ReleasePictures();
 
@@ -102,7 +110,11 @@ public:
     static void SetListPosition(QComboBox& list, int position);
 
 private:
+    void CaptionBaseColour();
+
     std::unordered_map<int, QWidget*> controls_;
+    QString baseColourCaption_;
+    QColor baseColour_;
 };
 
 }  // namespace orvantix::ui

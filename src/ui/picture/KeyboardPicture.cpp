@@ -258,6 +258,16 @@ void KeyboardPicture::TintColourKeys(model::Rgb colour) {
     }
 }
 
+void KeyboardPicture::RetintKeys(std::span<const model::Rgb, model::kColourSlots> colours) {
+    for (const model::ColourSlot& key : model::ColourSlotTable) {
+        const skin::ImageButton* button = Button(key.controlId);
+        if (model::CarriesColour(key.slot) && button != nullptr &&
+            button->ColourOverlay().isValid()) {
+            TintKey(key.controlId, colours[key.slot]);
+        }
+    }
+}
+
 void KeyboardPicture::ClearTints() {
     for (const auto& [id, placed] : buttons_) {
         placed.button->ClearColourOverlay();

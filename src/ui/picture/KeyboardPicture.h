@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "model/ColourScheme.h"
+#include "model/ColourSlotTable.h"
 #include "model/KeyCatalogue.h"
 #include "ui/skin/ImageButton.h"
 
@@ -69,6 +71,8 @@ public:
     void TintKey(int controlId, model::Rgb colour);
     void TintColourKeys(model::Rgb colour);
     void ClearTints();
+    // Keys that carry a tint take the colour their slot has in `colours`; the others stay clear.
+    void RetintKeys(std::span<const model::Rgb, model::kColourSlots> colours);
 
     // The key being edited shows pressed until the key assignment dialog closes.
     void SetHighlighted(int controlId, bool highlighted);

@@ -2,6 +2,7 @@
 // what reaches the keyboard's lighting records, its colour pages and the scheme file.
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "device/Commands.h"
+#include "device/KeyboardReport.h"
 #include "model/ColourScheme.h"
 #include "model/Lighting.h"
 #include "tests/gui/picture/MainControlsFixture.h"
@@ -112,6 +114,48 @@ TEST_F(LightingPanel, BeforeTheFirstLoadOnlyTheTitleAndADisabledToggleShow) {
         EXPECT_FALSE(window.Panel().Controls().Picture(panel::kToggle).isEnabled());
         EXPECT_FALSE(Shows(window, panel::kEffectList));
         EXPECT_FALSE(Shows(window, panel::kBrightnessSlider));
+    });
+}
+
+// Every label of the panel has its text from the language file, or its fixed one, and shows
+// with the controls it names: the report rate's and "RGB" always, the lamps' heading and the
+// base colour with the per-key effect.
+TEST_F(LightingPanel, EveryLabelHasItsTextAndShowsWithWhatItNames) {
+    RunWithKeyboard([&](MainWindow& window) {
+        const auto text = [&](int label) {
+            return qobject_cast<QLabel*>(window.Panel().Controls().Control(label))->text();
+        };
+        struct Label {
+            int id;
+            const char* key;  // section LIGHT; none for a fixed text
+            QString fixed;
+        };
+        const Label labels[] = {
+            {panel::kReportRateLabel, "Usb", {}},
+            {panel::kRgbLabel, nullptr, "RGB"},
+            {panel::kLampsHeading, "Color", {}},
+            {panel::kToolLabel, "Tool", {}},
+        };
+        for (const Label& label : labels) {
+            const QString expected = label.key ? LightText(label.key) : label.fixed;
+            EXPECT_FALSE(expected.isEmpty()) << label.id;
+            EXPECT_EQ(text(label.id), expected) << label.id;
+        }
+        EXPECT_TRUE(text(panel::kBaseColourLabel).startsWith(LightText("JColor")));
+        EXPECT_TRUE(Shows(window, panel::kReportRateLabel));
+        EXPECT_TRUE(Shows(window, panel::kRgbLabel));
+        EXPECT_FALSE(Shows(window, panel::kLampsHeading));
+
+        OpenPanel(window);
+        SelectEffect(window, model::kPerKeyEffect);
+        Settle(window);
+        for (const int shown : {panel::kReportRateLabel, panel::kRgbLabel, panel::kLampsHeading,
+                                panel::kToolLabel, panel::kBaseColourLabel}) {
+            EXPECT_TRUE(Shows(window, shown)) << shown;
+        }
+        SelectEffect(window, 2);
+        EXPECT_FALSE(Shows(window, panel::kLampsHeading));
+        EXPECT_FALSE(Shows(window, panel::kBaseColourLabel));
     });
 }
 
@@ -377,8 +421,9 @@ TEST_F(LightingPanel, DefaultShowsTheDefaultLighting) {
         EXPECT_EQ(window.Panel().SelectedEffect(), model::kDefaultEffect);
         EXPECT_EQ(shown.Slider(panel::kBrightnessSlider).Position(), 4);
         EXPECT_EQ(shown.Slider(panel::kSpeedSlider).Position(), 2);
-        EXPECT_EQ(shown.ColourButton(panel::kColourA).Colour(), QColor(Qt::white));
-        EXPECT_EQ(shown.ColourButton(panel::kColourB).Colour(), QColor(Qt::white));
+        // What the default record leaves in the colour bytes, which are lamps 2..4 too.
+        EXPECT_EQ(shown.ColourButton(panel::kColourA).Colour(), QColor(7, 7, 7));
+        EXPECT_EQ(shown.ColourButton(panel::kColourB).Colour(), QColor(7, 7, 7));
         EXPECT_TRUE(shown.Picture(panel::kMulticolourA).Pressed());
         EXPECT_TRUE(shown.Picture(panel::kMulticolourB).Pressed());
         EXPECT_EQ(shown.List(panel::kPaletteList).currentIndex(), 0);
@@ -428,6 +473,55 @@ TEST_F(LightingPanel, KeysPaintedWithThePanelsColourReachTheColourPageAndTheSche
             EXPECT_FALSE(window.Picture()->Button(kKeyA)->ColourOverlay().isValid());
         },
         {});
+}
+
+// A keyboard plugged in again may bring another active profile with other colours: the marks
+// painting left show what those keys hold now, and go once its effect is not the per-key one.
+TEST_F(LightingPanel, MarksPaintingLeftFollowTheProfileAKeyboardBringsBack) {
+    RunWithKeyboard([&](MainWindow& window) {
+        OpenPanel(window);
+        SelectEffect(window, model::kPerKeyEffect);
+        Settle(window);
+        ChooseColour(window, panel::kPaintColour, 27);
+        Settle(window);
+        Click(window, kKeyA);
+        Settle(window);
+        ASSERT_TRUE(window.Picture()->Button(kKeyA)->ColourOverlay().isValid());
+        constexpr std::size_t kSlotA = 61;
+        const model::Rgb second{0, 0, 255};
+        ASSERT_TRUE(
+            model::WriteKeyColour(window.Paths().UserSchemeFile(1), 0, kSlotA, {second, false}));
+
+        for (const std::uint8_t mode : {model::kPerKeyEffect, model::kDefaultEffect}) {
+            Keyboard().Unplug();
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&] { return window.Tray().CurrentPicture() == device::tray::kNoKeyboard; }));
+            Keyboard().WithFirmware([&](vkbd::Firmware& firmware) {
+                firmware.SetActiveProfile(1);
+                for (const device::KeyboardReport& report :
+                     {device::KeyboardReport{.command = device::command::kBeginUpdate},
+                      device::KeyboardReport{.command = device::command::kWriteParameters,
+                      .length = 1,
+                      .offset = model::kLightingRecordSize,
+                      .payload = {mode}},
+                      device::KeyboardReport{.command = device::command::kEndUpdate}}) {
+                    firmware.HandleControl(device::EncodeReport(report));
+                }
+            });
+            const int loads = window.Lighting().LoadsDone();
+            ASSERT_TRUE(Keyboard().Plug());
+            ASSERT_TRUE(ProcessEventsUntil([&] { return window.Lighting().LoadsDone() > loads; }));
+            Settle(window);
+            ASSERT_EQ(window.Lighting().Current()->profile, 1);
+            const QColor mark = window.Picture()->Button(kKeyA)->ColourOverlay();
+            if (mode == model::kPerKeyEffect) {
+                EXPECT_EQ(mark, ui::ToQColor(second));
+            } else {
+                EXPECT_FALSE(mark.isValid()) << mark.name().toStdString();
+            }
+            EXPECT_FALSE(window.Picture()->Button(kKeyA + 1)->ColourOverlay().isValid());
+        }
+    });
 }
 
 TEST_F(LightingPanel, ColoursTheSchemeFileCannotKeepAreToldWithTheFile) {

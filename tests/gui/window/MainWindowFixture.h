@@ -286,6 +286,12 @@ protected:
         return QString::fromStdString(texts.LookupText(key));
     }
 
+    // The text of a key of the lighting panel's section.
+    static QString LightText(std::string_view key) {
+        const lang::LanguageTable texts(lang::LanguageEnvironment{ORVANTIX_BIN_DIR, nullptr});
+        return QString::fromStdString(texts.LookupLightText(key));
+    }
+
     static bool ShownWithKeyboard(ui::MainWindow& window) {
         return window.isVisible() && window.Tray().CurrentPicture() == device::tray::kKeyboard;
     }

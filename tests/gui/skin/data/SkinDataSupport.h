@@ -125,7 +125,6 @@ inline constexpr auto kThirdColumnRects = std::to_array<std::string_view>({
     "CONTROL_HUANGPIC",
     "CONTROL_LVPIC",
     "CONTROL_LANPIC",
-    "CONTROL_RGBStatic",
     "COLOR_R",
     "COLOR_G",
     "COLOR_B",
