@@ -291,6 +291,7 @@ std::vector<KeyTableImage> EncodeKeyTables(const ProfileImage& model,
 
 // A refused command does not stop the sequence: the keyboard may still take the rest. One that
 // cannot be reached ends it, and the group still ends with command 2 while the keyboard is there.
+// An empty image leaves the macro area alone.
 TransferResult SendKeysAndMacros(KeyboardPort& keyboard, std::span<const std::uint8_t> image,
                                  const std::vector<std::uint32_t>& profiles,
                                  const std::vector<KeyTableImage>& tables) {
@@ -301,8 +302,10 @@ TransferResult SendKeysAndMacros(KeyboardPort& keyboard, std::span<const std::ui
         return result;
     };
     sequence.Then([&] { return noted(TransferStep::BeginUpdate, keyboard.BeginUpdate(), 0); });
-    sequence.Then(
-        [&] { return noted(TransferStep::WriteMacroArea, keyboard.WriteMacroArea(image), 0); });
+    if (!image.empty()) {
+        sequence.Then(
+            [&] { return noted(TransferStep::WriteMacroArea, keyboard.WriteMacroArea(image), 0); });
+    }
     for (std::size_t i = 0; i < tables.size(); ++i) {
         sequence.Then([&] {
             return noted(TransferStep::WriteKeyTable,
@@ -329,6 +332,55 @@ device::DeviceResult ReadMacroArea(KeyboardPort& keyboard, std::size_t capacity,
     const std::size_t limit = capacity != 0 ? capacity : kLargestMacroArea;
     area.resize(std::min<std::size_t>(LoadU16(area, kSizeAt), limit));
     return keyboard.ReadMacroArea(area);
+}
+
+// The blocks of a write that the keyboard does not already hold.
+struct Blocks {
+    std::span<const std::uint8_t> macroArea;  // empty when the keyboard holds it
+    std::vector<std::uint32_t> profiles;
+    std::vector<KeyTableImage> tables;
+};
+
+// Known contents are trusted only while the macro area's header reads as they say: a change
+// the lock did not count (a program that does not take it, a keyboard that lost a write) most
+// often moves the macros' size or count.
+bool HeaderAsKnown(KeyboardPort& keyboard, const KeyboardContents& known) {
+    std::array<std::uint8_t, kMacroImageHeaderSize> header{};
+    if (keyboard.ReadMacroArea(header) != device::result::kOk) {
+        return false;
+    }
+    if (known.macroArea.size() < header.size()) {
+        return known.macroArea.empty() && LoadU16(header, kMagicAt) != kMacroImageMagic;
+    }
+    return std::equal(header.begin(), header.end(), known.macroArea.begin());
+}
+
+// Everything when what the keyboard holds is not known (which a header read that disagrees
+// makes it); else only the blocks that differ from it.
+Blocks BlocksToSend(KeyboardPort& keyboard, std::span<const std::uint8_t> image,
+                    const std::vector<std::uint32_t>& profiles,
+                    const std::vector<KeyTableImage>& tables,
+                    std::optional<KeyboardContents>* contents) {
+    Blocks all{image, profiles, tables};
+    if (contents == nullptr || !contents->has_value()) {
+        return all;
+    }
+    if (!HeaderAsKnown(keyboard, **contents)) {
+        contents->reset();
+        return all;
+    }
+    const KeyboardContents& known = **contents;
+    Blocks changed;
+    if (!std::equal(image.begin(), image.end(), known.macroArea.begin(), known.macroArea.end())) {
+        changed.macroArea = image;
+    }
+    for (std::size_t i = 0; i < profiles.size() && i < tables.size(); ++i) {
+        if (profiles[i] >= kOnboardLayers || known.keyTables[profiles[i]] != tables[i]) {
+            changed.profiles.push_back(profiles[i]);
+            changed.tables.push_back(tables[i]);
+        }
+    }
+    return changed;
 }
 }  // namespace
 
@@ -607,10 +659,16 @@ TransferResult WriteKeysAndMacros(KeyboardPort& keyboard, device::KeyboardFacts&
         written.result = read;
         return written;
     }
-    const std::vector<KeyTableImage> tables =
-        EncodeKeyTables(model, *profiles, facts.defaultKeyTable);
-    written = SendKeysAndMacros(keyboard, image, *profiles, tables);
-    const WrittenBlocks sent{image, *profiles, tables};
+    const Blocks changed =
+        BlocksToSend(keyboard, image, *profiles,
+                     EncodeKeyTables(model, *profiles, facts.defaultKeyTable), checks.contents);
+    if (changed.macroArea.empty() && changed.tables.empty()) {
+        written.nothingSent = true;
+        written.macroNamesLeftOut = !withNames;
+        return written;
+    }
+    written = SendKeysAndMacros(keyboard, changed.macroArea, changed.profiles, changed.tables);
+    const WrittenBlocks sent{changed.macroArea, changed.profiles, changed.tables};
     if (written.Ok() && checks.verify) {
         written = VerifyWritten(keyboard, sent, checks.contents);
     } else if (checks.contents != nullptr) {

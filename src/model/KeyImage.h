@@ -131,8 +131,9 @@ ProfileImage DecodeKeyboardContents(const KeyboardContents& contents,
 struct WriteChecks {
     // Reads back the blocks written and compares them byte for byte with what was sent.
     bool verify = true;
-    // Updated with what the keyboard holds once the write has ended: the blocks read back when
-    // verifying, else those sent; reset when the write failed before that could be known.
+    // What the keyboard is known to hold, when it is: blocks it already holds are not sent. Updated
+    // with the blocks read back when verifying; reset when the write was not checked, failed
+    // before that could be known, or the macro area's header no longer reads as it says.
     std::optional<KeyboardContents>* contents = nullptr;
 };
 
@@ -143,6 +144,8 @@ struct WriteChecks {
 // profile is wanted and cannot be read, or when the keyboard was not read at its arrival. A refused
 // command does not stop the sequence; one that cannot be reached ends it. The result names the
 // first step that failed; a block the keyboard did not keep is KeyTableNotKept or MacroAreaNotKept.
+// With `checks.contents` known, only the blocks that differ from it are sent (nothing at all, and
+// nothingSent, when none does) and checked; unknown, every block is.
 TransferResult WriteKeysAndMacros(KeyboardPort& keyboard, device::KeyboardFacts& facts,
                                   const ProfileCopy& snapshot, bool allProfiles,
                                   WriteChecks checks = {});

@@ -42,6 +42,8 @@ struct [[nodiscard]] TransferResult {
     bool macroNamesLeftOut = false;
     // What the keyboard held could not be kept as a backup before it was replaced.
     bool backupNotSaved = false;
+    // The keyboard already held every block of the write, so nothing was sent.
+    bool nothingSent = false;
 
     bool Ok() const { return failedStep == TransferStep::None; }
     // Keeps the first failure: later steps of a sequence still run after a refusal.

@@ -36,16 +36,18 @@ TransferResult VerifyWritten(KeyboardPort& keyboard, const WrittenBlocks& sent,
         }
         return checked;
     };
-    std::vector<std::uint8_t> area(sent.macroArea.size());
-    checked.Note(TransferStep::ReadMacroArea, keyboard.ReadMacroArea(area));
-    if (!checked.Ok()) {
-        return unknown();
-    }
-    TakeMacroArea(area, contents);
     // Every block is read even after one differs, so that `contents` holds all of them.
     std::optional<TransferResult> notKept;
-    if (!Same(area, sent.macroArea)) {
-        notKept = TransferResult{TransferStep::MacroAreaNotKept, device::result::kOk, 0};
+    if (!sent.macroArea.empty()) {
+        std::vector<std::uint8_t> area(sent.macroArea.size());
+        checked.Note(TransferStep::ReadMacroArea, keyboard.ReadMacroArea(area));
+        if (!checked.Ok()) {
+            return unknown();
+        }
+        TakeMacroArea(area, contents);
+        if (!Same(area, sent.macroArea)) {
+            notKept = TransferResult{TransferStep::MacroAreaNotKept, device::result::kOk, 0};
+        }
     }
     for (std::size_t i = 0; i < sent.profiles.size() && i < sent.keyTables.size(); ++i) {
         KeyTableImage table{};

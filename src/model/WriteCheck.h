@@ -17,7 +17,7 @@ namespace orvantix::model {
 
 // What one write of keys and macros sent: the macro area and the key tables of `profiles`.
 struct WrittenBlocks {
-    std::span<const std::uint8_t> macroArea;
+    std::span<const std::uint8_t> macroArea;  // empty when it was not written
     std::span<const std::uint32_t> profiles;
     std::span<const KeyTableImage> keyTables;  // one per profile
 };

@@ -99,8 +99,11 @@ TEST_F(MainControls, AProfileButtonSwitchesTheKeyboardUnlessItIsActiveAlready) {
 TEST_F(MainControls, ImportWritesTheMacrosThenBlocks0To2InOneUpdate) {
     RunWithKeyboard([&](MainWindow& window) {
         model::ProfileImage profile = ProfileWithMacros(3, 4);
-        profile.keys[model::TableIndex(1, kSlotA)] = {.type = model::assignment::kMacro,
-                                                      .value = 2};
+        // A change in every profile, so that every key table is written.
+        for (const std::size_t layer : {0, 1, 2}) {
+            profile.keys[model::TableIndex(layer, kSlotA)] = {.type = model::assignment::kMacro,
+                                                              .value = 2};
+        }
         const std::filesystem::path file = dir_ / "import.fwc";
         const auto bytes = model::EncodeProfileFile(profile).value();
         ASSERT_TRUE(fs::WriteFileAtomically(file, std::string(bytes.begin(), bytes.end())));
@@ -117,10 +120,13 @@ TEST_F(MainControls, ImportWritesTheMacrosThenBlocks0To2InOneUpdate) {
                 phases.push_back(command);
             }
         }
-        ASSERT_GE(phases.size(), 4u);
-        EXPECT_EQ(std::vector<int>(phases.begin(), phases.begin() + 4),
-                  (std::vector<int>{device::command::kBeginUpdate, device::command::kWriteMacros,
-                                    device::command::kWriteKeyTable, device::command::kEndUpdate}));
+        // The keyboard's contents are known from its arrival: one look at the macro area's header
+        // is enough before the update.
+        ASSERT_GE(phases.size(), 5u);
+        EXPECT_EQ(std::vector<int>(phases.begin(), phases.begin() + 5),
+                  (std::vector<int>{device::command::kReadMacros, device::command::kBeginUpdate,
+                                    device::command::kWriteMacros, device::command::kWriteKeyTable,
+                                    device::command::kEndUpdate}));
         std::vector<int> blocks;
         for (const auto& report : Keyboard().Received()) {
             if (report.bytes[device::report_byte::kCommand] == device::command::kWriteKeyTable) {

@@ -9,6 +9,7 @@
 #include "model/ByteOrder.h"
 #include "model/KeyImage.h"
 #include "tests/integration/support/LinkHarness.h"
+#include "tests/unit/support/TempDir.h"
 
 namespace orvantix::model {
 namespace {
@@ -266,8 +267,10 @@ TEST_F(KeyImageDeviceTest, BlocksTheKeyboardDidNotKeepFailTheVerifiedWrite) {
             ASSERT_TRUE(Write(true).Ok());
         }
         Assign(1, kSlotOfA, assignment::kDisabled);
+        KeyboardContents read;
+        ASSERT_TRUE(ReadKeyboardBlocks(harness_.Port(), harness_.Facts(), read).Ok());
+        std::optional<KeyboardContents> contents = read;
         keyboard_.ForgetWrites(c.forgotten);
-        std::optional<KeyboardContents> contents = KeyboardContents{};
 
         const TransferResult written = Write(true, {.verify = c.verify, .contents = &contents});
 
@@ -291,6 +294,105 @@ KeyAssignmentTable AsReadBack(KeyAssignmentTable keys) {
         keys[TableIndex(kOnboardLayers, slot)] = KeyAssignment{};
     }
     return keys;
+}
+
+// Known contents send only the blocks that change; the keyboard must end exactly as a whole
+// write leaves it, each change of the table starting from the same keyboard.
+TEST_F(KeyImageDeviceTest, WritingOnlyWhatDiffersLeavesWhatAWholeWriteLeaves) {
+    struct Change {
+        const char* what;
+        bool allProfiles;
+        std::function<void(ProfileImage&)> make;
+        std::size_t tablesSent;
+        bool macrosSent;
+    };
+    const auto assign = [](ProfileImage& image, std::size_t layer, std::int16_t type) {
+        image.keys[TableIndex(layer, kSlotOfA)].type = type;
+    };
+    const Change changes[] = {
+        {"one key", false, [&](auto& image) { assign(image, 0, assignment::kDisabled); }, 1, false},
+        {"a macro edited", false, [](auto& image) { image.macros[1].actions[2].delayMs = 777; }, 0,
+         true},
+        {"a macro added", false,
+         [](auto& image) { image.macros.push_back(MakeMacro(u"new", 3, 4)); }, 0, true},
+        {"all three profiles", true,
+         [&](auto& image) {
+             for (std::size_t layer = 0; layer < kOnboardLayers; ++layer) {
+                 assign(image, layer, assignment::kStopMacro);
+             }
+         },
+         3, false},
+        {"nothing", true, [](auto&) {}, 0, false},
+    };
+    Start();
+    Macros() = {MakeMacro(u"one", 1, 5), MakeMacro(u"two", 2, 6)};
+    Assign(1, kSlotOfA, assignment::kMacro, 2);
+    ASSERT_TRUE(Write(true).Ok());
+    const ProfileImage base = snapshot_.Image();
+    const test::TempDir dir;
+    const std::filesystem::path before = dir / "before.state";
+    ASSERT_TRUE(keyboard_.WithFirmware([&](vkbd::Firmware& f) { return f.Save(before); }));
+    const auto restore = [&] {
+        ASSERT_TRUE(keyboard_.WithFirmware([&](vkbd::Firmware& f) { return f.Load(before); }));
+    };
+
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        // The keyboard as it was, the copy as it was, then the change.
+        restore();
+        snapshot_.Install(ProfileImage(base));
+        change.make(snapshot_.Image());
+        KeyboardContents read;
+        ASSERT_TRUE(ReadKeyboardBlocks(harness_.Port(), harness_.Facts(), read).Ok());
+        std::optional<KeyboardContents> known = read;
+        keyboard_.ClearReceived();
+        const TransferResult partly = Write(change.allProfiles, {.contents = &known});
+        ASSERT_TRUE(partly.Ok());
+        EXPECT_EQ(partly.nothingSent, change.tablesSent == 0 && !change.macrosSent);
+        EXPECT_EQ(OffsetsOf(device::command::kWriteKeyTable).size(),
+                  change.tablesSent * Chunks(device::kKeyTableSize));
+        EXPECT_EQ(BytesMovedBy(device::command::kWriteMacros) > 0, change.macrosSent);
+        const vkbd::FirmwareMemory afterPart =
+            keyboard_.WithFirmware([](const vkbd::Firmware& f) { return f.Memory(); });
+        ASSERT_TRUE(known.has_value());
+        EXPECT_EQ(known->keyTables, afterPart.keyTables);
+
+        restore();
+        ASSERT_TRUE(Write(change.allProfiles).Ok());
+        const vkbd::FirmwareMemory afterWhole =
+            keyboard_.WithFirmware([](const vkbd::Firmware& f) { return f.Memory(); });
+        EXPECT_TRUE(afterPart.keyTables == afterWhole.keyTables);
+        EXPECT_TRUE(afterPart.macros == afterWhole.macros);
+    }
+}
+
+// A change no lock counted (a program that does not take it, a keyboard that lost a write) that
+// moves the macro area's header makes the known contents untrusted: everything is written.
+TEST_F(KeyImageDeviceTest, AMacroHeaderThatDiffersFromTheKnownOneGetsEverythingWritten) {
+    Start();
+    Macros() = {MakeMacro(u"one", 1, 5)};
+    ASSERT_TRUE(Write(true).Ok());
+    KeyboardContents read;
+    ASSERT_TRUE(ReadKeyboardBlocks(harness_.Port(), harness_.Facts(), read).Ok());
+    std::optional<KeyboardContents> known = read;
+    // Behind the program's back: the keyboard now holds no macros, and another key table.
+    keyboard_.WithFirmware([](vkbd::Firmware& f) {
+        f.SetMacroCapacity(0);
+        f.SetMacroCapacity(8);
+        KeyTableImage table = f.KeyTableOf(2);
+        table[0] = 0;
+        f.SetKeyTable(2, table);
+    });
+    keyboard_.ClearReceived();
+    ASSERT_TRUE(Write(true, {.contents = &known}).Ok());
+    EXPECT_EQ(OffsetsOf(device::command::kWriteKeyTable).size(),
+              kOnboardLayers * Chunks(device::kKeyTableSize));
+    EXPECT_GT(BytesMovedBy(device::command::kWriteMacros), 0u);
+    EXPECT_FALSE(known.has_value());
+    SCOPED_TRACE("the keyboard holds the copy again");
+    const ReadBackResult back = ReadBack(u"M");
+    ASSERT_TRUE(back.transfer.Ok());
+    EXPECT_EQ(back.profile.keys, AsReadBack(snapshot_.Image().keys));
 }
 
 TEST_F(KeyImageDeviceTest, WrittenProfilesReadBackAsTheyWere) {

@@ -469,7 +469,8 @@ TEST_F(ProfileStoreDeviceTest, WritesTheKeyboardDidNotKeepFailUnlessNotVerified)
     keyboard_.ClearReceived();
     EXPECT_EQ(Import(RichProfileFile()), ImportResult::Written);
     EXPECT_EQ(CountCommand(keyboard_.Received(), device::command::kReadKeyTable), 0u);
-    EXPECT_EQ(CountCommand(keyboard_.Received(), device::command::kReadMacros), 0u);
+    // Only the look at the macro area's header that known contents need before they are trusted.
+    EXPECT_EQ(CountCommand(keyboard_.Received(), device::command::kReadMacros), 1u);
 }
 
 class ProfileStoreWithoutKeyboardTest : public StoreOverLink {

@@ -132,18 +132,20 @@ TEST_F(KeyboardSessionTest, ALightingWriteAskedForDuringAnImportStartsAfterTheIm
     ASSERT_TRUE(brightness.Ok());
     EXPECT_EQ(brightness.value.state.brightness, 1);
     const std::vector<int> sent = Commands(keyboard_.Received());
-    ASSERT_GE(sent.size(), 4u + 1u + 1u + 27u);
-    // The import reads the keyboard for its backup, writes in one group, then reads back what it
-    // wrote; the lighting group comes only after all of it.
+    // The import reads the keyboard for its backup, writes in one group the macros and the one
+    // key table that changes (9 reports), then reads back what it wrote; the lighting group comes
+    // only after all of it.
+    constexpr std::size_t kTableReports = 9;
+    ASSERT_GE(sent.size(), 4u + 1u + 1u + kTableReports);
     const auto begin = std::find(sent.begin(), sent.end(), device::command::kBeginUpdate);
     const auto end = std::find(begin, sent.end(), device::command::kEndUpdate);
     ASSERT_LT(end, sent.end() - 3);
     EXPECT_TRUE(std::all_of(sent.begin(), begin, IsRead));
     const auto written = static_cast<std::size_t>(end - begin - 1);
-    ASSERT_GT(written, 27u);
+    ASSERT_GT(written, kTableReports);
     EXPECT_EQ(std::vector<int>(begin + 1, end), [&] {
-        std::vector<int> writes(written - 27, device::command::kWriteMacros);
-        writes.insert(writes.end(), 27, device::command::kWriteKeyTable);
+        std::vector<int> writes(written - kTableReports, device::command::kWriteMacros);
+        writes.insert(writes.end(), kTableReports, device::command::kWriteKeyTable);
         return writes;
     }());
     EXPECT_TRUE(std::all_of(end + 1, sent.end() - 3, IsRead));
