@@ -1,7 +1,9 @@
 // Export (read back into a file) and import (write all three profiles) of a profile whose named
 // macros fill the largest macro area a keyboard can announce, over libTarnvel and a virtual
 // keyboard answering at once and after 1 ms per report, as a full-speed USB keyboard does; import
-// with the written blocks read back and compared (verify:1) and without (verify:0):
+// with the written blocks read back and compared (verify:1) and without (verify:0); and Apply of
+// one changed key with an empty or a full macro area (full:0/1), writing every block as when the
+// keyboard's contents are not known (known:0) or only what differs from them (known:1):
 //   build/tests/bin/bench_profile_transfer
 // "reports" counts what one transfer sent; "fewest" is what the formats allow at best.
 #include <benchmark/benchmark.h>
@@ -52,7 +54,7 @@ MacroList FillingMacros() {
 // range(0): the keyboard's delay before each answer, in microseconds; range(1), for import: 1 when
 // the write is read back and compared.
 struct Bench {
-    explicit Bench(benchmark::State& state)
+    explicit Bench(benchmark::State& state, bool withMacros = true)
         : harness(device::DeviceTimings{}),
           keyboard(harness.Plug()),
           store(PathsIn(dir), [] { return std::u16string(u"Macro "); }) {
@@ -60,8 +62,8 @@ struct Bench {
             [](vkbd::Firmware& firmware) { firmware.SetMacroCapacity(kLargestAreaUnits); });
         harness.StartWithKeyboard(keyboard);
         ProfileImage profile;
-        profile.macros = FillingMacros();
-        if (MeasureMacroImage(profile.macros).fullSize != kLargestArea) {
+        profile.macros = withMacros ? FillingMacros() : MacroList{};
+        if (withMacros && MeasureMacroImage(profile.macros).fullSize != kLargestArea) {
             state.SkipWithError("the macros do not fill the area");
         }
         const auto lock = store.EditingCopy().Take();
@@ -118,6 +120,35 @@ void Export(benchmark::State& state) {
     });
 }
 
+// Each iteration changes one key of the active profile and applies it, checked.
+void Apply(benchmark::State& state) {
+    Bench bench(state, state.range(1) != 0);
+    const bool known = state.range(2) != 0;
+    if (!bench.Write() ||
+        !bench.store.ReadKeyboardContents(bench.harness.Port(), bench.harness.Facts()).Ok()) {
+        state.SkipWithError("the keyboard did not take the profile");
+    }
+    const std::size_t slot = KeyIndexFromCode(0x1E);
+    std::int16_t type = assignment::kDisabled;
+    // Begin, end, the key table and its check; not knowing, also the macro area and its check.
+    const std::size_t area = state.range(1) != 0 ? kLargestArea : kMacroImageHeaderSize;
+    const std::size_t fewest =
+        2 + 2 * Reports(device::kKeyTableSize) + (known ? 0 : 2 * Reports(area));
+    bench.Measure(state, fewest, [&] {
+        type = type == assignment::kDisabled ? assignment::kStopMacro : assignment::kDisabled;
+        {
+            const auto lock = bench.store.EditingCopy().Take();
+            const auto layer = static_cast<std::size_t>(bench.harness.Facts().activeProfile);
+            bench.store.EditingCopy().Image().keys[TableIndex(layer, slot)] = {.type = type};
+        }
+        if (!known) {
+            bench.store.ForgetKeyboardContents();
+        }
+        return bench.store.WriteFromEditingCopy(bench.harness.Port(), bench.harness.Facts(), false)
+            .Ok();
+    });
+}
+
 // 0 µs: the program's own cost; 1000 µs: what a real keyboard allows.
 BENCHMARK(Import)
     ->ArgsProduct({{0, 1000}, {0, 1}})
@@ -125,6 +156,11 @@ BENCHMARK(Import)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Export)->Arg(0)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Apply)
+    ->ArgsProduct({{0, 1000}, {0, 1}, {0, 1}})
+    ->ArgNames({"delay_us", "full", "known"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvantix::model

@@ -262,6 +262,67 @@ TEST_F(KeyboardSessionTest, DefaultLeavesTheKeyboardAtTheFirstReportRate) {
     }
 }
 
+// Users click Apply after every small change: with the macro area full, one changed key costs one
+// key table written and read back, and the keyboard ends holding exactly the copy. A keyboard that
+// lost a write is written again until it holds it; another program's write makes the session read
+// the keyboard before it trusts what it knows.
+TEST_F(KeyboardSessionTest, ApplyOfOneKeySendsOnlyItsKeyTableAndNeverTrustsAStaleKeyboard) {
+    keyboard_.WithFirmware([](vkbd::Firmware& f) { f.SetMacroCapacity(255); });
+    auto session = OpenWithKeyboard(true);
+    ASSERT_NE(session, nullptr);
+    const auto imported = Await<Imported>([&](Reply<Imported> reply) {
+        session->Import(WriteProfileFile(test::ProfileWithMacros(100, 75)), std::move(reply));
+    });
+    ASSERT_TRUE(imported->Ok());
+    const auto apply = [&] {
+        return Await<Done>([&](Reply<> reply) { session->Apply(false, std::move(reply)); });
+    };
+    const std::size_t slotA = model::KeyIndexFromCode(0x1E);
+    const auto change = [&](std::int16_t type) {
+        const std::size_t layer = static_cast<std::size_t>(session->State().activeProfile);
+        const auto lock = session->Store().EditingCopy().Take();
+        session->Store().EditingCopy().Image().keys[model::TableIndex(layer, slotA)] = {.type =
+                                                                                            type};
+    };
+    // The keyboard holds the copy's active table and its macros, as a whole write leaves them.
+    const auto holdsTheCopy = [&] {
+        const auto lock = session->Store().EditingCopy().Take();
+        const model::ProfileImage& copy = session->Store().EditingCopy().Image();
+        const auto layer = static_cast<std::size_t>(session->State().activeProfile);
+        return keyboard_.WithFirmware([&](const vkbd::Firmware& f) {
+            const std::vector<std::uint8_t> macros = model::BuildMacroImage(copy.macros, true);
+            return f.KeyTableOf(layer) ==
+                       model::EncodeKeyTable(copy.keys, layer, f.DefaultKeyTable(), copy.macros) &&
+                   std::equal(macros.begin(), macros.end(), f.Macros().begin());
+        });
+    };
+
+    change(model::assignment::kDisabled);
+    keyboard_.ClearReceived();
+    ASSERT_TRUE(apply()->Ok());
+    EXPECT_LE(keyboard_.ReceivedCount(), 40u);
+    EXPECT_TRUE(holdsTheCopy());
+
+    // Acknowledged and lost: the check tells, and the next Apply sends the table again.
+    change(model::assignment::kStopMacro);
+    keyboard_.ForgetWrites(-1);
+    EXPECT_FALSE(apply()->Ok());
+    keyboard_.ForgetWrites(0);
+    ASSERT_TRUE(apply()->Ok());
+    EXPECT_TRUE(holdsTheCopy());
+
+    // Another program's key: read again (the window does so at once), then written over.
+    WriteAsAnotherProgram([&](vkbd::Firmware& firmware) {
+        model::KeyTableImage table = firmware.KeyTableOf(0);
+        table[0] = model::descriptor::kMouse;
+        firmware.SetKeyTable(0, table);
+    });
+    ASSERT_TRUE(Await<Done>([&](Reply<> reply) { session->ReloadKeys(std::move(reply)); })->Ok());
+    change(model::assignment::kDisabled);
+    ASSERT_TRUE(apply()->Ok());
+    EXPECT_TRUE(holdsTheCopy());
+}
+
 // Another program switched the profile while the window held its copy: writing from the copy
 // would put the old profile's keys over the new one. Writes from it are refused, nothing sent,
 // until the keyboard is read again; the window's own writes never count as another's.
