@@ -411,6 +411,10 @@ int RunImport(Context& context, const Args& args) {
     if (!imported->Ok()) {
         return context.Fail(*imported->failure, "the keyboard did not take the profile: ");
     }
+    if (imported->value.alreadyHeld) {
+        return context.Succeeded("the keyboard already holds this: " + args[0] +
+                                 " is what it has, nothing was written");
+    }
     return context.Succeeded("wrote " + args[0] +
                              " to the keyboard: all three profiles and the macros");
 }

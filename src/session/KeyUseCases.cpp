@@ -47,7 +47,8 @@ Result<Imported> ImportResultOf(const model::ImportOutcome& outcome,
         return Failed<Imported>(FailureOf(outcome.refusal, file, outcome.reason));
     }
     return FromTransfer(outcome.transfer, backups,
-                        Imported{outcome.installed, outcome.activeProfile, outcome.unheldKeys});
+                        Imported{outcome.installed, outcome.activeProfile, outcome.unheldKeys,
+                                 outcome.transfer.nothingSent});
 }
 
 // Every key of the picture and the G keys of the bank in use, in the active profile's layer.

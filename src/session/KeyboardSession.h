@@ -53,6 +53,8 @@ struct Imported {
     // Keys the keyboard could not be given as the profile says: each does nothing or keeps its
     // factory meaning.
     std::vector<model::UnheldKey> unheldKeys{};
+    // The keyboard already held all of it: nothing was sent.
+    bool alreadyHeld = false;
 };
 
 struct ProfileSwitch {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "device/Commands.h"
+#include "device/KeyboardReport.h"
 #include "model/KeyButtonTable.h"
 #include "model/KeyImage.h"
 #include "model/Lighting.h"
@@ -187,6 +189,17 @@ TEST_F(Cli, ImportThenExportKeepsAssignmentsAndNamedMacros) {
     ASSERT_EQ(imported.status, 0) << imported.err;
     const CliRun exported = Run({"export", (dir_ / "out.fwc").string()});
     ASSERT_EQ(exported.status, 0) << exported.err;
+    // The same file again: the keyboard holds it already, and nothing is written.
+    keyboard_->ClearReceived();
+    const CliRun again = Run({"import", (dir_ / "in.fwc").string()});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("the keyboard already holds this"), std::string::npos) << again.out;
+    for (const vkbd::ReceivedReport& report : keyboard_->Received()) {
+        const std::uint8_t command = report.bytes[device::report_byte::kCommand];
+        EXPECT_NE(command, device::command::kWriteKeyTable);
+        EXPECT_NE(command, device::command::kWriteMacros);
+        EXPECT_NE(command, device::command::kBeginUpdate);
+    }
 
     const std::string read = ReadText(dir_ / "out.fwc");
     const std::optional<model::ProfileImage> back =
