@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "cli/AssignCommand.h"
 #include "cli/BackupReport.h"
 #include "cli/KeyboardArrival.h"
 #include "cli/LightCommand.h"
@@ -494,6 +495,52 @@ int RunRestore(Context& context, const Args& args) {
     return RunImport(context, {file});
 }
 
+int RunAssign(Context& context, const Args& given) {
+    Args args;
+    bool json = false;
+    for (const std::string& arg : given) {
+        json = json || arg == "--json";
+        if (arg != "--json") {
+            args.push_back(arg);
+        }
+    }
+    const AssignRequest request = ParseAssign(args, context.Texts());
+    if (request.status != exit_status::kOk) {
+        return context.Fail(request.status, request.reason);
+    }
+    int status = exit_status::kOk;
+    const auto assigned =
+        context.Use<session::KeyAssigned>(status, [&](KeyboardSession& keyboard, auto reply) {
+            keyboard.AssignKey(request.change, std::move(reply));
+        });
+    if (!assigned) {
+        return status;
+    }
+    for (const model::UnheldKey& key : assigned->value.unheldKeys) {
+        context.AddNote(DescribeUnheldKey(key, context.Texts()));
+    }
+    if (!assigned->Ok()) {
+        if (assigned->failure->step == session::Step::NoSuchMacro) {
+            return context.Fail(exit_status::kUsage,
+                                "the keyboard holds no macro \"" + args[3] +
+                                    "\"; orvantix-cli export and show list its macros");
+        }
+        return context.Fail(*assigned->failure, "the keyboard did not take the key: ");
+    }
+    const session::KeyAssigned& done = assigned->value;
+    if (json) {
+        context.out << AssignedAsJson(request, done, context.Texts());
+        return exit_status::kOk;
+    }
+    const std::string key = "profile " + args[0] + " key " + request.keyName;
+    const std::string now = DescribeAssignment(done.after, context.Texts());
+    if (done.alreadyHeld) {
+        return context.Succeeded("the keyboard already holds this: " + key + " is " + now);
+    }
+    return context.Succeeded(key + ": was " + DescribeAssignment(done.before, context.Texts()) +
+                             ", now " + now);
+}
+
 int RunShow(Context& context, const Args& args) {
     const bool json = args.size() == 2;
     if (json && args[1] != "--json") {
@@ -564,6 +611,12 @@ const std::vector<Command>& CommandTable() {
         {"report-rate", "report-rate N",
          "Choose report rate N: 1 (1000 Hz), 2 (500 Hz), 3 (250 Hz) or 4 (125 Hz).", 1, 1,
          RunReportRate},
+        {"assign", "assign PROFILE KEY ACTION [VALUE] [--json]",
+         "Give one key of profile 1, 2 or 3 another function, in the keyboard's own key table\n"
+         "    (after a backup; only that key table is written). KEY as show names it, a key\n"
+         "    code, G1..G9 or B:G1..B:G9 (bank B). " +
+             AssignUsage(),
+         3, 5, RunAssign},
         {"show", "show FILE [--json]",
          "Show a profile file: every assigned key per profile, and every macro with its steps.", 1,
          2, RunShow},

@@ -43,7 +43,7 @@ struct StepWords {
     Detail detail;
     bool file;  // a file step: exit status 4
 };
-constexpr std::array<StepWords, 26> kStepWords{{
+constexpr std::array<StepWords, 27> kStepWords{{
     {Step::NoProfile, "there is no profile to write", Detail::None, false},
     {Step::KeyboardUnread, "the keyboard could not be read when it was connected", Detail::Result,
      false},
@@ -51,6 +51,7 @@ constexpr std::array<StepWords, 26> kStepWords{{
      false},
     {Step::MacrosTooLong, "the macros do not fit into the keyboard's memory", Detail::None, false},
     {Step::ValueRefused, "value out of range", Detail::None, false},
+    {Step::NoSuchMacro, "the keyboard holds no such macro", Detail::None, false},
     {Step::ActiveProfileUnknown, "the keyboard did not tell which profile is active",
      Detail::Result, false},
     {Step::BeginUpdate, "beginning the update", Detail::Result, false},

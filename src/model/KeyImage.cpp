@@ -679,6 +679,30 @@ TransferResult WriteKeysAndMacros(KeyboardPort& keyboard, device::KeyboardFacts&
     return written;
 }
 
+TransferResult WriteKeyTableAlone(KeyboardPort& keyboard, std::uint32_t profile,
+                                  const KeyTableImage& table, WriteChecks checks) {
+    TransferResult written;
+    if (profile >= kOnboardLayers) {
+        written.failedStep = TransferStep::ActiveProfileUnknown;
+        return written;
+    }
+    if (checks.contents != nullptr && checks.contents->has_value() &&
+        (*checks.contents)->keyTables[profile] == table) {
+        written.nothingSent = true;
+        return written;
+    }
+    const std::vector<std::uint32_t> profiles{profile};
+    const std::vector<KeyTableImage> tables{table};
+    written = SendKeysAndMacros(keyboard, {}, profiles, tables);
+    if (written.Ok() && checks.verify) {
+        return VerifyWritten(keyboard, WrittenBlocks{{}, profiles, tables}, checks.contents);
+    }
+    if (checks.contents != nullptr) {
+        checks.contents->reset();
+    }
+    return written;
+}
+
 ReadBackResult ReadBackProfile(KeyboardPort& keyboard, device::KeyboardFacts& facts,
                                std::u16string_view macroNamePrefix) {
     ReadBackResult read;

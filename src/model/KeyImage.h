@@ -150,6 +150,11 @@ TransferResult WriteKeysAndMacros(KeyboardPort& keyboard, device::KeyboardFacts&
                                   const ProfileCopy& snapshot, bool allProfiles,
                                   WriteChecks checks = {});
 
+// Writes one key table alone in its own begin/end group, checked as WriteKeysAndMacros checks;
+// with `checks.contents` known and holding `table` already, nothing is sent (nothingSent).
+TransferResult WriteKeyTableAlone(KeyboardPort& keyboard, std::uint32_t profile,
+                                  const KeyTableImage& table, WriteChecks checks = {});
+
 struct ReadBackResult {
     TransferResult transfer;
     // Meaningful only when transfer.Ok().

@@ -233,14 +233,27 @@ TransferResult ProfileStore::WriteFromEditingCopy(KeyboardPort& keyboard,
                               WriteChecks{.verify = verifyWrites_, .contents = &keyboard_});
 }
 
-std::optional<std::vector<std::uint8_t>> ProfileStore::KeyboardProfileFile(
+std::optional<ProfileImage> ProfileStore::KeyboardProfile(
     const device::KeyboardFacts& facts) const {
     if (!keyboard_) {
         return std::nullopt;
     }
-    ProfileImage image =
-        DecodeKeyboardContents(*keyboard_, facts.defaultKeyTable, MacroNamePrefixText());
-    return EncodeProfileFile(image);
+    return DecodeKeyboardContents(*keyboard_, facts.defaultKeyTable, MacroNamePrefixText());
+}
+
+TransferResult ProfileStore::WriteKeyTable(KeyboardPort& keyboard, std::uint32_t profile,
+                                           const KeyTableImage& table) {
+    return WriteKeyTableAlone(keyboard, profile, table,
+                              WriteChecks{.verify = verifyWrites_, .contents = &keyboard_});
+}
+
+std::optional<std::vector<std::uint8_t>> ProfileStore::KeyboardProfileFile(
+    const device::KeyboardFacts& facts) const {
+    std::optional<ProfileImage> image = KeyboardProfile(facts);
+    if (!image) {
+        return std::nullopt;
+    }
+    return EncodeProfileFile(*image);
 }
 
 bool ProfileStore::KeepKeyboardBackup(const device::KeyboardFacts& facts,
@@ -288,10 +301,7 @@ TransferResult ProfileStore::BackUpBeforeWrite(KeyboardPort& keyboard, device::K
 }
 
 BackupList ProfileStore::BackupRows(const device::KeyboardFacts& facts) const {
-    std::optional<ProfileImage> keyboard;
-    if (keyboard_) {
-        keyboard = DecodeKeyboardContents(*keyboard_, facts.defaultKeyTable, MacroNamePrefixText());
-    }
+    const std::optional<ProfileImage> keyboard = KeyboardProfile(facts);
     return ListBackupRows(BackupFolder(), keyboard ? &*keyboard : nullptr);
 }
 

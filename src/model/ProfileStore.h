@@ -187,6 +187,12 @@ public:
     bool KnowsKeyboardContents() const { return keyboard_.has_value(); }
     // The keyboard left: what it held is no longer known.
     void ForgetKeyboardContents() { keyboard_.reset(); }
+    // The keyboard's profiles and macros as last read or written; none while not known.
+    std::optional<ProfileImage> KeyboardProfile(const device::KeyboardFacts& facts) const;
+    // Writes key table `profile` alone unless the keyboard is known to hold it already; checked
+    // unless checks are off, like every write.
+    TransferResult WriteKeyTable(KeyboardPort& keyboard, std::uint32_t profile,
+                                 const KeyTableImage& table);
 
     // After the user chose `file`: reads and checks it whole (refused when it cannot be read, is
     // no profile file, or has a key that plays a macro it does not hold or names no key), then

@@ -3,6 +3,7 @@
 
 #include "model/KeyAssignment.h"
 #include "model/KeyButtonTable.h"
+#include "model/KeyImage.h"
 #include "session/DeviceWork.h"
 #include "session/KeyboardSession.h"
 #include "session/Outcomes.h"
@@ -183,6 +184,62 @@ void KeyboardSession::RestoreDefaults(bool lightingToo, Reply<DefaultsRestored> 
         Result<> written = WriteEditingCopy(work, true);
         return Result<DefaultsRestored>{written.failure, std::move(restored),
                                         std::move(written.notes)};
+    });
+}
+
+// The macro a change names, by id or by name, in the keyboard's list; the id when it is there.
+std::optional<std::uint32_t> MacroIdOf(const KeyChange& change, const model::MacroList& macros) {
+    for (const model::Macro& macro : macros) {
+        if (change.macroName.empty() ? macro.id == change.assignment.value
+                                     : macro.name == change.macroName) {
+            return macro.id;
+        }
+    }
+    return std::nullopt;
+}
+
+void KeyboardSession::AssignKey(KeyChange change, Reply<KeyAssigned> reply) {
+    Run(std::move(reply), [change = std::move(change)](DeviceWork& work) {
+        const std::filesystem::path backups = work.store.BackupFolder();
+        Result<KeyAssigned> assigned = FromTransfer<KeyAssigned>(
+            work.store.BackUpBeforeWrite(work.keyboard, work.facts), backups);
+        std::optional<model::ProfileImage> image = work.store.KeyboardProfile(work.facts);
+        if (!assigned.Ok() || !image || !model::IsOnboardProfile(change.profile)) {
+            if (assigned.Ok()) {
+                assigned.failure =
+                    Failure{Step::ReadKeyTable, device::result::kOk, change.profile, {}, {}};
+            }
+            return assigned;
+        }
+        model::KeyAssignment wanted = change.assignment;
+        if (wanted.type == model::assignment::kMacro) {
+            const std::optional<std::uint32_t> id = MacroIdOf(change, image->macros);
+            if (!id) {
+                assigned.failure = Failure{Step::NoSuchMacro, device::result::kOk, -1, {}, {}};
+                return assigned;
+            }
+            wanted.value = *id;
+        }
+        const auto layer = static_cast<std::size_t>(change.profile);
+        model::KeyAssignment& slot = image->keys[model::TableIndex(layer, change.slot)];
+        assigned.value.before = slot;
+        slot.type = wanted.type;
+        slot.value = wanted.value;
+        assigned.value.after = slot;
+        for (const model::UnheldKey& key :
+             model::KeysTheKeyboardCannotHold(image->keys, work.facts.defaultKeyTable)) {
+            if (key.layer == layer && key.slot == change.slot) {
+                assigned.value.unheldKeys.push_back(key);
+            }
+        }
+        const model::TransferResult written = work.store.WriteKeyTable(
+            work.keyboard, static_cast<std::uint32_t>(layer),
+            model::EncodeKeyTable(image->keys, layer, work.facts.defaultKeyTable, image->macros));
+        Result<KeyAssigned> sent = FromTransfer<KeyAssigned>(written, backups);
+        assigned.failure = sent.failure;
+        assigned.notes.insert(assigned.notes.end(), sent.notes.begin(), sent.notes.end());
+        assigned.value.alreadyHeld = written.nothingSent;
+        return assigned;
     });
 }
 

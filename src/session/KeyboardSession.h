@@ -57,6 +57,25 @@ struct Imported {
     bool alreadyHeld = false;
 };
 
+// One key of one onboard profile given another function on the keyboard itself.
+struct KeyChange {
+    int profile = 0;  // 0..2
+    std::uint16_t slot = 0;
+    // Its type and value; for a macro, the value is its id unless `macroName` names it.
+    model::KeyAssignment assignment;
+    std::u16string macroName;
+};
+
+struct KeyAssigned {
+    // What the keyboard's key did before, and does now.
+    model::KeyAssignment before;
+    model::KeyAssignment after;
+    // The keyboard already held it: nothing was sent.
+    bool alreadyHeld = false;
+    // The key as the keyboard holds it when it cannot hold what was asked.
+    std::vector<model::UnheldKey> unheldKeys{};
+};
+
 struct ProfileSwitch {
     int profile = 0;  // 0..2
     // The lighting of the profile is loaded first, and its panel stored closed when asked.
@@ -133,6 +152,9 @@ public:
     // pruned from the backups. Nothing is taken while the keyboard is unread.
     void ImportImage(model::ProfileImage image, std::filesystem::path source,
                      Reply<Imported> reply);
+    // Gives one key of one profile another function in the keyboard's own key table, after a
+    // backup, writing that key table alone. The editing copy is not touched.
+    void AssignKey(KeyChange change, Reply<KeyAssigned> reply);
     // Reads the keyboard's key tables and macros into a profile file.
     void ExportKeyboard(std::filesystem::path file, Reply<> reply);
     // Reads the keyboard back into the working file and the editing copy, as an arrival does

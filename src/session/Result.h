@@ -23,6 +23,7 @@ enum class Step : std::uint8_t {
     ChangedElsewhere,
     MacrosTooLong,  // the macros do not fit the keyboard's memory, not even without names
     ValueRefused,   // a lighting value out of its range
+    NoSuchMacro,    // a key was to play a macro the keyboard does not hold; `detail` names it
     // Talking to the keyboard; `result` says how it answered.
     ActiveProfileUnknown,  // with result kOk: the keyboard could not tell which profile is active
     BeginUpdate,

@@ -69,7 +69,7 @@ TEST_F(Cli, HelpNamesEveryCommand) {
     const CliRun run = Run({"--help"});
     EXPECT_EQ(run.status, 0);
     for (const char* command : {"info", "export", "import", "backups", "restore", "profile",
-                                "light", "report-rate", "show"}) {
+                                "light", "report-rate", "show", "assign"}) {
         EXPECT_NE(run.out.find(std::string("orvantix-cli ") + command), std::string::npos)
             << command;
     }
@@ -261,6 +261,116 @@ TEST_F(Cli, ImportTellsWhatTheKeyboardCannotHoldAndRefusesWhatItWouldChange) {
         << refused.err;
     EXPECT_TRUE(
         keyboard_->WithFirmware([&](const vkbd::Firmware& f) { return f.Memory() == before; }));
+}
+
+// Every kind of action lands in the keyboard's own table for that profile, written alone: no macro
+// area, no other key table.
+TEST_F(Cli, AssignGivesOneKeyEveryKindOfFunctionWritingOnlyItsKeyTable) {
+    Plug();
+    model::ProfileImage rich = RichProfile();
+    const auto bytes = model::EncodeProfileFile(rich);
+    ASSERT_TRUE(
+        fs::WriteFileAtomically(dir_ / "in.fwc", std::string(bytes->begin(), bytes->end())));
+    ASSERT_EQ(Run({"import", (dir_ / "in.fwc").string()}).status, 0);
+    namespace assignment = model::assignment;
+    struct Case {
+        std::vector<std::string> args;
+        std::size_t layer;
+        std::size_t slot;
+        model::KeyAssignment expected;
+        std::string said;
+    };
+    const std::size_t g2b = model::kFirstGKeySlot + 9 + 1;
+    const std::vector<Case> cases{
+        {{"1", "a", "key", "n"},
+         0,
+         0x1E,
+         {.type = assignment::kKey, .value = 0x31},
+         "profile 1 key A: was key B, now key N"},
+        {{"2", "0x1E", "mouse", "wheel up"},
+         1,
+         0x1E,
+         {.type = assignment::kKey, .value = model::keys::kWheelUp},
+         "now key Wheel Up"},
+        {{"3", "S", "media", "3"},
+         2,
+         0x1F,
+         {.type = assignment::kMultimedia, .value = 2},
+         "now multimedia"},
+        {{"1", "G1", "function", "copy"},
+         0,
+         model::kFirstGKeySlot,
+         {.type = assignment::kFunction, .value = 2},
+         "now function Copy"},
+        {{"1", "B:G2", "stop-macro"}, 0, g2b, {.type = assignment::kStopMacro}, "now stop macro"},
+        {{"2", "D", "macro", "Second \u00e9"},
+         1,
+         0x20,
+         {.type = assignment::kMacro, .value = 2},
+         "now macro #2"},
+        {{"2", "F", "macro", "#1"},
+         1,
+         0x21,
+         {.type = assignment::kMacro, .value = 1},
+         "now macro #1"},
+        {{"1", "B", "default"}, 0, 0x30, {}, "was disabled, now default"},
+        {{"1", "B", "disabled"}, 0, 0x30, {.type = assignment::kDisabled}, "now disabled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        keyboard_->ClearReceived();
+        std::vector<std::string> args{"assign"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+        std::size_t tableReports = 0;
+        for (const vkbd::ReceivedReport& report : keyboard_->Received()) {
+            const std::uint8_t command = report.bytes[device::report_byte::kCommand];
+            EXPECT_NE(command, device::command::kWriteMacros);
+            if (command == device::command::kWriteKeyTable) {
+                ++tableReports;
+                const int block = (report.bytes[device::report_byte::kOffsetLow] |
+                                   report.bytes[device::report_byte::kOffsetHigh] << 8) /
+                                  device::kBlockStride;
+                EXPECT_EQ(block, static_cast<int>(c.layer));
+            }
+        }
+        EXPECT_GT(tableReports, 0u);
+        ASSERT_EQ(Run({"export", (dir_ / "out.fwc").string()}).status, 0);
+        const std::string read = ReadText(dir_ / "out.fwc");
+        const auto back =
+            model::DecodeProfileFile(std::vector<std::uint8_t>(read.begin(), read.end()));
+        ASSERT_TRUE(back);
+        const model::KeyAssignment& got = back->keys[model::TableIndex(c.layer, c.slot)];
+        EXPECT_EQ(got.type, c.expected.type);
+        EXPECT_EQ(got.value, c.expected.value);
+    }
+
+    const CliRun again = Run({"assign", "1", "B", "disabled"});
+    EXPECT_NE(again.out.find("the keyboard already holds this"), std::string::npos) << again.out;
+    const CliRun json = Run({"assign", "1", "A", "key", "0x30", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"key\":\"A\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"written\":true"), std::string::npos) << json.out;
+}
+
+TEST_F(Cli, AssignRefusesWhatNamesNoKeyOrFunction) {
+    Plug();
+    const std::vector<std::vector<std::string>> refused{
+        {"assign", "4", "A", "disabled"},      {"assign", "1", "Q9", "disabled"},
+        {"assign", "1", "F13", "disabled"},    {"assign", "1", "A", "frobnicate"},
+        {"assign", "1", "A", "key", "Nope"},   {"assign", "1", "A", "media", "99"},
+        {"assign", "1", "A", "mouse", "A"},    {"assign", "1", "A", "key"},
+        {"assign", "1", "A", "disabled", "x"}, {"assign", "1", "A", "macro", "Missing"},
+        {"assign", "1", "B:A", "disabled"},
+    };
+    for (const auto& args : refused) {
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.status, 2) << args[2] << " " << args[3];
+        EXPECT_EQ(Lines(run.err), 1u) << run.err;
+    }
+    EXPECT_NE(Run({"help", "assign"}).out.find("stop-macro"), std::string::npos);
 }
 
 // Memories equal but for how the same key function is written. A code that names no key goes to
