@@ -179,6 +179,32 @@ TEST_F(MainControls, ApplyWithoutChangesSendsNothing) {
     });
 }
 
+// Users click Apply after every small change: with the macro area full, one changed key costs the
+// key table and its check, not the macros, from the click until the keyboard is quiet.
+TEST_F(MainControls, ApplyOfOneKeyWithAFullMacroAreaTakesAtMost40Reports) {
+    RunWithKeyboard([&](MainWindow& window) {
+        {
+            model::ProfileCopy& editing = window.Store().EditingCopy();
+            const auto lock = editing.Take();
+            editing.Image().macros = ProfileWithMacros(50, 75).macros;
+        }
+        window.SetApplyEnabled(true);
+        Click(window, id::kApply);
+        ASSERT_TRUE(WriteEnded(window));
+        ASSERT_FALSE(window.ApplyEnabled());
+        SettleSession(window);
+
+        Edit(window, kSlotA, {.type = model::assignment::kKey, .value = 0x30});
+        Keyboard().ClearReceived();
+        Click(window, id::kApply);
+        ASSERT_TRUE(WriteEnded(window));
+        SettleSession(window);
+        EXPECT_FALSE(window.ApplyEnabled());
+        EXPECT_LE(Keyboard().ReceivedCount(), 40u);
+        EXPECT_EQ(KeyboardKeys(0)[kSlotA].value, 0x30u);
+    });
+}
+
 // Without a keyboard the profile file is saved, Apply stays enabled and one box says why.
 TEST_F(MainControls, ApplyWithoutAKeyboardKeepsTheChangesAndSaysWhy) {
     RunWithKeyboard([&](MainWindow& window) {
