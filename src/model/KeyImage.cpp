@@ -669,6 +669,11 @@ TransferResult WriteKeysAndMacros(KeyboardPort& keyboard, device::KeyboardFacts&
     }
     written = SendKeysAndMacros(keyboard, changed.macroArea, changed.profiles, changed.tables);
     const WrittenBlocks sent{changed.macroArea, changed.profiles, changed.tables};
+    if (checks.contents != nullptr && !checks.contents->has_value() &&
+        !changed.macroArea.empty() && changed.tables.size() == kOnboardLayers) {
+        // Every block is read back below: what the keyboard holds becomes known again.
+        *checks.contents = KeyboardContents{};
+    }
     if (written.Ok() && checks.verify) {
         written = VerifyWritten(keyboard, sent, checks.contents);
     } else if (checks.contents != nullptr) {

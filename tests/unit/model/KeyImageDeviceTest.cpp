@@ -388,7 +388,11 @@ TEST_F(KeyImageDeviceTest, AMacroHeaderThatDiffersFromTheKnownOneGetsEverythingW
     EXPECT_EQ(OffsetsOf(device::command::kWriteKeyTable).size(),
               kOnboardLayers * Chunks(device::kKeyTableSize));
     EXPECT_GT(BytesMovedBy(device::command::kWriteMacros), 0u);
-    EXPECT_FALSE(known.has_value());
+    // Every block was written and read back: known again, as the keyboard holds it.
+    KeyboardContents now;
+    ASSERT_TRUE(ReadKeyboardBlocks(harness_.Port(), harness_.Facts(), now).Ok());
+    ASSERT_TRUE(known.has_value());
+    EXPECT_EQ(*known, now);
     SCOPED_TRACE("the keyboard holds the copy again");
     const ReadBackResult back = ReadBack(u"M");
     ASSERT_TRUE(back.transfer.Ok());
