@@ -54,7 +54,7 @@ public:
     void SetIcon(const QIcon&) override {}
     void SetToolTip(const QString&) override {}
     void SetContextMenu(QMenu*) override {}
-    void SetDoubleClickAction(std::function<void()>) override {}
+    void SetClickAction(std::function<void(Click)>) override {}
 };
 
 class QuietDesktop final : public ui::Desktop {

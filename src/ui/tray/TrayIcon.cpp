@@ -1,11 +1,18 @@
 #include "ui/tray/TrayIcon.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <string>
 #include <utility>
+
+// After Qt: Xlib's macros would clash with Qt's names.
+#include <X11/Xlib.h>
 
 #include "ui/desktop/Tooltip.h"
 
@@ -16,30 +23,70 @@ namespace {
 // two seconds brings the icon back soon after a restart and costs nothing.
 constexpr int kTrayHostCheckPeriodMs = 2000;
 
+bool StatusNotifierWatcherRuns() {
+    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus != nullptr &&
+           bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
+}
+
+// An XEmbed tray owns the screen's system tray selection.
+bool XEmbedTrayRuns() {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 != nullptr ? x11->display() : nullptr;
+    if (display == nullptr) {
+        return false;
+    }
+    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
+    const Atom atom = XInternAtom(display, selection.c_str(), False);
+    return atom != None && XGetSelectionOwner(display, atom) != None;
+}
+
 class SystemTrayPlatform final : public TrayPlatform {
 public:
-    SystemTrayPlatform() {
-        QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_,
-                         [this](QSystemTrayIcon::ActivationReason reason) {
-                             if (reason == QSystemTrayIcon::DoubleClick && doubleClick_) {
-                                 doubleClick_();
-                             }
-                         });
+    // Qt decides once per process, the first time it is asked, whether StatusNotifierItem serves
+    // its tray icons: asked before a panel's watcher runs, it never uses one, so it is asked only
+    // once there is a tray of either kind.
+    bool IsAvailable() const override {
+        return (StatusNotifierWatcherRuns() || XEmbedTrayRuns()) &&
+               QSystemTrayIcon::isSystemTrayAvailable();
     }
-
-    bool IsAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
-    void Show() override { icon_.show(); }
-    void Hide() override { icon_.hide(); }
-    void SetIcon(const QIcon& icon) override { icon_.setIcon(icon); }
-    void SetToolTip(const QString& text) override { icon_.setToolTip(text); }
-    void SetContextMenu(QMenu* menu) override { icon_.setContextMenu(menu); }
-    void SetDoubleClickAction(std::function<void()> action) override {
-        doubleClick_ = std::move(action);
+    void Show() override { Icon().show(); }
+    void Hide() override {
+        if (icon_) {
+            icon_->hide();
+        }
     }
+    void SetIcon(const QIcon& icon) override { Icon().setIcon(icon); }
+    void SetToolTip(const QString& text) override { Icon().setToolTip(text); }
+    void SetContextMenu(QMenu* menu) override { menu_ = menu; }
+    void SetClickAction(std::function<void(Click)> action) override { click_ = std::move(action); }
 
 private:
-    QSystemTrayIcon icon_;
-    std::function<void()> doubleClick_;
+    // Made when first needed, since making one asks Qt which tray to use.
+    QSystemTrayIcon& Icon() {
+        if (!icon_) {
+            icon_ = std::make_unique<QSystemTrayIcon>();
+            icon_->setContextMenu(menu_);
+            QObject::connect(
+                icon_.get(), &QSystemTrayIcon::activated, icon_.get(),
+                [this](QSystemTrayIcon::ActivationReason reason) { OnActivated(reason); });
+        }
+        return *icon_;
+    }
+    void OnActivated(QSystemTrayIcon::ActivationReason reason) {
+        if (!click_) {
+            return;
+        }
+        if (reason == QSystemTrayIcon::Trigger) {
+            click_(Click::Single);
+        } else if (reason == QSystemTrayIcon::DoubleClick) {
+            click_(Click::Double);
+        }
+    }
+
+    QMenu* menu_ = nullptr;
+    std::function<void(Click)> click_;
+    std::unique_ptr<QSystemTrayIcon> icon_;
 };
 
 }  // namespace
@@ -63,7 +110,7 @@ TrayIcon::TrayIcon(std::filesystem::path skinsFolder, std::unique_ptr<TrayPlatfo
     connect(menu_.get(), &QMenu::aboutToShow, this, &TrayIcon::CaptionMenu);
 
     platform_->SetContextMenu(menu_.get());
-    platform_->SetDoubleClickAction([this] { OnDoubleClick(); });
+    platform_->SetClickAction([this](TrayPlatform::Click click) { OnClick(click); });
 
     hostWatch_.setInterval(kTrayHostCheckPeriodMs);
     connect(&hostWatch_, &QTimer::timeout, this, &TrayIcon::CheckTrayHost);
@@ -77,27 +124,38 @@ bool TrayIcon::CreateTrayIcon(QWidget* owner, const std::string& toolTip, int id
     if (created_) {
         return true;
     }
-    if (owner == nullptr || !platform_->IsAvailable()) {
+    if (owner == nullptr) {
         return false;
     }
     owner_ = owner;
     id_ = id;
     toolTip_ = CutTooltip(toolTip);
+    CaptionMenu();
+    hostWatch_.start();
+    if (!platform_->IsAvailable()) {
+        awaitingTray_ = true;
+        return false;
+    }
+    ShowIcon();
+    return true;
+}
+
+void TrayIcon::ShowIcon() {
     currentPicture_ = presencePicture_;
     platform_->SetIcon(Picture(currentPicture_));
     platform_->SetToolTip(toolTip_);
     platform_->Show();
     created_ = true;
+    awaitingTray_ = false;
     trayWasAvailable_ = true;
-    hostWatch_.start();
-    return true;
 }
 
 void TrayIcon::RemoveTrayIcon() {
+    awaitingTray_ = false;
+    hostWatch_.stop();
     if (!created_) {
         return;
     }
-    hostWatch_.stop();
     platform_->Hide();
     created_ = false;
     currentPicture_ = 0;
@@ -118,6 +176,11 @@ void TrayIcon::SetCaptionFunction(CaptionFunction captions) {
 
 void TrayIcon::CheckTrayHost() {
     const bool available = platform_->IsAvailable();
+    if (awaitingTray_ && available) {
+        ShowIcon();
+        emit TrayArrived();
+        return;
+    }
     const bool cameBack = available && !trayWasAvailable_;
     trayWasAvailable_ = available;
     if (!cameBack || !created_) {
@@ -162,8 +225,16 @@ void TrayIcon::CaptionMenu() {
     }
 }
 
-void TrayIcon::OnDoubleClick() {
+// A single click shows the window or puts it away, as panels' other icons do; a double click,
+// which a single click may precede, always ends with it shown.
+void TrayIcon::OnClick(TrayPlatform::Click click) {
     if (!created_) {
+        return;
+    }
+    const bool shownAndActive =
+        owner_ != nullptr && owner_->isVisible() && owner_->isActiveWindow();
+    if (click == TrayPlatform::Click::Single && shownAndActive) {
+        emit HideChosen();
         return;
     }
     if (owner_ != nullptr && owner_->isVisible()) {

@@ -31,16 +31,19 @@ public:
     virtual void Hide() = 0;
     virtual void SetIcon(const QIcon& icon) = 0;
     virtual void SetToolTip(const QString& text) = 0;
-    // Installed once, at creation: the menu for a right click, the action for a double click.
+    // Installed once, at creation: the menu for a right click, and what a click does: a single
+    // click (StatusNotifierItem's Activate, an XEmbed click) or a double click.
+    enum class Click { Single, Double };
     virtual void SetContextMenu(QMenu* menu) = 0;
-    virtual void SetDoubleClickAction(std::function<void()> action) = 0;
+    virtual void SetClickAction(std::function<void(Click)> action) = 0;
 };
 
 std::unique_ptr<TrayPlatform> MakeSystemTrayPlatform();
 
 // The program's icon in the notification area: shows whether a keyboard is present, offers
-// open, About and exit, and opens the window on a double click. Chosen commands arrive as
-// CommandChosen. Everything but SetTrayPicture belongs to the GUI thread.
+// open, About and exit; a click opens the window, or hides it when it is shown and active.
+// Chosen commands arrive as CommandChosen. Everything but SetTrayPicture belongs to the GUI
+// thread.
 class TrayIcon : public QObject {
     Q_OBJECT
 
@@ -74,7 +77,8 @@ public:
 
     // Shows the icon with the presence picture (128 until a keyboard was reported) and the
     // tooltip cut to 127 characters. False when there is no owner or the desktop has no system
-    // tray: the window then shows itself instead, and the other calls here do nothing.
+    // tray yet: the window then shows itself instead, and the icon comes (TrayArrived) as soon as
+    // a tray does, which at login often starts after the program.
     bool CreateTrayIcon(QWidget* owner, const std::string& toolTip, int id = kTrayIconId);
     // Takes the icon away for good (exit) and forgets the current picture.
     void RemoveTrayIcon();
@@ -84,11 +88,14 @@ public:
     // it; Indicator shows 142. Showing the current picture again calls nothing.
     void SetTrayPicture(device::TrayPictureMode mode, int id);
 
-    // Captions the menu items every time the menu opens.
+    // Captions the menu items now and every time the menu opens (some trays show the menu
+    // without telling the program first).
     void SetCaptionFunction(CaptionFunction captions);
+    void CaptionMenu();
 
     // Called by the watch timer: when the tray comes back (the panel was restarted) while the
-    // icon is shown, it is hidden and shown again with its current picture and tooltip.
+    // icon is shown, it is hidden and shown again with its current picture and tooltip; when a
+    // tray arrives for an icon that could not be shown, it is shown.
     void CheckTrayHost();
 
     bool Created() const { return created_; }
@@ -99,12 +106,16 @@ public:
 
 signals:
     void CommandChosen(int command);
+    // A click while the owner is shown and active: the window goes back to the tray.
+    void HideChosen();
+    // The icon is shown after all, a tray having started after the program.
+    void TrayArrived();
 
 private:
     void ApplyPicture(device::TrayPictureMode mode, int id);
     QIcon Picture(int picture) const;
-    void CaptionMenu();
-    void OnDoubleClick();
+    void ShowIcon();
+    void OnClick(TrayPlatform::Click click);
 
     const std::filesystem::path skinsFolder_;
     // Before the platform, so the tray lets go of the menu before the menu goes.
@@ -116,6 +127,8 @@ private:
     QString toolTip_;
     int id_ = kTrayIconId;
     bool created_ = false;
+    // Asked for while no tray was there: shown when one comes.
+    bool awaitingTray_ = false;
     bool trayWasAvailable_ = false;
     int currentPicture_ = 0;
     int presencePicture_ = device::tray::kNoKeyboard;

@@ -89,6 +89,7 @@ MainWindow::MainWindow(WindowServices services, MainWindowParts parts)
       tray_(paths_.skinsFolder, parts.tray ? std::move(parts.tray) : MakeSystemTrayPlatform()),
       bridge_(thread_, tray_) {
     connect(&tray_, &TrayIcon::CommandChosen, this, [this](int id) { OnTrayCommand(id); });
+    connect(&tray_, &TrayIcon::HideChosen, this, [this] { HideWindow(); });
     qApp->installEventFilter(this);
 }
 

@@ -29,7 +29,7 @@ class FakeTray : public TrayPlatform {
 public:
     bool available = true;
     QMenu* menu = nullptr;
-    std::function<void()> doubleClick;
+    std::function<void(Click)> click;
     std::atomic<bool> calledOffMainThread = false;
 
     bool IsAvailable() const override { return available; }
@@ -42,9 +42,7 @@ public:
     }
     void SetToolTip(const QString& text) override { Record("tip " + text.toStdString()); }
     void SetContextMenu(QMenu* contextMenu) override { menu = contextMenu; }
-    void SetDoubleClickAction(std::function<void()> action) override {
-        doubleClick = std::move(action);
-    }
+    void SetClickAction(std::function<void(Click)> action) override { click = std::move(action); }
 
     // The calls since the last look.
     Calls Take() { return std::exchange(calls_, {}); }
@@ -204,6 +202,8 @@ TEST_F(TrayIconTest, MenuIsCaptionedEveryTimeItOpensAndTheFirstItemIsTheDefault)
     ASSERT_EQ(tray_->menu, menu);
     ASSERT_EQ(menu->actions().size(), 3);
     EXPECT_EQ(menu->defaultAction(), menu->actions().front());
+    // Captioned from the start: some trays show the menu without asking first.
+    EXPECT_EQ(menu->actions().front()->text(), "MENU_11/0");
 
     for (opened = 1; opened <= 2; ++opened) {
         emit menu->aboutToShow();
@@ -222,24 +222,69 @@ TEST_F(TrayIconTest, MenuItemsAndDoubleClickGiveTheirCommands) {
     for (QAction* action : icon_->Menu()->actions()) {
         action->trigger();
     }
-    tray_->doubleClick();
-    EXPECT_EQ(commands.chosen, (std::vector<int>{32771, 32773, 32774, 32771}));
+    tray_->click(TrayPlatform::Click::Double);
+    tray_->click(TrayPlatform::Click::Single);
+    EXPECT_EQ(commands.chosen, (std::vector<int>{32771, 32773, 32774, 32771, 32771}));
 }
 
-TEST_F(TrayIconTest, WithoutATrayOrOwnerNothingIsCreatedAndLaterCallsDoNothing) {
+TEST_F(TrayIconTest, WithoutAnOwnerNothingIsCreatedAndLaterCallsDoNothing) {
     EXPECT_FALSE(icon_->CreateTrayIcon(nullptr, "tip"));
-    tray_->available = false;
-    EXPECT_FALSE(Create());
-    EXPECT_FALSE(icon_->Created());
     const CommandLog commands(*icon_);
     icon_->SetTrayPicture(TrayPictureMode::Presence, 141);
-    icon_->SetTrayPicture(TrayPictureMode::Indicator, 0);
-    tray_->doubleClick();
-    tray_->available = true;
+    tray_->click(TrayPlatform::Click::Double);
     icon_->CheckTrayHost();
     icon_->RemoveTrayIcon();
     EXPECT_TRUE(tray_->Take().empty());
     EXPECT_TRUE(commands.chosen.empty());
+}
+
+// At login the panel often starts after the program: the icon comes as soon as a tray does,
+// with the picture the keyboard's presence asked for meanwhile.
+TEST_F(TrayIconTest, ATrayThatStartsLaterGetsTheIcon) {
+    tray_->available = false;
+    EXPECT_FALSE(Create());
+    EXPECT_FALSE(icon_->Created());
+    icon_->SetTrayPicture(TrayPictureMode::Presence, 141);
+    icon_->CheckTrayHost();
+    EXPECT_TRUE(tray_->Take().empty());
+
+    int arrived = 0;
+    QObject::connect(icon_.get(), &TrayIcon::TrayArrived, [&] { ++arrived; });
+    tray_->available = true;
+    icon_->CheckTrayHost();
+    EXPECT_TRUE(icon_->Created());
+    EXPECT_EQ(arrived, 1);
+    EXPECT_EQ(tray_->Take(), (Calls{"icon 141", "tip Orvantix keyboard", "show"}));
+    icon_->CheckTrayHost();
+    EXPECT_EQ(arrived, 1);
+
+    // Removed for good before a tray came: none is awaited any more.
+    icon_->RemoveTrayIcon();
+    tray_->Take();
+    tray_->available = false;
+    icon_->CheckTrayHost();
+    tray_->available = true;
+    icon_->CheckTrayHost();
+    EXPECT_FALSE(icon_->Created());
+}
+
+// A click on a panel's icon shows the window, and puts it away when it is shown and active.
+TEST_F(TrayIconTest, ASingleClickShowsTheWindowOrHidesItWhenItIsActive) {
+    ASSERT_TRUE(Create());
+    const CommandLog commands(*icon_);
+    int hides = 0;
+    QObject::connect(icon_.get(), &TrayIcon::HideChosen, [&] { ++hides; });
+    tray_->click(TrayPlatform::Click::Single);
+    EXPECT_EQ(commands.chosen, (std::vector<int>{32771}));
+    EXPECT_EQ(hides, 0);
+
+    owner_.show();
+    owner_.activateWindow();
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return owner_.isActiveWindow(); }));
+    tray_->click(TrayPlatform::Click::Single);
+    EXPECT_EQ(hides, 1);
+    tray_->click(TrayPlatform::Click::Double);
+    EXPECT_EQ(commands.chosen, (std::vector<int>{32771, 32771}));
 }
 
 TEST_F(TrayIconTest, ComesBackWithItsPictureAndToolTipWhenTheTrayReturns) {

@@ -41,6 +41,8 @@ struct TrayLog {
     bool shown = false;
     int iconChanges = 0;
     QString toolTip;
+    // What a click on the icon does, as the window installed it.
+    std::function<void(ui::TrayPlatform::Click)> click;
 };
 
 class FakeTrayPlatform final : public ui::TrayPlatform {
@@ -53,7 +55,9 @@ public:
     void SetIcon(const QIcon&) override { ++log_->iconChanges; }
     void SetToolTip(const QString& text) override { log_->toolTip = text; }
     void SetContextMenu(QMenu*) override {}
-    void SetDoubleClickAction(std::function<void()>) override {}
+    void SetClickAction(std::function<void(Click)> action) override {
+        log_->click = std::move(action);
+    }
 
 private:
     std::shared_ptr<TrayLog> log_;
