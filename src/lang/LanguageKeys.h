@@ -145,6 +145,9 @@
     X(kKeyAssignNoProfile, "KEY_ASSIGN_NO_PROFILE") \
     /* Main window: button menu */ \
     X(kMenuRestore, "MENU_RESTORE") \
+    /* Button menu and tray menu: the session's autostart entry */ \
+    X(kMenuStartAtLogin, "MENU_START_AT_LOGIN") \
+    X(kStartAtLoginFailed, "START_AT_LOGIN_FAILED") \
     /* Macro page: the memory line */ \
     X(kMacroMemoryUse, "MACRO_MEMORY_USE") \
     X(kMacroMemoryTooLong, "MACRO_MEMORY_TOO_LONG") \

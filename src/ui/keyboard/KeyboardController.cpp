@@ -8,6 +8,7 @@
 
 #include "lang/LanguageKeys.h"
 #include "model/KeyButtonTable.h"
+#include "platform/autostart/Autostart.h"
 #include "session/KeyboardSession.h"
 #include "ui/desktop/Desktop.h"
 #include "ui/desktop/ProgramSettings.h"
@@ -154,6 +155,10 @@ void KeyboardController::ShowMenu() {
     QAction* import = item(lang::text::kMenuImport);
     QAction* exportFile = item(lang::text::kMenuExport);
     QAction* restore = item(lang::text::kMenuRestore);
+    menu.addSeparator();
+    QAction* startAtLogin = item(lang::text::kMenuStartAtLogin);
+    startAtLogin->setCheckable(true);
+    startAtLogin->setChecked(autostart::StartsAtLogin(autostart::FoldersFromEnvironment()));
     const QAction* chosen = menu.exec(QCursor::pos());
     if (chosen == import) {
         emit ImportRequested();
@@ -161,6 +166,8 @@ void KeyboardController::ShowMenu() {
         emit ExportRequested();
     } else if (chosen == restore) {
         emit RestoreRequested();
+    } else if (chosen == startAtLogin) {
+        emit StartAtLoginRequested();
     }
 }
 

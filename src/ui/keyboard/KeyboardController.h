@@ -50,6 +50,8 @@ signals:
     void ImportRequested();
     void ExportRequested();
     void RestoreRequested();
+    // "Start at login" chosen: the session's autostart entry is to be switched.
+    void StartAtLoginRequested();
 
 private:
     void OnClicked(int controlId);

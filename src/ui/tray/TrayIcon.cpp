@@ -102,7 +102,8 @@ TrayIcon::TrayIcon(std::filesystem::path skinsFolder, std::unique_ptr<TrayPlatfo
       menu_(std::make_unique<QMenu>()),
       platform_(std::move(platform)) {
     for (const MenuItem& item : kMenuItems) {
-        const QAction* action = menu_->addAction(QString());
+        QAction* action = menu_->addAction(QString());
+        action->setCheckable(item.command == kCommandStartAtLogin);
         connect(action, &QAction::triggered, this,
                 [this, command = item.command] { emit CommandChosen(command); });
     }
@@ -172,6 +173,7 @@ void TrayIcon::SetTrayPicture(device::TrayPictureMode mode, int id) {
 
 void TrayIcon::SetCaptionFunction(CaptionFunction captions) {
     captions_ = std::move(captions);
+    CaptionMenu();
 }
 
 void TrayIcon::CheckTrayHost() {
@@ -214,14 +216,20 @@ QIcon TrayIcon::Picture(int picture) const {
     return QIcon(pixmap);
 }
 
+void TrayIcon::SetStartAtLoginQuery(std::function<bool()> startsAtLogin) {
+    startsAtLogin_ = std::move(startsAtLogin);
+}
+
 void TrayIcon::CaptionMenu() {
-    if (!captions_) {
-        return;
-    }
     const QList<QAction*> actions = menu_->actions();
     for (std::size_t i = 0; i < kMenuItems.size(); ++i) {
-        actions.at(static_cast<qsizetype>(i))
-            ->setText(QString::fromStdString(captions_(kMenuItems[i].languageKey)));
+        QAction* action = actions.at(static_cast<qsizetype>(i));
+        if (captions_) {
+            action->setText(QString::fromStdString(captions_(kMenuItems[i].languageKey)));
+        }
+        if (kMenuItems[i].command == kCommandStartAtLogin) {
+            action->setChecked(startsAtLogin_ && startsAtLogin_());
+        }
     }
 }
 

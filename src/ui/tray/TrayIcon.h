@@ -52,15 +52,18 @@ public:
     static constexpr int kCommandOpen = 32771;
     static constexpr int kCommandAbout = 32773;
     static constexpr int kCommandExit = 32774;
+    // Checked while the desktop session starts the program.
+    static constexpr int kCommandStartAtLogin = 32780;
 
     struct MenuItem {
         int command;
         std::string_view languageKey;
     };
     // In menu order; the first is the default, shown bold and given by a double click.
-    static constexpr std::array<MenuItem, 3> kMenuItems = {{
+    static constexpr std::array<MenuItem, 4> kMenuItems = {{
         {kCommandOpen, lang::text::kTrayOpen},
         {kCommandAbout, lang::text::kTrayAbout},
+        {kCommandStartAtLogin, lang::text::kMenuStartAtLogin},
         {kCommandExit, lang::text::kTrayExit},
     }};
 
@@ -92,6 +95,8 @@ public:
     // without telling the program first).
     void SetCaptionFunction(CaptionFunction captions);
     void CaptionMenu();
+    // Asked whenever the menu is captioned: whether "Start at login" shows checked.
+    void SetStartAtLoginQuery(std::function<bool()> startsAtLogin);
 
     // Called by the watch timer: when the tray comes back (the panel was restarted) while the
     // icon is shown, it is hidden and shown again with its current picture and tooltip; when a
@@ -123,6 +128,7 @@ private:
     std::unique_ptr<TrayPlatform> platform_;
     QTimer hostWatch_;
     CaptionFunction captions_;
+    std::function<bool()> startsAtLogin_;
     QPointer<QWidget> owner_;
     QString toolTip_;
     int id_ = kTrayIconId;

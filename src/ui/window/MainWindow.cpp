@@ -13,6 +13,7 @@
 #include "lang/LanguageKeys.h"
 #include "model/ProfileStore.h"
 #include "model/WriteSettings.h"
+#include "platform/autostart/Autostart.h"
 #include "platform/text/TextFormat.h"
 #include "platform/text/Utf16.h"
 #include "ui/desktop/ResultWords.h"
@@ -209,6 +210,8 @@ void MainWindow::ConnectFeatures() {
             qOverload<>(&WritesController::Import));
     connect(keyboard_.get(), &KeyboardController::ExportRequested, writes_.get(),
             qOverload<>(&WritesController::Export));
+    connect(keyboard_.get(), &KeyboardController::StartAtLoginRequested, this,
+            [this] { ToggleStartAtLogin(); });
     connect(keyboard_.get(), &KeyboardController::RestoreRequested, restore_.get(),
             &RestoreController::ShowBackups);
 
@@ -306,6 +309,19 @@ void MainWindow::OnTrayCommand(int command) {
     } else if (command == TrayIcon::kCommandOpen) {
         // As OPEN, without the firmware check.
         ShowWindow();
+    } else if (command == TrayIcon::kCommandStartAtLogin) {
+        ToggleStartAtLogin();
+    }
+}
+
+// The program as it runs now is what the session starts, wherever it was installed.
+void MainWindow::ToggleStartAtLogin() {
+    const autostart::Folders folders = autostart::FoldersFromEnvironment();
+    const std::optional<std::string> failed =
+        autostart::SetStartAtLogin(folders, !autostart::StartsAtLogin(folders),
+                                   QCoreApplication::applicationFilePath().toStdString());
+    if (failed) {
+        Tell(lang::text::kStartAtLoginFailed, {std::string_view(*failed)});
     }
 }
 
@@ -464,6 +480,8 @@ void MainWindow::Start() {
         return;
     }
     tray_.SetCaptionFunction([this](std::string_view key) { return texts_.LookupText(key); });
+    tray_.SetStartAtLoginQuery(
+        [] { return autostart::StartsAtLogin(autostart::FoldersFromEnvironment()); });
     const bool inTray = tray_.CreateTrayIcon(this, texts_.LookupText(lang::text::kTrayTooltip));
     initialised_ = true;
     // A bank change before now was not shown.

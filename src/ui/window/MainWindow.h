@@ -163,6 +163,7 @@ private:
     void RequestExit();
     void OnClicked(int controlId);
     void OnTrayCommand(int command);
+    void ToggleStartAtLogin();
 
     void Start();
     void OnLanguageChanged(std::size_t slot);

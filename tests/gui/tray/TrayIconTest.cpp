@@ -200,7 +200,7 @@ TEST_F(TrayIconTest, MenuIsCaptionedEveryTimeItOpensAndTheFirstItemIsTheDefault)
     ASSERT_TRUE(Create());
     QMenu* menu = icon_->Menu();
     ASSERT_EQ(tray_->menu, menu);
-    ASSERT_EQ(menu->actions().size(), 3);
+    ASSERT_EQ(menu->actions().size(), 4);
     EXPECT_EQ(menu->defaultAction(), menu->actions().front());
     // Captioned from the start: some trays show the menu without asking first.
     EXPECT_EQ(menu->actions().front()->text(), "MENU_11/0");
@@ -212,7 +212,8 @@ TEST_F(TrayIconTest, MenuIsCaptionedEveryTimeItOpensAndTheFirstItemIsTheDefault)
             captions << action->text();
         }
         const QString n = QString::number(opened);
-        EXPECT_EQ(captions, (QStringList{"MENU_11/" + n, "MENU_22/" + n, "MENU_33/" + n}));
+        EXPECT_EQ(captions, (QStringList{"MENU_11/" + n, "MENU_22/" + n, "MENU_START_AT_LOGIN/" + n,
+                                         "MENU_33/" + n}));
     }
 }
 
@@ -224,7 +225,21 @@ TEST_F(TrayIconTest, MenuItemsAndDoubleClickGiveTheirCommands) {
     }
     tray_->click(TrayPlatform::Click::Double);
     tray_->click(TrayPlatform::Click::Single);
-    EXPECT_EQ(commands.chosen, (std::vector<int>{32771, 32773, 32774, 32771, 32771}));
+    EXPECT_EQ(commands.chosen, (std::vector<int>{32771, 32773, 32780, 32774, 32771, 32771}));
+}
+
+// The check follows the desktop's autostart entry whenever the menu is captioned, whoever
+// changed it.
+TEST_F(TrayIconTest, StartAtLoginIsCheckedWhileTheSessionStartsTheProgram) {
+    bool starts = false;
+    icon_->SetStartAtLoginQuery([&] { return starts; });
+    ASSERT_TRUE(Create());
+    QAction* item = icon_->Menu()->actions().at(2);
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked());
+    starts = true;
+    emit icon_->Menu()->aboutToShow();
+    EXPECT_TRUE(item->isChecked());
 }
 
 TEST_F(TrayIconTest, WithoutAnOwnerNothingIsCreatedAndLaterCallsDoNothing) {

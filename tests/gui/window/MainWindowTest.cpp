@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -106,6 +108,53 @@ TEST_F(MainWindowTest, WithoutATrayTheWindowIsShownAndMinimisedInsteadOfHidden) 
         EXPECT_TRUE(window.isVisible());
         EXPECT_TRUE(window.isMinimized());
     });
+}
+
+// A panel that starts after the program (the order at login) still gets the icon, and from then
+// on the window goes back to the tray instead of minimising.
+TEST_F(MainWindowTest, ATrayThatArrivesLaterTakesTheWindow) {
+    tray_->available = false;
+    PlugKeyboard();
+    RunProgram({}, [&](MainWindow& window) {
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return window.Initialised() && window.Session().State().deviceCount == 1; }));
+        EXPECT_FALSE(window.Tray().Created());
+        tray_->available = true;
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Tray().Created(); }));
+        EXPECT_TRUE(tray_->shown);
+        window.Picture()->Button(id::kCancel)->click();
+        EXPECT_FALSE(window.isVisible());
+        // A click on the icon brings it back.
+        tray_->click(ui::TrayPlatform::Click::Single);
+        EXPECT_TRUE(window.isVisible());
+    });
+}
+
+// "Start at login" in the tray menu writes the user's own autostart entry for the program as it
+// runs, and takes it away again.
+TEST_F(MainWindowTest, StartAtLoginWritesAndRemovesTheUsersAutostartEntry) {
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (dir_ / "xdg").c_str(), 1);
+    const std::filesystem::path entry = dir_ / "config" / "autostart" / "orvantix.desktop";
+    RunProgram({}, [&](MainWindow& window) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
+        QAction* item = window.Tray().Menu()->actions().at(2);
+        emit window.Tray().Menu()->aboutToShow();
+        EXPECT_FALSE(item->isChecked());
+        item->trigger();
+        ASSERT_TRUE(std::filesystem::exists(entry));
+        EXPECT_NE(ReadText(entry).find(QCoreApplication::applicationFilePath().toStdString() +
+                                       "\" /Start"),
+                  std::string::npos)
+            << ReadText(entry);
+        emit window.Tray().Menu()->aboutToShow();
+        EXPECT_TRUE(item->isChecked());
+        item->trigger();
+        EXPECT_FALSE(std::filesystem::exists(entry));
+        EXPECT_TRUE(desktop_->informs.empty());
+    });
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_CONFIG_DIRS");
 }
 
 TEST_F(MainWindowTest, AboutOpensOnceInTheCurrentLanguage) {

@@ -67,6 +67,7 @@ constexpr FormatRule kFormatTexts[] = {
     {lang::text::kImportKeyKeepsDefault, kTextConversion},        // "Profile 1, F13"
     {lang::text::kImportKeyDoesNothing, kTextConversion},
     {lang::text::kBackupNotSaved, kTextConversion},               // the backups folder
+    {lang::text::kStartAtLoginFailed, kTextConversion},           // the entry file and why
     {lang::text::kBackupListFolderUnreadable, kTextConversion},   // the folder and the reason
     {lang::text::kBackupRestorePrompt, kTextConversion},          // the backup's date and time
     {lang::text::kBackupKeys1, kIntegerConversion},               // keys changed in profile 1
