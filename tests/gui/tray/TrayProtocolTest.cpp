@@ -13,10 +13,15 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "tests/gui/support/GuiWait.h"
+#include "tests/gui/tray/XEmbedTray.h"
 #include "tests/unit/support/TempDir.h"
 #include "ui/tray/TrayIcon.h"
 
@@ -122,25 +127,38 @@ private:
     std::unique_ptr<QObject> watcher_;
 };
 
-TEST(TrayProtocol, APanelStartingLaterGetsTheItemAndActivateShowsAndHidesTheWindow) {
-    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
-    const test::TempDir dir;
+// A window shown by the icon's open command and hidden by its hide choice, as the main window is.
+class Owner {
+public:
+    explicit Owner(TrayIcon& tray) {
+        window.resize(200, 100);
+        QObject::connect(&tray, &TrayIcon::CommandChosen, &window, [this](int command) {
+            if (command == TrayIcon::kCommandOpen) {
+                window.show();
+                window.activateWindow();
+            }
+        });
+        QObject::connect(&tray, &TrayIcon::HideChosen, &window, [this] { window.hide(); });
+    }
+    QWidget window;
+};
+
+std::filesystem::path TrayPictures(const test::TempDir& dir) {
     QImage picture(16, 16, QImage::Format_ARGB32);
     picture.fill(Qt::darkCyan);
     for (const int id : {128, 141, 142}) {
         picture.save(
             QString::fromStdString((dir / ("tray_" + std::to_string(id) + ".png")).string()));
     }
-    QWidget window;
-    window.resize(200, 100);
-    TrayIcon tray(dir.path());
-    QObject::connect(&tray, &TrayIcon::CommandChosen, &window, [&](int command) {
-        if (command == TrayIcon::kCommandOpen) {
-            window.show();
-            window.activateWindow();
-        }
-    });
-    QObject::connect(&tray, &TrayIcon::HideChosen, &window, [&] { window.hide(); });
+    return dir.path();
+}
+
+TEST(TrayProtocol, APanelStartingLaterGetsTheItemAndActivateShowsAndHidesTheWindow) {
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
+    const test::TempDir dir;
+    TrayIcon tray(TrayPictures(dir));
+    Owner owner(tray);
+    QWidget& window = owner.window;
     tray.SetCaptionFunction([](std::string_view key) { return std::string(key); });
 
     // Nothing shows an icon yet: the program goes on without one.
@@ -157,6 +175,26 @@ TEST(TrayProtocol, APanelStartingLaterGetsTheItemAndActivateShowsAndHidesTheWind
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return window.isActiveWindow(); }));
     panel.Activate(item);
     EXPECT_TRUE(test::ProcessEventsUntil([&] { return !window.isVisible(); }));
+}
+
+// Each test runs in a process of its own (ctest): Qt chooses the kind of tray once per process.
+TEST(TrayProtocol, ASingleClickOnAnXEmbedTrayIconShowsTheWindow) {
+    const test::XEmbedTray xembed;
+    ASSERT_TRUE(xembed.Runs()) << "run under xvfb-run";
+    const test::TempDir dir;
+    TrayIcon tray(TrayPictures(dir));
+    Owner owner(tray);
+    ASSERT_TRUE(tray.CreateTrayIcon(&owner.window, "Orvantix"));
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return xembed.Icon() != 0; }));
+    // Let the icon take its place in the tray before the pointer goes there.
+    QTimer settle;
+    settle.start(300);
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return settle.remainingTime() < 50; }));
+
+    const std::string click =
+        "xdotool mousemove --window " + std::to_string(xembed.Icon()) + " 8 8 click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0) << click;
+    EXPECT_TRUE(test::ProcessEventsUntil([&] { return owner.window.isVisible(); }));
 }
 
 }  // namespace
