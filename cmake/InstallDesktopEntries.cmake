@@ -48,18 +48,21 @@ orvantix_below_prefix("${ORVANTIX_BINDIR}" orvantix_bin_folder)
 orvantix_exec_argument("${orvantix_bin_folder}/orvantix" ORVANTIX_EXEC)
 set(ORVANTIX_DESKTOP_NAME "${ORVANTIX_DESKTOP_NAME}")
 
-file(MAKE_DIRECTORY "${ORVANTIX_DESKTOP_WORK_DIR}/applications"
-  "${ORVANTIX_DESKTOP_WORK_DIR}/autostart")
+# One work folder per destination, so that installs into several places at once (a package
+# beside a test's install) never fill each other's copies.
+string(MD5 orvantix_destination "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
+set(orvantix_work "${ORVANTIX_DESKTOP_WORK_DIR}/${orvantix_destination}")
+file(MAKE_DIRECTORY "${orvantix_work}/applications" "${orvantix_work}/autostart")
 configure_file("${ORVANTIX_DESKTOP_SOURCE_DIR}/orvantix.desktop.in"
-  "${ORVANTIX_DESKTOP_WORK_DIR}/applications/${ORVANTIX_DESKTOP_NAME}.desktop" @ONLY)
+  "${orvantix_work}/applications/${ORVANTIX_DESKTOP_NAME}.desktop" @ONLY)
 # The same name as the menu entry: a user's own entry of that name in ~/.config/autostart
 # overrides this one.
 configure_file("${ORVANTIX_DESKTOP_SOURCE_DIR}/orvantix-autostart.desktop.in"
-  "${ORVANTIX_DESKTOP_WORK_DIR}/autostart/${ORVANTIX_DESKTOP_NAME}.desktop" @ONLY)
+  "${orvantix_work}/autostart/${ORVANTIX_DESKTOP_NAME}.desktop" @ONLY)
 
 orvantix_below_prefix("${ORVANTIX_DATADIR}/applications" orvantix_menu_folder)
 orvantix_autostart_folder(orvantix_autostart_folder)
-file(INSTALL "${ORVANTIX_DESKTOP_WORK_DIR}/applications/${ORVANTIX_DESKTOP_NAME}.desktop"
+file(INSTALL "${orvantix_work}/applications/${ORVANTIX_DESKTOP_NAME}.desktop"
   DESTINATION "${orvantix_menu_folder}")
-file(INSTALL "${ORVANTIX_DESKTOP_WORK_DIR}/autostart/${ORVANTIX_DESKTOP_NAME}.desktop"
+file(INSTALL "${orvantix_work}/autostart/${ORVANTIX_DESKTOP_NAME}.desktop"
   DESTINATION "${orvantix_autostart_folder}")

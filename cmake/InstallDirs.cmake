@@ -15,3 +15,7 @@ set(ORVANTIX_AUTOSTART_DIR ""
 # its own and names the desktop entry as its launchable.
 set(ORVANTIX_DESKTOP_NAME orvantix)
 set(ORVANTIX_APPSTREAM_ID example.orvantix.Configurator)
+# Empty: share/zsh/vendor-completions for the prefix /usr (as Debian's zsh reads it), else
+# share/zsh/site-functions below the prefix.
+set(ORVANTIX_ZSH_COMPLETION_DIR ""
+  CACHE STRING "Folder of the zsh completion (relative to the prefix, or absolute)")

@@ -61,7 +61,7 @@ complete -c orvantix-cli -n __orvantix_cli_is -a help -d "Show the commands' hel
 
 complete -c orvantix-cli -s q -d 'Say nothing on success'
 complete -c orvantix-cli -l no-verify -d 'Do not read writes back'
-complete -c orvantix-cli -s h -l help -d 'Show the help'
+complete -c orvantix-cli -l help -d 'Show the help'
 complete -c orvantix-cli -n __orvantix_cli_is -l version -d "Show the tool's version"
 complete -c orvantix-cli -n '__orvantix_cli_is backups; or __orvantix_cli_is show "*"; or __orvantix_cli_is assign "*" "*" "*"; or __orvantix_cli_is assign "*" "*" "*" "*"' -l json -d 'As JSON'
 
