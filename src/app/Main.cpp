@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
                 return 1;
             }
             QApplication application(argc, argv);
+            // Wayland compositors and task bars find the menu entry, and with it the icon, by
+            // this name.
+            QGuiApplication::setDesktopFileName(QStringLiteral("orvantix"));
             return orvantix::app::RunMainWindow(self,
                                                 orvantix::ui::MainWindowParts::ForThisProcess());
         });
