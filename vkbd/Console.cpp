@@ -226,4 +226,12 @@ std::string ConsoleHelp() {
     return help;
 }
 
+std::vector<ConsoleCommandForm> ConsoleCommandForms() {
+    std::vector<ConsoleCommandForm> forms;
+    for (const ConsoleCommand& command : kCommands) {
+        forms.push_back({command.form, command.meaning});
+    }
+    return forms;
+}
+
 }  // namespace orvantix::vkbd

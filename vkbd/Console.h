@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vkbd/VirtualKeyboard.h"
 
@@ -19,6 +20,13 @@ ConsoleReply RunConsoleCommand(VirtualKeyboard& keyboard, std::string_view line)
 
 // One line per command: its form and what it does.
 std::string ConsoleHelp();
+
+struct ConsoleCommandForm {
+    std::string_view form;  // "refuse ff|fe N"
+    std::string_view meaning;
+};
+// Every command's form and meaning, in the order help lists them.
+std::vector<ConsoleCommandForm> ConsoleCommandForms();
 
 // A whole non-negative or negative number: hexadecimal after "0x", else in `base`.
 std::optional<long> ParseNumber(std::string_view text, int base);

@@ -22,8 +22,10 @@
 
 #include "platform/fs/PrivateFolder.h"
 #include "platform/fs/UniqueFd.h"
+#include "platform/manual/Manual.h"
 #include "vkbd/Console.h"
 #include "vkbd/VirtualKeyboard.h"
+#include "vkbd/VkbdManual.h"
 
 namespace {
 
@@ -40,27 +42,6 @@ constexpr auto kClientTimeout = std::chrono::seconds(10);
 constexpr int kControlBacklog = 8;
 constexpr std::size_t kMaxCommandLine = 4096;
 
-constexpr std::string_view kUsage =
-    "usage: orvantix-vkbd [--dir DIR] [--name NAME] [--state FILE] [--delay-ms N]\n"
-    "                     [--capacity UNITS] [--firmware 0xNNNN] [--no-stdin]\n"
-    "                     [--uhid [--interfaces split|combined]]\n"
-    "       orvantix-vkbd --ctl COMMAND [--dir DIR] [--name NAME]\n"
-    "       orvantix-vkbd --help | --version\n"
-    "\n"
-    "Serves a virtual keyboard on DIR/NAME.sock until standard input ends or \"quit\"\n"
-    "(with --no-stdin: until \"quit\" or a signal).\n"
-    "\n"
-    "With --uhid the keyboard is made a kernel HID device instead, through /dev/uhid:\n"
-    "the kernel gives it /dev/hidrawN nodes and programs reach it as they reach a real\n"
-    "keyboard (USB vendor 0C45, product 672E). That needs the uhid module (modprobe uhid)\n"
-    "and write access to /dev/uhid, usually root; the program itself then needs access to\n"
-    "the hidraw nodes (the udev rule gives it to the logged-in user for real keyboards\n"
-    "only). --interfaces split (the default) puts the typing keyboard, the notifications\n"
-    "and status, and the vendor control on three interfaces; combined puts the last two\n"
-    "together. The control socket DIR/NAME.ctl still takes the commands.\n"
-    "\n"
-    "Commands, one per line on standard input or sent with --ctl:\n";
-
 struct Options {
     std::filesystem::path dir = tarnvel::vwire::VirtualKeyboardDir();
     std::string name = std::string(kDefaultKeyboardName);
@@ -73,6 +54,7 @@ struct Options {
     bool readStdin = true;
     bool help = false;
     bool version = false;
+    bool manual = false;
 };
 
 std::optional<long> ParseOption(std::string_view text, long max) {
@@ -91,6 +73,11 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         }
         if (option == "--version") {
             options.version = true;
+            continue;
+        }
+        // Hidden: the build writes the man page from the same texts as the help.
+        if (option == "--man") {
+            options.manual = true;
             continue;
         }
         if (option == "--no-stdin") {
@@ -387,12 +374,17 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
     const auto options = ParseOptions(argc, argv);
     if (!options) {
-        std::fputs(kUsage.data(), stderr);
+        std::fputs(orvantix::manual::HelpText(VkbdManual()).c_str(), stderr);
         return 2;
     }
     if (options->help) {
-        std::fputs(kUsage.data(), stdout);
-        std::fputs(ConsoleHelp().c_str(), stdout);
+        std::fputs(orvantix::manual::HelpText(VkbdManual()).c_str(), stdout);
+        return 0;
+    }
+    if (options->manual) {
+        const std::string page =
+            orvantix::manual::ManPage(VkbdManual(), "orvantix-vkbd " ORVANTIX_VERSION);
+        std::fputs(page.c_str(), stdout);
         return 0;
     }
     if (options->version) {

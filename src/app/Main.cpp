@@ -10,16 +10,10 @@
 
 #include "app/Application.h"
 #include "app/RunMainWindow.h"
+#include "app/WindowManual.h"
+#include "platform/manual/Manual.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: orvantix [/Start] [/Kill]\n"
-    "  (no switch)  start in the notification area; the window opens when a keyboard is found\n"
-    "  /Start       start in the notification area with the window hidden, as at login\n"
-    "  /Kill        end the copy that runs\n"
-    "A second start shows the running copy's window. Switches are matched in any letter case.\n"
-    "  --help       show this, --version the program's version\n";
 
 bool Asked(const std::vector<std::string>& arguments, std::initializer_list<const char*> names) {
     return std::any_of(arguments.begin(), arguments.end(), [&](const std::string& argument) {
@@ -46,7 +40,14 @@ int main(int argc, char** argv) {
     // among the arguments mean nothing to the program's switches.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (Asked(arguments, {"--help", "-h", "/?"})) {
-        std::fputs(kUsage, stdout);
+        std::fputs(orvantix::manual::HelpText(orvantix::app::WindowManual()).c_str(), stdout);
+        return 0;
+    }
+    // Hidden: the build writes the man page from the same texts as the help.
+    if (arguments.size() == 1 && arguments[0] == "--man") {
+        const std::string page =
+            orvantix::manual::ManPage(orvantix::app::WindowManual(), "orvantix " ORVANTIX_VERSION);
+        std::fputs(page.c_str(), stdout);
         return 0;
     }
     if (Asked(arguments, {"--version"})) {
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
                 return 1;
             }
             QApplication application(argc, argv);
+            // Wayland compositors and task bars find the menu entry, and with it the icon, by
+            // this name.
+            QGuiApplication::setDesktopFileName(QStringLiteral("orvantix"));
             return orvantix::app::RunMainWindow(self,
                                                 orvantix::ui::MainWindowParts::ForThisProcess());
         });

@@ -260,12 +260,12 @@ std::string AssignedAsJson(const AssignRequest& request, const session::KeyAssig
            ",\"written\":" + (assigned.alreadyHeld ? "false" : "true") + "}\n";
 }
 
-std::string AssignUsage() {
-    std::string usage = "ACTION is one of:";
+std::vector<std::string> AssignForms() {
+    std::vector<std::string> forms;
     for (const ActionForm& form : ActionForms()) {
-        usage += "\n    " + std::string(form.form);
+        forms.emplace_back(form.form);
     }
-    return usage;
+    return forms;
 }
 
 }  // namespace orvantix::cli

@@ -29,7 +29,7 @@ std::string DescribeAssignment(const model::KeyAssignment& assignment,
 std::string AssignedAsJson(const AssignRequest& request, const session::KeyAssigned& assigned,
                            const model::TextLookup& text);
 
-// The forms of ACTION, for the help text.
-std::string AssignUsage();
+// The forms of ACTION, "media NAME|1..18", for the help text and the manual.
+std::vector<std::string> AssignForms();
 
 }  // namespace orvantix::cli

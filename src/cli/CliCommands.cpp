@@ -25,8 +25,10 @@
 #include "model/Lighting.h"
 #include "model/ProfileFile.h"
 #include "model/ProfileStore.h"
+#include "model/UserFilesManual.h"
 #include "model/WriteSettings.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/manual/Manual.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Utf16.h"
@@ -210,6 +212,8 @@ struct Command {
     std::string_view name;
     std::string_view usage;
     std::string help;
+    // Forms listed under the help a line each.
+    std::vector<std::string> forms;
     std::size_t minArgs;
     std::size_t maxArgs;
     std::function<int(Context&, const Args&)> run;
@@ -567,11 +571,25 @@ constexpr std::string_view kQuiet = "-q";
 // Accepted after any command; only writes of keys and macros are checked.
 constexpr std::string_view kNoVerify = "--no-verify";
 
+// Alone: the man page, from the same texts as the help.
+constexpr std::string_view kManual = "--man";
+
+// For the commands whose help lists no forms.
+const std::vector<std::string> kNoForms;
+
+manual::Item CommandItem(const Command& command) {
+    return {"orvantix-cli " + std::string(command.usage), command.help, command.forms};
+}
+
 // Every command's help, or one command's.
 void WriteHelp(std::ostream& to, const Args& args) {
+    if (args.empty()) {
+        to << manual::HelpText(CliManual());
+        return;
+    }
     for (const Command& command : CommandTable()) {
-        if (args.empty() || args[0] == command.name) {
-            to << "orvantix-cli " << command.usage << "\n    " << command.help << '\n';
+        if (args[0] == command.name) {
+            to << manual::HelpItem(CommandItem(command));
         }
     }
 }
@@ -588,41 +606,101 @@ int PrintHelp(Context& context, const Args& args) {
 
 const std::vector<Command>& CommandTable() {
     static const std::vector<Command> table{
-        {"info", "info", "Show the keyboard's firmware, active profile, macro area and effects.", 0,
-         0, RunInfo},
-        {"profile", "profile N", "Make N (1, 2 or 3) the keyboard's active onboard profile.", 1, 1,
-         RunProfile},
+        {"info", "info", "Show the keyboard's firmware, active profile, macro area and effects.",
+         kNoForms, 0, 0, RunInfo},
+        {"profile", "profile N", "Make N (1, 2 or 3) the keyboard's active onboard profile.",
+         kNoForms, 1, 1, RunProfile},
         {"export", "export FILE", "Read the keyboard's key tables and macros into a profile file.",
-         1, 1, RunExport},
+         kNoForms, 1, 1, RunExport},
         {"import", "import FILE",
-         "Check a profile file, then write all three profiles and the macros to the keyboard.\n"
-         "    What the keyboard held is kept as a backup first; what was written is read back\n"
-         "    and compared (--no-verify leaves that out).",
-         1, 1, RunImport},
+         "Check a profile file, then write all three profiles and the macros to the keyboard. What "
+         "the keyboard held is kept as a backup first; what was written is read back and compared "
+         "(--no-verify leaves that out).",
+         kNoForms, 1, 1, RunImport},
         {"backups", "backups [--json]",
          "List the backups of the keyboard, newest first, with what restoring each would change.",
-         0, 1, RunBackups},
+         kNoForms, 0, 1, RunBackups},
         {"restore", "restore N|FILE",
-         "Write backup N of the list (or a backup file) to the keyboard, as import does.", 1, 1,
-         RunRestore},
+         "Write backup N of the list (or a backup file) to the keyboard, as import does.", kNoForms,
+         1, 1, RunRestore},
         {"light", "light [SETTING VALUE...]",
-         "Show or change the active profile's lighting. Settings:\n    " + LightUsage(), 0,
+         "Show the active profile's lighting, or change one of its settings:", LightForms(), 0,
          kMostLightWords, RunLightCommand},
         {"report-rate", "report-rate N",
-         "Choose report rate N: 1 (1000 Hz), 2 (500 Hz), 3 (250 Hz) or 4 (125 Hz).", 1, 1,
+         "Choose report rate N: 1 (1000 Hz), 2 (500 Hz), 3 (250 Hz) or 4 (125 Hz).", kNoForms, 1, 1,
          RunReportRate},
         {"assign", "assign PROFILE KEY ACTION [VALUE] [--json]",
-         "Give one key of profile 1, 2 or 3 another function, in the keyboard's own key table\n"
-         "    (after a backup; only that key table is written). KEY as show names it, a key\n"
-         "    code, G1..G9 or B:G1..B:G9 (bank B). " +
-             AssignUsage(),
-         3, 5, RunAssign},
+         "Give one key of profile 1, 2 or 3 another function, in the keyboard's own key table "
+         "(after a backup; only that key table is written). KEY as show names it, a key code, "
+         "G1..G9 or B:G1..B:G9 (bank B). ACTION is one of:",
+         AssignForms(), 3, 5, RunAssign},
         {"show", "show FILE [--json]",
-         "Show a profile file: every assigned key per profile, and every macro with its steps.", 1,
-         2, RunShow},
-        {"help", "help [COMMAND]", "Show the commands, or one command's help.", 0, 1, PrintHelp},
+         "Show a profile file: every assigned key per profile, and every macro with its steps.",
+         kNoForms, 1, 2, RunShow},
+        {"help", "help [COMMAND]", "Show the commands, or one command's help.", kNoForms, 0, 1,
+         PrintHelp},
     };
     return table;
+}
+
+manual::Section DescriptionSection() {
+    return {"DESCRIPTION",
+            {"orvantix-cli reads and changes the Orvantix keyboard's onboard profiles, key "
+             "tables, macros, lighting and report rate, through the same HID service library, "
+             "language file and per-user files as the window program orvantix, for scripts and "
+             "for working without a desktop.",
+             "Writes send only what the keyboard does not already hold, and writes of key tables "
+             "and macros are read back and compared with what was sent. Before every import, "
+             "restore and assign, what the keyboard held is kept as a backup in the backups "
+             "folder of the user's data folder; backups lists them and restore writes one back.",
+             "The window and the tool take turns at the keyboard: each exchange holds a lock file "
+             "in the user's runtime folder, so two writers never mix their writes.",
+             "A change that succeeds says so in one line on standard output; a failure gives its "
+             "reason in one line on standard error and an exit status that tells its kind."},
+            {},
+            false};
+}
+
+manual::Section CommandsSection() {
+    manual::Section section{"COMMANDS", {}, {}, true};
+    for (const Command& command : CommandTable()) {
+        section.items.push_back(CommandItem(command));
+    }
+    return section;
+}
+
+manual::Section OptionsSection() {
+    return {"OPTIONS",
+            {"Accepted after any command:"},
+            {{std::string(kQuiet), "A change that succeeds says nothing.", {}},
+             {std::string(kNoVerify),
+              "Writes of key tables and macros are not read back and compared (as the DWORD "
+              "VerifyWrites = 0 under " +
+                  paths::AppProfileKey() + std::string(model::kWriteSettingsSection) +
+                  " in the registry file does).",
+              {}},
+             {"--help, -h", "That command's help; without a command, this help.", {}},
+             {"--version", "The tool's version (alone).", {}}},
+            true};
+}
+
+manual::Section ExitStatusSection() {
+    const auto item = [](int status, std::string text) {
+        return manual::Item{std::to_string(status), std::move(text), {}};
+    };
+    return {"EXIT STATUS",
+            {},
+            {item(exit_status::kOk, "Success."),
+             item(exit_status::kDeviceFailed,
+                  "The keyboard refused or did not answer (also while it was first read), another "
+                  "program kept it busy, or the runtime folder that holds its lock is not safe to "
+                  "use."),
+             item(exit_status::kUsage, "The command line is wrong."),
+             item(exit_status::kNoKeyboard, "No keyboard is plugged in."),
+             item(exit_status::kInvalidFile,
+                  "A file cannot be read, is not a profile file, holds keys the keyboard cannot "
+                  "be given, or cannot be written; or the backups folder cannot be listed.")},
+            true};
 }
 
 bool WantsHelp(const Args& args) {
@@ -636,7 +714,26 @@ bool WantsHelp(const Args& args) {
 
 }  // namespace
 
+manual::Page CliManual() {
+    manual::Page page{
+        .name = "orvantix-cli",
+        .purpose = "configure the Orvantix keyboard from the command line",
+        .synopsis = {"COMMAND [ARG...] [-q] [--no-verify]", "COMMAND --help", "--version"},
+        .sections = {DescriptionSection(), CommandsSection(), OptionsSection(),
+                     ExitStatusSection()},
+        .seeAlso = {"orvantix(1)", "orvantix-vkbd(1)"}};
+    for (manual::Section& section : model::UserFilesManual()) {
+        page.sections.push_back(std::move(section));
+    }
+    return page;
+}
+
 int RunCommandLine(const Args& given, std::ostream& out, std::ostream& err) {
+    // Read before anything else: the build writes the man page without a user's files.
+    if (given.size() == 1 && given[0] == kManual) {
+        out << manual::ManPage(CliManual(), "orvantix-cli " ORVANTIX_VERSION);
+        return exit_status::kOk;
+    }
     Context context(out, err);
     Args args;
     for (const std::string& arg : given) {

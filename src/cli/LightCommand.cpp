@@ -313,12 +313,12 @@ LightOutcome LightWritten(const session::Result<LightingView>& written, const st
     return {ExitStatusOf(failure), what + ": " + DescribeFailure(failure)};
 }
 
-std::string LightUsage() {
-    std::string usage = "light                  show the active profile's lighting";
+std::vector<std::string> LightForms() {
+    std::vector<std::string> forms;
     for (const SubCommand& sub : SubCommands()) {
-        usage += "\n    light " + std::string(sub.usage);
+        forms.push_back("light " + std::string(sub.usage));
     }
-    return usage;
+    return forms;
 }
 
 }  // namespace orvantix::cli

@@ -47,7 +47,7 @@ std::string ReportRateText(int index);
 LightOutcome LightWritten(const session::Result<session::LightingView>& written,
                           const std::string& what);
 
-// The sub-commands, for the help text.
-std::string LightUsage();
+// The settings' forms, "light speed 0..4", for the help text and the manual.
+std::vector<std::string> LightForms();
 
 }  // namespace orvantix::cli

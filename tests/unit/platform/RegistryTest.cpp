@@ -10,12 +10,14 @@
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/registry/Registry.h"
+#include "tests/unit/support/ScopedEnv.h"
 #include "tests/unit/support/TempDir.h"
 
 namespace orvantix::registry {
 namespace {
 
 namespace stdfs = std::filesystem;
+using test::ScopedEnv;
 
 constexpr std::string_view kProfiles = "Software\\Orvantix_Corvale\\Orvantix\\PROFILES";
 
@@ -215,34 +217,6 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceKeepAllTheirValues) {
     EXPECT_EQ(store_.ValueNames(kProfiles).size(),
               static_cast<std::size_t>(kWriters * kValuesEach));
 }
-
-// Sets environment variables for one test and restores them afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST_F(RegistryTest, DefaultFileFollowsTheXdgConfigFolder) {
     const std::string home = (dir_ / "home").string();
