@@ -23,6 +23,9 @@ namespace {
 // two seconds brings the icon back soon after a restart and costs nothing.
 constexpr int kTrayHostCheckPeriodMs = 2000;
 
+// The program's icon as the package installs it in the hicolor theme.
+constexpr char kThemeIconName[] = "orvantix";
+
 bool StatusNotifierWatcherRuns() {
     const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     return bus != nullptr &&
@@ -207,11 +210,17 @@ void TrayIcon::ApplyPicture(device::TrayPictureMode mode, int id) {
     platform_->SetIcon(Picture(picture));
 }
 
+// With a keyboard the icon is the program's own, also by its name in the installed icon theme,
+// which panels that draw icons by name (at any size, in their own style) prefer; the other
+// pictures carry marks the theme's icon has not.
 QIcon TrayIcon::Picture(int picture) const {
     const std::filesystem::path file = skinsFolder_ / ("tray_" + std::to_string(picture) + ".png");
     QPixmap pixmap;
     if (!pixmap.load(QString::fromStdString(file.string()))) {
         return QIcon();
+    }
+    if (picture == device::tray::kKeyboard) {
+        return QIcon::fromTheme(QString::fromLatin1(kThemeIconName), QIcon(pixmap));
     }
     return QIcon(pixmap);
 }
