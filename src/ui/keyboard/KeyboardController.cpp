@@ -124,14 +124,15 @@ void KeyboardController::ClickKey(int controlId) {
 }
 
 void KeyboardController::PaintKey(int controlId) {
-    session_.PaintKey(controlId, thread_.Reply<session::KeyPainted>(
-                                     [this](const session::Result<session::KeyPainted>& painted) {
-                                         if (painted.value.colour) {
-                                             picture_.TintKey(painted.value.controlId,
-                                                              *painted.value.colour);
-                                         }
-                                         TellNotes(prompts_, painted.notes);
-                                     }));
+    session_.PaintKey(controlId,
+                      thread_.Reply<session::KeyPainted>(
+                          [this](const session::Result<session::KeyPainted>& painted) {
+                              if (painted.value.colour) {
+                                  picture_.TintKey(painted.value.controlId, *painted.value.colour);
+                                  emit KeyPainted(painted.value.controlId, *painted.value.colour);
+                              }
+                              TellNotes(prompts_, painted.notes);
+                          }));
 }
 
 void KeyboardController::SetReportRate(int index) {

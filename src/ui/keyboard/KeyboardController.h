@@ -4,6 +4,8 @@
 #include <QString>
 #include <filesystem>
 
+#include "model/ColourScheme.h"
+
 namespace orvantix::session {
 class KeyboardSession;
 }
@@ -52,6 +54,8 @@ signals:
     void RestoreRequested();
     // "Start at login" chosen: the session's autostart entry is to be switched.
     void StartAtLoginRequested();
+    // A key took a colour of the per-key effect.
+    void KeyPainted(int controlId, model::Rgb colour);
 
 private:
     void OnClicked(int controlId);

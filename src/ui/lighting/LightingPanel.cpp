@@ -183,7 +183,7 @@ void LightingPanel::Refresh() {
     }
     TellPainting();
     if (current) {
-        RefreshKeyMarks(*lighting_.Working());
+        ShowKeyColours(*lighting_.Working());
     }
     if (!controls_) {
         return;
@@ -211,13 +211,22 @@ void LightingPanel::Refresh() {
     }
 }
 
-// A load may bring another profile's or page's colours: the marks painting left show what those
-// keys hold now, and none stay once painting has ended.
-void LightingPanel::RefreshKeyMarks(const LightingView& view) {
+// While the per-key effect is shown the picture shows every key in its colour of the page in
+// use, so the user sees what the keyboard shows; other effects show the plain picture.
+void LightingPanel::ShowKeyColours(const LightingView& view) {
     if (view.state.panelEnabled && selected_ == model::kPerKeyEffect) {
-        picture_.RetintKeys(view.slotColours);
+        picture_.ShowKeyColours(view.slotColours);
     } else {
         picture_.ClearTints();
+    }
+}
+
+void LightingPanel::TakePaintedKey(int controlId, model::Rgb colour) {
+    const std::optional<std::uint8_t> slot =
+        model::ColourSlotOf(static_cast<std::uint16_t>(controlId));
+    LightingView* view = lighting_.Working();
+    if (view != nullptr && slot && model::CarriesColour(*slot)) {
+        view->slotColours[*slot] = colour;
     }
 }
 
@@ -338,7 +347,7 @@ void LightingPanel::Open() {
     state.panelEnabled = true;
     writes_.Post(session::lighting::PanelOpen{true});
     controls_->Picture(id::kToggle).SetPressed(true);
-    picture_.ClearTints();
+    ShowKeyColours(*lighting_.Working());
     const std::optional<std::uint8_t> code = selected_;
     ShowVisible(code, Shown::JustOpened);
     if (code == model::kPerKeyEffect) {
@@ -374,10 +383,14 @@ void LightingPanel::CloseForProfileSwitch() {
 
 void LightingPanel::OnEffectSelected(int position) {
     model::LightingState* state = State();
-    picture_.ClearTints();
     selected_.reset();
     if (position >= 0 && static_cast<std::size_t>(position) < offered_.size()) {
         selected_ = offered_[static_cast<std::size_t>(position)];
+    }
+    if (const LightingView* view = lighting_.Working(); view != nullptr) {
+        ShowKeyColours(*view);
+    } else {
+        picture_.ClearTints();
     }
     const std::optional<std::uint8_t> code = selected_;
     const model::Effect* effect = code ? model::FindEffect(*code) : nullptr;
@@ -475,11 +488,10 @@ void LightingPanel::SetLampColour(int lamp, int position) {
     }
 }
 
-// The page's brush and colours come back with the write; the key tints belong to the old page.
+// The page's brush and colours come back with the write, and the keys show them then.
 void LightingPanel::SelectSchemePage(int page) {
     if (LightingView* view = lighting_.Working(); view != nullptr) {
         view->state.schemeIndex = static_cast<std::uint8_t>(page);
-        picture_.ClearTints();
         writes_.Post(session::lighting::SchemePage{page});
     }
 }
@@ -501,7 +513,12 @@ void LightingPanel::SetPaintColour(const QColor& colour) {
 
 void LightingPanel::FillKeys() {
     if (LightingView* view = lighting_.Working(); view != nullptr) {
-        picture_.TintColourKeys(view->brush.paintColour);
+        for (const model::ColourSlot& key : model::ColourSlotTable) {
+            if (model::CarriesColour(key.slot)) {
+                view->slotColours[key.slot] = view->brush.paintColour;
+            }
+        }
+        ShowKeyColours(*view);
         writes_.Post(session::lighting::FillAllKeys{});
     }
 }
@@ -521,6 +538,8 @@ void LightingPanel::OnSettled(const LightingView& view, bool failed) {
         working->schemeNames = view.schemeNames;
         working->brush = view.brush;
         working->state.schemeIndex = view.state.schemeIndex;
+        working->slotColours = view.slotColours;
+        ShowKeyColours(*working);
         if (controls_) {
             ShowBrush(*working);
         }

@@ -54,6 +54,8 @@ public:
     void CloseForProfileSwitch();
     // Opens the panel, once its profile has been settled as the active one (OpenRequested).
     void Open();
+    // A key painted on the keyboard: the colours shown later keep it.
+    void TakePaintedKey(int controlId, model::Rgb colour);
 
     // The controls are made when first needed, at the window's first paint: a program that lives
     // in the tray never holds them.
@@ -93,7 +95,7 @@ private:
     void OnSettled(const LightingView& view, bool failed);
     void TellPainting();
 
-    void RefreshKeyMarks(const LightingView& view);
+    void ShowKeyColours(const LightingView& view);
     void ShowEffects();
     void ShowSliders(const model::LightingState& state);
     void ShowColours(const model::LightingState& state);

@@ -26,8 +26,6 @@ using skin::ImageButton;
 constexpr std::size_t kGKeysPerBank = controls::kGButtonIds.size();
 // The skin writes each G key's own name in its top-left corner; the bank caption keeps clear.
 constexpr int kGKeyNameWidth = 16;
-// A painted key is tinted with its colour, strongly enough to tell colours apart.
-constexpr int kTintStrength = 60;
 
 // The faces in the order of ButtonPictures; the selected look repeats the disabled one.
 constexpr std::array<std::string_view, 4> kFaceFiles{"main_normal.jpg", "main_over.jpg",
@@ -246,7 +244,7 @@ void KeyboardPicture::ReleasePictures() {
 
 void KeyboardPicture::TintKey(int controlId, model::Rgb colour) {
     if (skin::ImageButton* button = Button(controlId); button != nullptr) {
-        button->SetColourOverlay(ToQColor(colour), kTintStrength);
+        button->SetColourOverlay(ToQColor(colour));
     }
 }
 
@@ -258,11 +256,9 @@ void KeyboardPicture::TintColourKeys(model::Rgb colour) {
     }
 }
 
-void KeyboardPicture::RetintKeys(std::span<const model::Rgb, model::kColourSlots> colours) {
+void KeyboardPicture::ShowKeyColours(std::span<const model::Rgb, model::kColourSlots> colours) {
     for (const model::ColourSlot& key : model::ColourSlotTable) {
-        const skin::ImageButton* button = Button(key.controlId);
-        if (model::CarriesColour(key.slot) && button != nullptr &&
-            button->ColourOverlay().isValid()) {
+        if (model::CarriesColour(key.slot)) {
             TintKey(key.controlId, colours[key.slot]);
         }
     }

@@ -71,8 +71,8 @@ public:
     void TintKey(int controlId, model::Rgb colour);
     void TintColourKeys(model::Rgb colour);
     void ClearTints();
-    // Keys that carry a tint take the colour their slot has in `colours`; the others stay clear.
-    void RetintKeys(std::span<const model::Rgb, model::kColourSlots> colours);
+    // Every key with a colour slot shows the colour its slot has in `colours`.
+    void ShowKeyColours(std::span<const model::Rgb, model::kColourSlots> colours);
 
     // The key being edited shows pressed until the key assignment dialog closes.
     void SetHighlighted(int controlId, bool highlighted);

@@ -95,8 +95,8 @@ void ImageButton::SetSwatch(const QColor& colour, int alpha, bool on) {
     update();
 }
 
-void ImageButton::SetColourOverlay(const QColor& colour, int strength) {
-    overlayColour_ = WithStrength(colour, strength);
+void ImageButton::SetColourOverlay(const QColor& colour) {
+    overlayColour_ = colour;
     update();
 }
 
@@ -106,11 +106,7 @@ void ImageButton::ClearColourOverlay() {
 }
 
 QColor ImageButton::ColourOverlay() const {
-    QColor colour = overlayColour_;
-    if (colour.isValid()) {
-        colour.setAlpha(255);
-    }
-    return colour;
+    return overlayColour_;
 }
 
 void ImageButton::SetTextOptions(bool on, bool bold, const StateColours& colours) {
@@ -172,13 +168,36 @@ void ImageButton::paintEvent(QPaintEvent* /*event*/) {
         painter.fillRect(rect().adjusted(1, 1, -1, -1), swatchColour_);
     }
     if (overlayColour_.isValid()) {
-        painter.fillRect(rect(), overlayColour_);
+        DrawColourMark(painter);
     }
     if (textOn_) {
         DrawText(painter);
     }
     painter.end();
     emit Drawn(picture == &pictures_.normal);
+}
+
+// A frame of the colour just inside the face's edge, outlined in grey so that black and the
+// panel's own colours still show: the legend in the middle stays as the skin drew it, readable
+// whatever the colour.
+void ImageButton::DrawColourMark(QPainter& painter) const {
+    constexpr int kFrame = 3;
+    const QColor outline(128, 128, 128);
+    const QColor colour = overlayColour_;
+    const QRect edge = rect().adjusted(1, 1, -1, -1);
+    painter.fillRect(QRect(edge.left(), edge.top(), edge.width(), kFrame + 2), outline);
+    painter.fillRect(QRect(edge.left(), edge.bottom() - kFrame - 1, edge.width(), kFrame + 2),
+                     outline);
+    painter.fillRect(QRect(edge.left(), edge.top(), kFrame + 2, edge.height()), outline);
+    painter.fillRect(QRect(edge.right() - kFrame - 1, edge.top(), kFrame + 2, edge.height()),
+                     outline);
+    const QRect inner = edge.adjusted(1, 1, -1, -1);
+    painter.fillRect(QRect(inner.left(), inner.top(), inner.width(), kFrame), colour);
+    painter.fillRect(QRect(inner.left(), inner.bottom() - kFrame + 1, inner.width(), kFrame),
+                     colour);
+    painter.fillRect(QRect(inner.left(), inner.top(), kFrame, inner.height()), colour);
+    painter.fillRect(QRect(inner.right() - kFrame + 1, inner.top(), kFrame, inner.height()),
+                     colour);
 }
 
 void ImageButton::DrawFace(QPainter& painter, const QPixmap& picture) const {

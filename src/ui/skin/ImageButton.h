@@ -64,10 +64,10 @@ public:
 
     // The face becomes a rectangle of `colour` with `alpha` (0..100), one pixel inside the edge.
     void SetSwatch(const QColor& colour, int alpha, bool on);
-    // A tint of `colour` over the face; `strength` 0..100.
-    void SetColourOverlay(const QColor& colour, int strength);
+    // A mark of `colour` on the face: a frame that leaves its legend as drawn.
+    void SetColourOverlay(const QColor& colour);
     void ClearColourOverlay();
-    // The overlay's colour at full strength; invalid without an overlay.
+    // The mark's colour; invalid without a mark.
     QColor ColourOverlay() const;
 
     // Draws text() over the face, in `colours` by state; bold is the heaviest weight the font
@@ -101,6 +101,7 @@ private:
     // Null in swatch mode, where no picture is shown.
     const QPixmap* FacePicture() const;
     void DrawFace(QPainter& painter, const QPixmap& picture) const;
+    void DrawColourMark(QPainter& painter) const;
     void DrawText(QPainter& painter) const;
     void Redraw(bool redraw);
 

@@ -212,6 +212,8 @@ void MainWindow::ConnectFeatures() {
             qOverload<>(&WritesController::Export));
     connect(keyboard_.get(), &KeyboardController::StartAtLoginRequested, this,
             [this] { ToggleStartAtLogin(); });
+    connect(keyboard_.get(), &KeyboardController::KeyPainted, panel_.get(),
+            &LightingPanel::TakePaintedKey);
     connect(keyboard_.get(), &KeyboardController::RestoreRequested, restore_.get(),
             &RestoreController::ShowBackups);
 

@@ -475,8 +475,8 @@ TEST_F(LightingPanel, KeysPaintedWithThePanelsColourReachTheColourPageAndTheSche
         {});
 }
 
-// A keyboard plugged in again may bring another active profile with other colours: the marks
-// painting left show what those keys hold now, and go once its effect is not the per-key one.
+// A keyboard plugged in again may bring another active profile with other colours: the keys
+// show what they hold now, and go plain once its effect is not the per-key one.
 TEST_F(LightingPanel, MarksPaintingLeftFollowTheProfileAKeyboardBringsBack) {
     RunWithKeyboard([&](MainWindow& window) {
         OpenPanel(window);
@@ -514,13 +514,49 @@ TEST_F(LightingPanel, MarksPaintingLeftFollowTheProfileAKeyboardBringsBack) {
             Settle(window);
             ASSERT_EQ(window.Lighting().Current()->profile, 1);
             const QColor mark = window.Picture()->Button(kKeyA)->ColourOverlay();
+            const QColor markOfS = window.Picture()->Button(kKeyA + 1)->ColourOverlay();
             if (mode == model::kPerKeyEffect) {
                 EXPECT_EQ(mark, ui::ToQColor(second));
+                EXPECT_EQ(markOfS, ui::ToQColor(window.Lighting().Current()->slotColours[62]));
             } else {
                 EXPECT_FALSE(mark.isValid()) << mark.name().toStdString();
+                EXPECT_FALSE(markOfS.isValid());
             }
-            EXPECT_FALSE(window.Picture()->Button(kKeyA + 1)->ColourOverlay().isValid());
         }
+    });
+}
+
+// With the per-key effect shown, every key shows its colour of the page in use, as the keyboard
+// does; other effects show the plain picture, and another page shows its own colours.
+TEST_F(LightingPanel, ThePerKeyEffectShowsEveryKeyInItsColour) {
+    RunWithKeyboard([&](MainWindow& window) {
+        struct Key {
+            int controlId;
+            std::size_t slot;
+        };
+        constexpr Key keys[] = {{1022, 0}, {kKeyA, 61}, {kKeyA + 1, 62}, {id::kFn, 105}};
+        const auto showsPage = [&](std::size_t page) {
+            for (const Key& key : keys) {
+                EXPECT_EQ(window.Picture()->Button(key.controlId)->ColourOverlay(),
+                          ui::ToQColor(PageColour(page, key.slot)))
+                    << key.controlId << " page " << page;
+            }
+        };
+        OpenPanel(window);
+        SelectEffect(window, model::kPerKeyEffect);
+        Settle(window);
+        showsPage(window.Lighting().Current()->state.schemeIndex);
+
+        SelectEffect(window, 2);
+        for (const Key& key : keys) {
+            EXPECT_FALSE(window.Picture()->Button(key.controlId)->ColourOverlay().isValid());
+        }
+        SelectEffect(window, model::kPerKeyEffect);
+        Settle(window);
+        window.Panel().Controls().List(panel::kSchemeList).setCurrentIndex(2);
+        Settle(window);
+        showsPage(2);
+        SaveScreenshot(window, "lighting_per_key_page.png");
     });
 }
 

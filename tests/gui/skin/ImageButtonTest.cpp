@@ -259,20 +259,27 @@ TEST(ImageButtonTest, SwatchFillsAllButTheEdgeWithTheColourAtItsAlpha) {
     EXPECT_TRUE(ShowsBlock(Face(subject.button), kFaceSource, kNormalTag));
 }
 
-TEST(ImageButtonTest, ColourOverlayTintsTheFaceWithItsStrength) {
+// A painted key's legend must stay readable in every colour, black on the dark panel included:
+// the mark frames the face and leaves its middle exactly as drawn.
+TEST(ImageButtonTest, AColourMarkFramesTheFaceAndLeavesItsMiddleAsDrawn) {
     Subject subject;
-    QPixmap black(test::kPictureSize, test::kPictureSize);
-    black.fill(Qt::black);
-    subject.button.SetPictures(ButtonPictures::Single(black));
-
-    subject.button.SetColourOverlay(QColor(200, 100, 0), 50);
-    const QRgb tinted = Face(subject.button).pixel(20, 10);
-    EXPECT_NEAR(qRed(tinted), 100, 2);
-    EXPECT_NEAR(qGreen(tinted), 50, 2);
-    EXPECT_EQ(qBlue(tinted), 0);
-
+    QPixmap face(test::kPictureSize, test::kPictureSize);
+    face.fill(QColor(40, 40, 40));
+    subject.button.SetPictures(ButtonPictures::Single(face));
+    const QImage plain = Face(subject.button);
+    const QRect middle = plain.rect().adjusted(6, 6, -6, -6);
+    for (const QColor colour : {QColor(Qt::red), QColor(Qt::white), QColor(Qt::black)}) {
+        SCOPED_TRACE(colour.name().toStdString());
+        subject.button.SetColourOverlay(colour);
+        const QImage marked = Face(subject.button);
+        EXPECT_EQ(marked.copy(middle), plain.copy(middle));
+        EXPECT_EQ(marked.pixelColor(3, marked.height() / 2), colour);
+        // The grey edge outside the frame sets even black apart from the dark face.
+        EXPECT_EQ(marked.pixelColor(1, marked.height() / 2), QColor(128, 128, 128));
+        EXPECT_EQ(subject.button.ColourOverlay(), colour);
+    }
     subject.button.ClearColourOverlay();
-    EXPECT_EQ(Face(subject.button).pixel(20, 10), QColor(Qt::black).rgb());
+    EXPECT_EQ(Face(subject.button), plain);
 }
 
 TEST(ImageButtonTest, HoverTellsThePartnerAndLeavingRestoresTheFace) {
