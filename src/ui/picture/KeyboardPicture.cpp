@@ -86,10 +86,11 @@ KeyboardPicture::KeyboardPicture(QWidget& window, const skin::SkinLayout& layout
         });
     }
     for (const controls::NamedControl& control : controls::kNamedControls) {
-        const bool followsState = control.look == controls::Look::States;
+        const bool followsState = control.look != controls::Look::Fixed;
         ImageButton& button = AddButton(window, control.id, followsState, [&](ImageButton& b) {
             layout.PlaceImageButton(b, skin::kButtonSection, control.skinKey, none);
         });
+        button.SetDimmedWhenDisabled(control.look == controls::Look::Choice);
         controls::ApplyTextStyle(button, control.style);
     }
     ImageButton& version = *Button(controls::id::kVersion);

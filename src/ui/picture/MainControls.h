@@ -55,6 +55,10 @@ enum class TextStyle {
 enum class Look {
     // Normal, hover, pressed and disabled faces follow the button's state.
     States,
+    // As States, for one of a group the user picks from (a profile, a report rate): the picture
+    // that holds the disabled faces shows these chosen, so a disabled one shows its own face
+    // dimmed instead, lest every button of the group look chosen.
+    Choice,
     // Always the normal face; an indicator may switch it to the hover face (override).
     Fixed,
 };
@@ -110,25 +114,25 @@ inline constexpr std::array<NamedControl, 30> kNamedControls{{
      lang::text::kProfile1,
      {},
      TextStyle::Caption,
-     Look::States},
+     Look::Choice},
     {id::kFirstProfile + 1,
      "FUNC_PROFILE2",
      lang::text::kProfile2,
      {},
      TextStyle::Caption,
-     Look::States},
+     Look::Choice},
     {id::kFirstProfile + 2,
      "FUNC_PROFILE3",
      lang::text::kProfile3,
      {},
      TextStyle::Caption,
-     Look::States},
+     Look::Choice},
     {1138, "FUNC_DEFAULT", lang::text::kProfileDefault, {}, TextStyle::Caption, Look::States},
     {1139, "CONTROL_MENU", {}, lang::text::kMainMenuPrompt, TextStyle::None, Look::States},
-    {1147, "FUNC_REPORT1", {}, {}, TextStyle::None, Look::States},
-    {1168, "FUNC_REPORT2", {}, {}, TextStyle::None, Look::States},
-    {1169, "FUNC_REPORT3", {}, {}, TextStyle::None, Look::States},
-    {1170, "FUNC_REPORT4", {}, {}, TextStyle::None, Look::States},
+    {1147, "FUNC_REPORT1", {}, {}, TextStyle::None, Look::Choice},
+    {1168, "FUNC_REPORT2", {}, {}, TextStyle::None, Look::Choice},
+    {1169, "FUNC_REPORT3", {}, {}, TextStyle::None, Look::Choice},
+    {1170, "FUNC_REPORT4", {}, {}, TextStyle::None, Look::Choice},
     {1174, "KEY_FN", {}, {}, TextStyle::None, Look::States},
     {id::kLinkSite, "LINK_SITE", {}, lang::text::kMainLinkSite, TextStyle::None, Look::States},
     {id::kLinkHelp, "LINK_HELP", {}, lang::text::kMainLinkHelp, TextStyle::None, Look::States},

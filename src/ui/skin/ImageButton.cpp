@@ -9,6 +9,8 @@ namespace orvantix::skin {
 namespace {
 
 constexpr int kDefaultFontPoints = 8;
+// A face shown dimmed for a disabled button: the window's background shows through.
+constexpr double kDimmedOpacity = 0.45;
 
 // Index by ButtonState.
 constexpr std::array<QPixmap ButtonPictures::*, kButtonStateCount> kPictureSlots = {
@@ -89,6 +91,11 @@ void ImageButton::SetSelected(bool selected, bool redraw) {
     Redraw(redraw);
 }
 
+void ImageButton::SetDimmedWhenDisabled(bool on) {
+    dimmedWhenDisabled_ = on;
+    update();
+}
+
 void ImageButton::SetSwatch(const QColor& colour, int alpha, bool on) {
     swatchColour_ = WithStrength(colour, alpha);
     swatchOn_ = on;
@@ -156,6 +163,9 @@ const QPixmap* ImageButton::FacePicture() const {
     if (overrideOn_ && state != ButtonState::Disabled) {
         return &overridePictures_[overrideChoice_ == OverrideChoice::First ? 0 : 1];
     }
+    if (state == ButtonState::Disabled && dimmedWhenDisabled_) {
+        return &pictures_.For(selected_ ? ButtonState::Selected : ButtonState::Normal);
+    }
     return &pictures_.For(state);
 }
 
@@ -163,7 +173,11 @@ void ImageButton::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     const QPixmap* picture = FacePicture();
     if (picture != nullptr) {
+        if (dimmedWhenDisabled_ && !isEnabled()) {
+            painter.setOpacity(kDimmedOpacity);
+        }
         DrawFace(painter, *picture);
+        painter.setOpacity(1.0);
     } else {
         painter.fillRect(rect().adjusted(1, 1, -1, -1), swatchColour_);
     }

@@ -61,6 +61,9 @@ public:
                              bool redraw = true);
     void ClearOverride(bool redraw = true);
     void SetSelected(bool selected, bool redraw = true);
+    // Disabled, the button shows the face it has enabled (normal or selected), dimmed, instead of
+    // the disabled picture.
+    void SetDimmedWhenDisabled(bool on);
 
     // The face becomes a rectangle of `colour` with `alpha` (0..100), one pixel inside the edge.
     void SetSwatch(const QColor& colour, int alpha, bool on);
@@ -111,6 +114,7 @@ private:
     OverrideChoice overrideChoice_ = OverrideChoice::First;
     bool overrideOn_ = false;
     bool selected_ = false;
+    bool dimmedWhenDisabled_ = false;
     bool hovered_ = false;
 
     bool swatchOn_ = false;

@@ -205,6 +205,38 @@ TEST_F(MainControls, ApplyOfOneKeyWithAFullMacroAreaTakesAtMost40Reports) {
     });
 }
 
+// While Apply runs the profile buttons are disabled; the active one must still look chosen and
+// the other two must not.
+TEST_F(MainControls, WhileApplyRunsOnlyTheActiveProfileLooksChosen) {
+    RunWithKeyboard([&](MainWindow& window) {
+        {
+            model::ProfileCopy& editing = window.Store().EditingCopy();
+            const auto lock = editing.Take();
+            editing.Image().macros = ProfileWithMacros(40, 75).macros;
+        }
+        window.SetApplyEnabled(true);
+        Keyboard().SetAnswerDelay(std::chrono::milliseconds(1));
+        const auto edgeOf = [&](int profile) {
+            auto& button = *window.Picture()->Button(id::kFirstProfile + profile);
+            const QImage face = button.grab().toImage();
+            return face.pixelColor(4, face.height() / 2);
+        };
+        // Shown, the window loads its pictures at its first paint.
+        emit window.Tray().CommandChosen(ui::TrayIcon::kCommandOpen);
+        window.grab();
+        ASSERT_TRUE(window.PicturesLoaded());
+        const QColor unchosenEnabled = edgeOf(1);
+        Click(window, id::kApply);
+        ASSERT_FALSE(window.Picture()->Button(id::kFirstProfile + 1)->isEnabled());
+        const QColor chosen = edgeOf(0);
+        EXPECT_NE(edgeOf(1), chosen);
+        EXPECT_NE(edgeOf(2), chosen);
+        EXPECT_EQ(edgeOf(1), edgeOf(2));
+        ASSERT_TRUE(WriteEnded(window));
+        EXPECT_EQ(edgeOf(1), unchosenEnabled);
+    });
+}
+
 // Without a keyboard the profile file is saved, Apply stays enabled and one box says why.
 TEST_F(MainControls, ApplyWithoutAKeyboardKeepsTheChangesAndSaysWhy) {
     RunWithKeyboard([&](MainWindow& window) {
