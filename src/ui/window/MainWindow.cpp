@@ -37,9 +37,12 @@ paths::AppPaths WithUserPaths(paths::AppPaths paths) {
     return paths;
 }
 
+// The program's own icon, as installed in the icon theme; the tray's presence marks belong to the
+// tray alone.
 QIcon WindowIcon(const std::filesystem::path& skinsFolder) {
-    const auto file = skinsFolder / ("tray_" + std::to_string(device::tray::kNoKeyboard) + ".png");
-    return QIcon(QString::fromStdString(file.string()));
+    const auto file = skinsFolder / ("tray_" + std::to_string(device::tray::kKeyboard) + ".png");
+    return QIcon::fromTheme(QStringLiteral("orvantix"),
+                            QIcon(QString::fromStdString(file.string())));
 }
 
 bool IsKeyEvent(const QEvent* event) {

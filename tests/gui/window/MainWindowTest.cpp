@@ -157,6 +157,20 @@ TEST_F(MainWindowTest, StartAtLoginWritesAndRemovesTheUsersAutostartEntry) {
     unsetenv("XDG_CONFIG_DIRS");
 }
 
+// The window and About carry the program's plain icon, never the tray's "no keyboard" mark.
+TEST_F(MainWindowTest, TheWindowIconIsThePlainProgramIcon) {
+    RunProgram({}, [&](MainWindow& window) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
+        const auto picture = [](const QIcon& icon) {
+            return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QIcon plain(ORVANTIX_BIN_DIR "/Skins/tray_141.png");
+        const QIcon noKeyboard(ORVANTIX_BIN_DIR "/Skins/tray_128.png");
+        ASSERT_NE(picture(plain), picture(noKeyboard));
+        EXPECT_EQ(picture(window.windowIcon()), picture(plain));
+    });
+}
+
 TEST_F(MainWindowTest, AboutOpensOnceInTheCurrentLanguage) {
     RunProgram({}, [&](MainWindow& window) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.Initialised(); }));
