@@ -56,6 +56,8 @@ ProfileManagerDialog::ProfileManagerDialog(std::filesystem::path skinFile,
     for (const DialogButton& entry : kButtons) {
         auto* button = new skin::ImageButton(this);
         Layout().PlaceImageButton(*button, skin::kButtonSection, entry.skinKey, {});
+        // The pressed picture doubles as the disabled one: a disabled Apply would look pressed.
+        button->SetDimmedWhenDisabled(true);
         buttons_[entry.id] = button;
         origins_[entry.id] = button->ImageOrigin();
     }

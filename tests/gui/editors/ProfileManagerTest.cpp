@@ -120,6 +120,29 @@ TEST_F(ProfileManager, OpensOnTheActiveProfileAndCancelLeavesTheKeyboardAlone) {
     });
 }
 
+// The skin's pressed picture doubles as the disabled one: a disabled Apply must not look pressed
+// (nor chosen), and it turns to its normal face when there is something to apply.
+TEST_F(ProfileManager, ADisabledApplyLooksDimmedNotPressed) {
+    RunWithKeyboard([&](MainWindow& window) {
+        ProfileManagerDialog& dialog = Open(window);
+        dialog.grab();  // its pictures come with its first paint
+        skin::ImageButton& apply = *dialog.Button(profile_id::kApply);
+        ASSERT_FALSE(apply.isEnabled());
+        const QImage disabled = apply.grab().toImage();
+        dialog.CheckRow(2);
+        ASSERT_TRUE(apply.isEnabled());
+        const QImage enabled = apply.grab().toImage();
+        apply.setDown(true);
+        const QImage pressed = apply.grab().toImage();
+        apply.setDown(false);
+        EXPECT_NE(disabled, pressed);
+        EXPECT_NE(enabled, pressed);
+        EXPECT_NE(disabled, enabled);
+        dialog.Button(profile_id::kCancel)->click();
+        Settle();
+    });
+}
+
 TEST_F(ProfileManager, ApplyMakesTheCheckedProfileActiveAndReloadsTheEditingCopy) {
     RunWithKeyboard([&](MainWindow& window) {
         EditKeyA(window);
