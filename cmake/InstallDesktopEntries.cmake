@@ -28,8 +28,8 @@ function(orvantix_exec_argument text out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The autostart spec reads $XDG_CONFIG_DIRS/autostart, which is /etc/xdg unless a session says
-# otherwise: a system install's entry must go there, not below /usr or /usr/local.
+# Desktops read autostart entries from $XDG_CONFIG_DIRS/autostart, which is /etc/xdg unless a
+# session says otherwise: a system install's entry must go there, not below /usr or /usr/local.
 function(orvantix_autostart_folder out)
   string(REGEX REPLACE "/+$" "" prefix "${CMAKE_INSTALL_PREFIX}")
   if(NOT ORVANTIX_AUTOSTART_DIR STREQUAL "")
