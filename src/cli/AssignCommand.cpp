@@ -1,7 +1,6 @@
 #include "cli/AssignCommand.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <functional>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "cli/Parse.h"
 #include "cli/ProfileReport.h"
 #include "model/KeyButtonTable.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
 
 namespace orvantix::cli {
@@ -23,15 +23,8 @@ constexpr KeyCode kLastKeyCode = 0x1FF;
 constexpr int kGKeysPerBank = 9;
 constexpr int kOfficeFunctions = 11;
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 bool SameName(std::string_view a, std::string_view b) {
-    return !a.empty() && Lower(a) == Lower(b);
+    return !a.empty() && text::AsciiLower(a) == text::AsciiLower(b);
 }
 
 // "0x1E" or "30"; nothing for anything else.
@@ -199,7 +192,7 @@ AssignRequest ParseAssign(const std::vector<std::string>& args, const model::Tex
                      "\" (a key as orvantix-cli show names it, a key code, G1..G9 or B:G1..B:G9)");
     }
     for (const ActionForm& form : ActionForms()) {
-        if (form.word != Lower(args[2])) {
+        if (form.word != text::AsciiLower(args[2])) {
             continue;
         }
         if (form.takesValue != (args.size() == 4)) {

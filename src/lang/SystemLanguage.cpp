@@ -1,9 +1,10 @@
 #include "lang/SystemLanguage.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <string>
+
+#include "platform/text/AsciiCase.h"
 
 namespace orvantix::lang {
 namespace {
@@ -41,29 +42,16 @@ constexpr LocaleLanguage kLocaleLanguages[] = {
     {"zh", "SG", 0x1004}, {"zh", "TW", 0x0404},
 };
 
-std::string Lower(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
-std::string Upper(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return result;
-}
-
 }  // namespace
 
 LanguageId LanguageIdFromLocaleName(std::string_view localeName) {
     // language[_territory][.codeset][@modifier]
     const std::string_view name = localeName.substr(0, localeName.find_first_of(".@"));
     const std::size_t separator = name.find_first_of("_-");
-    const std::string language = Lower(name.substr(0, separator));
-    const std::string territory =
-        separator == std::string_view::npos ? std::string() : Upper(name.substr(separator + 1));
+    const std::string language = text::AsciiLower(name.substr(0, separator));
+    const std::string territory = separator == std::string_view::npos
+                                      ? std::string()
+                                      : text::AsciiUpper(name.substr(separator + 1));
 
     LanguageId languageMain = 0;
     for (const LocaleLanguage& entry : kLocaleLanguages) {

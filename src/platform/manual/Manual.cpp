@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text/AsciiCase.h"
+
 namespace orvantix::manual {
 namespace {
 
@@ -141,13 +143,6 @@ std::string Roff(std::string_view text) {
     return out;
 }
 
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
-}
-
 std::string RoffItem(const Item& item) {
     std::string out = ".TP\n\\fB" + Roff(item.term) + "\\fR\n";
     if (!item.text.empty()) {
@@ -184,8 +179,8 @@ std::string HelpItem(const Item& item) {
 }
 
 std::string ManPage(const Page& page, std::string_view source) {
-    std::string out =
-        ".TH " + Roff(Upper(page.name)) + " 1 \"\" \"" + Roff(source) + "\" \"User Commands\"\n";
+    std::string out = ".TH " + Roff(text::AsciiUpper(page.name)) + " 1 \"\" \"" + Roff(source) +
+                      "\" \"User Commands\"\n";
     out += ".SH NAME\n" + Roff(page.name) + " \\- " + Roff(page.purpose) + '\n';
     out += ".SH SYNOPSIS\n";
     for (std::size_t i = 0; i < page.synopsis.size(); ++i) {
@@ -193,7 +188,7 @@ std::string ManPage(const Page& page, std::string_view source) {
                Roff(page.synopsis[i]) + '\n';
     }
     for (const Section& section : page.sections) {
-        out += ".SH " + Roff(Upper(section.title)) + '\n';
+        out += ".SH " + Roff(text::AsciiUpper(section.title)) + '\n';
         for (const std::string& paragraph : section.paragraphs) {
             out += ".PP\n" + Roff(paragraph) + '\n';
         }
