@@ -10,6 +10,7 @@
 #include "model/KeyImage.h"
 #include "model/ProfileStore.h"
 #include "tests/gui/window/MainWindowFixture.h"
+#include "tests/unit/support/MacroProfiles.h"
 #include "ui/picture/MainControls.h"
 
 // The main window with a keyboard read and its lighting loaded, and what its controls leave in the
@@ -76,6 +77,16 @@ protected:
             model::ProfileCopy& editing = window.Store().EditingCopy();
             const auto lock = editing.Take();
             editing.Image().keys[model::TableIndex(0, slot)] = assignment;
+        }
+        window.SetApplyEnabled(true);
+    }
+
+    // `count` macros of `steps` steps each in the editing copy, an unapplied change.
+    static void GiveMacros(MainWindow& window, std::uint16_t count, std::uint16_t steps) {
+        {
+            model::ProfileCopy& editing = window.Store().EditingCopy();
+            const auto lock = editing.Take();
+            editing.Image().macros = ProfileWithMacros(count, steps).macros;
         }
         window.SetApplyEnabled(true);
     }

@@ -183,12 +183,7 @@ TEST_F(MainControls, ApplyWithoutChangesSendsNothing) {
 // key table and its check, not the macros, from the click until the keyboard is quiet.
 TEST_F(MainControls, ApplyOfOneKeyWithAFullMacroAreaTakesAtMost40Reports) {
     RunWithKeyboard([&](MainWindow& window) {
-        {
-            model::ProfileCopy& editing = window.Store().EditingCopy();
-            const auto lock = editing.Take();
-            editing.Image().macros = ProfileWithMacros(50, 75).macros;
-        }
-        window.SetApplyEnabled(true);
+        GiveMacros(window, 50, 75);
         Click(window, id::kApply);
         ASSERT_TRUE(WriteEnded(window));
         ASSERT_FALSE(window.ApplyEnabled());
@@ -209,12 +204,7 @@ TEST_F(MainControls, ApplyOfOneKeyWithAFullMacroAreaTakesAtMost40Reports) {
 // the other two must not.
 TEST_F(MainControls, WhileApplyRunsOnlyTheActiveProfileLooksChosen) {
     RunWithKeyboard([&](MainWindow& window) {
-        {
-            model::ProfileCopy& editing = window.Store().EditingCopy();
-            const auto lock = editing.Take();
-            editing.Image().macros = ProfileWithMacros(40, 75).macros;
-        }
-        window.SetApplyEnabled(true);
+        GiveMacros(window, 40, 75);
         Keyboard().SetAnswerDelay(std::chrono::milliseconds(1));
         const auto edgeOf = [&](int profile) {
             auto& button = *window.Picture()->Button(id::kFirstProfile + profile);
@@ -264,12 +254,7 @@ TEST_F(MainControls, ApplyWithoutAKeyboardKeepsTheChangesAndSaysWhy) {
 // stays whole, and the window went on answering meanwhile.
 TEST_F(MainControls, AKeyboardUnpluggedDuringApplyLeavesTheChangesPending) {
     RunWithKeyboard([&](MainWindow& window) {
-        {
-            model::ProfileCopy& editing = window.Store().EditingCopy();
-            const auto lock = editing.Take();
-            editing.Image().macros = ProfileWithMacros(40, 75).macros;
-        }
-        window.SetApplyEnabled(true);
+        GiveMacros(window, 40, 75);
         Keyboard().SetAnswerDelay(std::chrono::milliseconds(1));
         Keyboard().ClearReceived();
 
