@@ -604,6 +604,18 @@ int PrintHelp(Context& context, const Args& args) {
     return exit_status::kOk;
 }
 
+// "1 (1000 Hz), 2 (500 Hz), 3 (250 Hz) or 4 (125 Hz)".
+std::string ReportRateChoices() {
+    std::string choices;
+    for (int index = 0; index <= model::kMaxReportRate; ++index) {
+        choices += (index == 0                       ? ""
+                    : index == model::kMaxReportRate ? " or "
+                                                     : ", ") +
+                   ReportRateText(index);
+    }
+    return choices;
+}
+
 const std::vector<Command>& CommandTable() {
     static const std::vector<Command> table{
         {"info", "info", "Show the keyboard's firmware, active profile, macro area and effects.",
@@ -626,9 +638,8 @@ const std::vector<Command>& CommandTable() {
         {"light", "light [SETTING VALUE...]",
          "Show the active profile's lighting, or change one of its settings:", LightForms(), 0,
          kMostLightWords, RunLightCommand},
-        {"report-rate", "report-rate N",
-         "Choose report rate N: 1 (1000 Hz), 2 (500 Hz), 3 (250 Hz) or 4 (125 Hz).", kNoForms, 1, 1,
-         RunReportRate},
+        {"report-rate", "report-rate N", "Choose report rate N: " + ReportRateChoices() + ".",
+         kNoForms, 1, 1, RunReportRate},
         {"assign", "assign PROFILE KEY ACTION [VALUE] [--json]",
          "Give one key of profile 1, 2 or 3 another function, in the keyboard's own key table "
          "(after a backup; only that key table is written). KEY as show names it, a key code, "

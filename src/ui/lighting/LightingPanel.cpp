@@ -538,8 +538,11 @@ void LightingPanel::OnSettled(const LightingView& view, bool failed) {
         working->schemeNames = view.schemeNames;
         working->brush = view.brush;
         working->state.schemeIndex = view.state.schemeIndex;
-        working->slotColours = view.slotColours;
-        ShowKeyColours(*working);
+        // Most writes leave the colours alone: the keys are shown again only when they moved.
+        if (working->slotColours != view.slotColours) {
+            working->slotColours = view.slotColours;
+            ShowKeyColours(*working);
+        }
         if (controls_) {
             ShowBrush(*working);
         }
