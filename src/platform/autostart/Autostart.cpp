@@ -49,14 +49,20 @@ std::optional<stdfs::path> SystemEntry(const Folders& folders) {
     return std::nullopt;
 }
 
-// The program's path quoted as Exec= wants it, so a path with spaces still starts it.
+// The program's path quoted as Exec= wants it, so that any path still starts it: inside the
+// quotes ", `, $ and \ take a backslash, and the entry's own string escaping then doubles every
+// backslash.
 std::string Quoted(const stdfs::path& program) {
     std::string quoted = "\"";
     for (const char c : program.string()) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') {
-            quoted += '\\';
+        if (c == '\\') {
+            quoted += "\\\\\\\\";
+        } else {
+            if (c == '"' || c == '`' || c == '$') {
+                quoted += "\\\\";
+            }
+            quoted += c;
         }
-        quoted += c;
     }
     return quoted + "\"";
 }

@@ -61,6 +61,14 @@ TEST_F(AutostartTest, ASystemEntryIsHiddenByTheUsersOwn) {
     EXPECT_TRUE(StartsAtLogin(folders_));
 }
 
+// Exec= unquotes twice: the entry's string escapes, then the argument's quoting.
+TEST_F(AutostartTest, AnyProgramPathIsQuotedSoThatItStillStarts) {
+    ASSERT_EQ(SetStartAtLogin(folders_, true, "/opt/a$b\\c\"d/orvantix"), std::nullopt);
+    EXPECT_NE(UserEntry().find("Exec=\"/opt/a\\\\$b\\\\\\\\c\\\\\"d/orvantix\" /Start\n"),
+              std::string::npos)
+        << UserEntry();
+}
+
 TEST_F(AutostartTest, EntriesTurnedOffByTheDesktopReadAsOff) {
     for (const std::string line : {"Hidden=true", "X-GNOME-Autostart-enabled=false"}) {
         WriteEntry(folders_.user, "[Desktop Entry]\nType=Application\n" + line + "\n");
